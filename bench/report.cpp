@@ -1,0 +1,48 @@
+#include "report.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace vexa::bench {
+namespace {
+
+struct Figure {
+    std::string name;
+    double value;
+    std::string unit;
+};
+
+std::vector<Figure>& figures() {
+    static std::vector<Figure> list;
+    return list;
+}
+
+}  // namespace
+
+void report(const std::string& name, double value, const std::string& unit) {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    for (Figure& f : figures()) {
+        if (f.name == name) {
+            f.value = value;
+            f.unit = unit;
+            return;
+        }
+    }
+    figures().push_back({name, value, unit});
+}
+
+int run(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const Figure& f : figures()) {
+        std::printf("%s: %.4g %s\n", f.name.c_str(), f.value, f.unit.c_str());
+    }
+    return 0;
+}
+
+}  // namespace vexa::bench

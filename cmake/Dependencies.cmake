@@ -1,0 +1,43 @@
+# Every library the game needs, each found once here. A missing one stops the configure step
+# with the Debian package that provides it.
+find_package(PkgConfig REQUIRED)
+
+function(vexa_require_pkg target module package)
+  pkg_check_modules(${target} IMPORTED_TARGET GLOBAL ${module})
+  if(NOT ${target}_FOUND)
+    message(FATAL_ERROR "missing ${module}: run scripts/install-deps.sh (Debian package ${package})")
+  endif()
+endfunction()
+
+function(vexa_require_header var header package)
+  find_path(${var} ${header})
+  if(NOT ${var})
+    message(FATAL_ERROR "missing ${header}: run scripts/install-deps.sh (Debian package ${package})")
+  endif()
+endfunction()
+
+vexa_require_pkg(SDL2 sdl2 libsdl2-dev)
+vexa_require_pkg(GLEW glew libglew-dev)
+vexa_require_pkg(EGL egl libegl-dev)
+vexa_require_pkg(OPENGL opengl libgl-dev)
+vexa_require_pkg(SNDFILE sndfile libsndfile1-dev)
+vexa_require_pkg(AVFORMAT libavformat libavformat-dev)
+vexa_require_pkg(AVCODEC libavcodec libavcodec-dev)
+vexa_require_pkg(SWSCALE libswscale libswscale-dev)
+vexa_require_pkg(AVUTIL libavutil libavutil-dev)
+vexa_require_pkg(LZMA liblzma liblzma-dev)
+vexa_require_pkg(SODIUM libsodium libsodium-dev)
+vexa_require_pkg(CURL libcurl libcurl4-openssl-dev)
+vexa_require_pkg(FMT fmt libfmt-dev)
+pkg_check_modules(LIBDW IMPORTED_TARGET GLOBAL libdw)
+
+find_package(nlohmann_json 3.11 QUIET)
+if(NOT nlohmann_json_FOUND)
+  message(FATAL_ERROR "missing nlohmann_json: run scripts/install-deps.sh (Debian package nlohmann-json3-dev)")
+endif()
+vexa_require_header(TINYGLTF_INCLUDE_DIR tiny_gltf.h libtinygltf-dev)
+vexa_require_header(STB_INCLUDE_DIR stb/stb_image.h libstb-dev)
+
+find_package(GTest QUIET)
+find_package(benchmark QUIET)
+find_package(Threads REQUIRED)

@@ -1,0 +1,59 @@
+# Small helpers that keep each folder's build file to a line or two.
+
+set(VEXA_WARNINGS -Wall -Wextra)
+
+# A static library made of every .cpp in the folder that calls it (GLOBS names other patterns).
+# A folder without sources yet still gives a library, so the graph is whole from the start.
+function(vexa_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;GLOBS" ${ARGN})
+  if(NOT ARG_GLOBS)
+    set(ARG_GLOBS *.cpp)
+  endif()
+  list(TRANSFORM ARG_GLOBS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_GLOBS})
+  if(NOT sources)
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${sources} "// no sources yet\n")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${VEXA_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# One test executable for every *_test.cpp in a test folder; each test runs in its own process,
+# so switches read once per run can differ between tests. GL marks folders whose tests make GL
+# contexts: the drivers keep allocations to the end, so leak detection is off there.
+function(vexa_test_dir name)
+  cmake_parse_arguments(ARG "GL" "" "DEPS;ENV" ${ARGN})
+  if(ARG_GL)
+    list(APPEND ARG_ENV "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${VEXA_WARNINGS})
+  target_link_libraries(${name} PRIVATE vexa_test_support ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_dependencies(${name} content_pack)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 180
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=2;VEXA_TEST_PACK=${VEXA_PACK_DATA_DIR};VEXA_TEST_BIN=${CMAKE_BINARY_DIR};${ARG_ENV}")
+endfunction()
+
+# One benchmark executable per area, built by the "bench" target only. Its sources end with
+# VEXA_BENCH_MAIN() (bench/report.h) so the headline figures follow the table.
+function(vexa_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/bench/report.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  add_dependencies(bench ${name})
+endfunction()

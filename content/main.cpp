@@ -1,0 +1,24 @@
+// vexa-content <data folder>: writes the demo content pack into <data>/TheVexa/assets.
+#include "pack.h"
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vexa-content <data folder>\n");
+        return 2;
+    }
+    content::Pack pack;
+    pack.data = argv[1];
+    pack.assets = pack.data / "TheVexa" / "assets";
+    try {
+        // The pack is made anew: nothing of an older run survives into this one.
+        std::filesystem::remove_all(pack.data / "TheVexa");
+        content::writeLanguages(pack);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vexa-content: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+// The content generator's shared writers. Each kind of content has one source file that writes
+// its files through these, so the pack is made the same way, byte for byte, on every run.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace content {
+
+// An image in memory: 8-bit channels, rows top first.
+struct Image {
+    int width = 0;
+    int height = 0;
+    int channels = 4;
+    std::vector<uint8_t> pixels;
+
+    Image() = default;
+    Image(int w, int h, int c) : width(w), height(h), channels(c), pixels(size_t(w) * h * c, 0) {}
+    uint8_t* at(int x, int y) { return &pixels[(size_t(y) * width + x) * channels]; }
+};
+
+struct Pack {
+    std::filesystem::path data;    // <build>/data: SHARED.txt lives here
+    std::filesystem::path assets;  // <build>/data/TheVexa/assets
+
+    std::filesystem::path asset(std::string_view relative) const { return assets / relative; }
+};
+
+// Writers: each makes the parent folders and throws std::runtime_error on failure.
+void writeBytes(const std::filesystem::path& path, const void* data, size_t size);
+void writeText(const std::filesystem::path& path, std::string_view text);
+void writeJson(const std::filesystem::path& path, const nlohmann::json& value, int indent = 2);
+void writePng(const std::filesystem::path& path, const Image& image);
+void writeTga(const std::filesystem::path& path, const Image& image);
+void writeBmp(const std::filesystem::path& path, const Image& image);
+
+// The generator's own deterministic random numbers (never the C library's).
+struct Random {
+    uint32_t state = 12345;
+    uint32_t next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    float unit() { return float(next() & 0xFFFF) / 65535.0f; }
+};
+
+// One function per kind of content; main.cpp calls them in order.
+void writeLanguages(const Pack& pack);
+
+}  // namespace content

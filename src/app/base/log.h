@@ -1,0 +1,64 @@
+// Logging: one process-wide logger for the console, the log file and the crash handler.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace vexa {
+
+enum LogLevel : int {
+    LogDebug = 0,
+    LogInfo = 1,
+    LogWarning = 2,
+    LogError = 3,
+};
+
+// Closes the open log file, if any, and opens path (appending or truncating). When the file
+// cannot be opened the console lines go on without it.
+void logOpen(const char* path, bool append);
+
+// Writes "[label] text\n" under the log mutex: warnings and errors to stderr, the others to
+// stdout, and every line to the log file, flushed.
+void logWrite(int level, std::string_view text);
+
+// The crash-time writer: "[ERROR] text\n" to stderr and the log file. It tries the log mutex for
+// about 100 ms and then writes without it, since the holder may be the thread that crashed.
+void logCrashLine(std::string_view text);
+
+// The one log mutex. Held by every line; exposed so tests can hold it the way a crashing
+// thread might.
+std::mutex& logMutex();
+
+// The five-character label of a level ("debug", "info ", "WARN ", "ERROR").
+const char* logLabel(int level);
+
+template <typename... Args>
+std::string formatString(fmt::format_string<Args...> format, Args&&... args) {
+    return fmt::format(format, std::forward<Args>(args)...);
+}
+
+template <typename... Args>
+void logDebug(fmt::format_string<Args...> format, Args&&... args) {
+    logWrite(LogDebug, fmt::format(format, std::forward<Args>(args)...));
+}
+
+template <typename... Args>
+void logInfo(fmt::format_string<Args...> format, Args&&... args) {
+    logWrite(LogInfo, fmt::format(format, std::forward<Args>(args)...));
+}
+
+template <typename... Args>
+void logWarn(fmt::format_string<Args...> format, Args&&... args) {
+    logWrite(LogWarning, fmt::format(format, std::forward<Args>(args)...));
+}
+
+template <typename... Args>
+void logError(fmt::format_string<Args...> format, Args&&... args) {
+    logWrite(LogError, fmt::format(format, std::forward<Args>(args)...));
+}
+
+}  // namespace vexa

@@ -1,0 +1,8 @@
+// The demo edition's program entry.
+#include "app/base/app_config.h"
+#include "app/run/run_game.h"
+
+int main(int argc, char** argv) {
+    const vexa::AppConfig config = vexa::demoConfig();
+    return vexa::runGame(argc, argv, config);
+}

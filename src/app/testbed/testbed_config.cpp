@@ -1,0 +1,10 @@
+#include "app/testbed/testbed_config.h"
+
+namespace vexa::testbed {
+
+AppConfig testbedConfig() {
+    AppConfig config = demoConfig();
+    return config;
+}
+
+}  // namespace vexa::testbed
