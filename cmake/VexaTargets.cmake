@@ -38,10 +38,14 @@ function(vexa_test_dir name)
   target_compile_options(${name} PRIVATE ${VEXA_WARNINGS})
   target_link_libraries(${name} PRIVATE vexa_test_support ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} content_pack)
+  # The discovered tests' properties come in name/value pairs: the variables pass through two
+  # rounds of list splitting, so their separators are escaped for both to stay one value.
+  set(test_env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=2;VEXA_TEST_PACK=${VEXA_PACK_DATA_DIR};VEXA_TEST_BIN=${CMAKE_BINARY_DIR};${ARG_ENV}")
+  string(REPLACE ";" "\\\\\\\\\\\\\\\\;" test_env "${test_env}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 180
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=2;VEXA_TEST_PACK=${VEXA_PACK_DATA_DIR};VEXA_TEST_BIN=${CMAKE_BINARY_DIR};${ARG_ENV}")
+    ENVIRONMENT "${test_env}")
 endfunction()
 
 # One benchmark executable per area, built by the "bench" target only. Its sources end with
