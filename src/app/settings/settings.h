@@ -9,6 +9,8 @@
 
 namespace vexa {
 
+struct AppConfig;
+
 struct Settings {
     // The defaults below; the edition's hook and the load adjust them.
     Settings() = default;
@@ -24,6 +26,8 @@ struct Settings {
     // Writes the record with byte-sorted keys through a temporary file renamed over the old one.
     // False when the folder cannot be made or the file cannot be written.
     bool save(const std::filesystem::path& path) const;
+    // The text save writes: 2-space indent, byte-sorted keys, no final newline.
+    std::string toJson() const;
 
     int32_t difficulty = 1;               // 0..2, 3 through a hidden sequence
     int32_t lives = 3;                    // lives at a new game
@@ -55,5 +59,9 @@ struct Settings {
 
 // <application-data folder>/<name>/settings.json; name is the edition's name ("TheVexaDemo").
 std::filesystem::path settingsPath(const std::string& name);
+
+// The edition's switches applied right after the load: full screen when the file had no
+// full-screen width, wide screen always, the picture reset. settingsGiven: "--settings" was used.
+void applyEditionSwitches(Settings& settings, const AppConfig& config, bool settingsGiven);
 
 }  // namespace vexa
