@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
         // The pack is made anew: nothing of an older run survives into this one.
         std::filesystem::remove_all(pack.data / "TheVexa");
         content::writeLanguages(pack);
+        content::writeFontAtlas(pack);
+        content::writeTextures(pack);
+        content::writeSharedFiles(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());
         return 1;

@@ -51,5 +51,8 @@ struct Random {
 
 // One function per kind of content; main.cpp calls them in order.
 void writeLanguages(const Pack& pack);
+void writeFontAtlas(const Pack& pack);
+void writeTextures(const Pack& pack);
+void writeSharedFiles(const Pack& pack);
 
 }  // namespace content
