@@ -1,0 +1,165 @@
+// The sounds and music of the pack, made from code at 44.1 kHz and written with libsndfile:
+// short WAV effects (noise bursts, thuds, swooshes, chimes), a FLAC track and an MP3 melody.
+#include "pack.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace content {
+
+namespace {
+
+constexpr int rate = 44100;
+constexpr double pi = 3.14159265358979323846;
+
+// Interleaved float samples of one sound.
+struct Sound {
+    int channels = 1;
+    std::vector<float> samples;
+
+    Sound(int c, double seconds) : channels(c), samples(size_t(seconds * rate) * size_t(c), 0.0f) {}
+    size_t frames() const { return samples.size() / size_t(channels); }
+    void add(size_t frame, int channel, double value) { samples[frame * size_t(channels) + size_t(channel)] += float(value); }
+};
+
+void writeSound(const std::filesystem::path& path, int format, const Sound& sound) {
+    std::filesystem::create_directories(path.parent_path());
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = sound.channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &info);
+    if (!file) {
+        throw std::runtime_error("cannot write " + path.string() + ": " + sf_strerror(nullptr));
+    }
+    // Clip rather than wrap a sample beyond full scale when it becomes an integer.
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const sf_count_t frames = sf_count_t(sound.frames());
+    const sf_count_t written = sf_writef_float(file, sound.samples.data(), frames);
+    sf_close(file);
+    if (written != frames) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+double envelope(double t, double attack, double decay) {
+    return t < attack ? t / attack : std::exp(-(t - attack) / decay);
+}
+
+// A blow: a noise burst over a falling low thump.
+Sound blow(Random& random, double seconds, double thump, double decay) {
+    Sound s(1, seconds);
+    double phase = 0.0;
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = double(i) / rate;
+        const double noise = random.unit() * 2.0 - 1.0;
+        phase += 2.0 * pi * thump * (1.0 - 0.5 * t / seconds) / rate;
+        s.add(i, 0, envelope(t, 0.002, decay) * (0.45 * noise + 0.5 * std::sin(phase)));
+    }
+    return s;
+}
+
+// A fall: a deep sine that sinks, with a little rumble.
+Sound fall(Random& random) {
+    Sound s(1, 0.45);
+    double phase = 0.0;
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = double(i) / rate;
+        phase += 2.0 * pi * (110.0 - 70.0 * t / 0.45) / rate;
+        const double rumble = (random.unit() * 2.0 - 1.0) * 0.15;
+        s.add(i, 0, envelope(t, 0.004, 0.12) * (0.8 * std::sin(phase) + rumble));
+    }
+    return s;
+}
+
+// A swoosh: noise through a low-pass whose corner rises and falls.
+Sound wind(Random& random, double seconds) {
+    Sound s(1, seconds);
+    double low = 0.0;
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = double(i) / seconds / rate;
+        const double corner = 0.02 + 0.25 * std::sin(pi * t);
+        low += corner * ((random.unit() * 2.0 - 1.0) - low);
+        s.add(i, 0, 1.6 * std::sin(pi * t) * low);
+    }
+    return s;
+}
+
+// Notes of a tone with two overtones, one after another, each with a soft attack and decay.
+void addNote(Sound& s, int channel, double start, double length, double hz, double level) {
+    const size_t first = size_t(start * rate);
+    const size_t count = size_t(length * rate);
+    for (size_t i = 0; i < count && first + i < s.frames(); ++i) {
+        const double t = double(i) / rate;
+        const double w = 2.0 * pi * hz * t;
+        const double tone = std::sin(w) + 0.35 * std::sin(2.0 * w) + 0.15 * std::sin(3.0 * w);
+        s.add(first + i, channel, level * envelope(t, 0.01, length * 0.4) * tone);
+    }
+}
+
+double noteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+
+Sound chime(const std::vector<int>& notes, double step) {
+    Sound s(1, step * double(notes.size()) + 0.3);
+    for (size_t n = 0; n < notes.size(); ++n) {
+        addNote(s, 0, step * double(n), 0.3, noteHz(notes[n]), 0.4);
+    }
+    return s;
+}
+
+// The menu melody: a lead on the right over a bass line on the left, both a little in the middle.
+Sound melody() {
+    const std::vector<int> lead = {3, 7, 10, 15, 14, 10, 7, 5, 3, 7, 12, 10, 8, 7, 5, 3};
+    const std::vector<int> bass = {-21, -21, -16, -16, -18, -18, -14, -14};
+    const double beat = 0.375;
+    Sound s(2, beat * double(lead.size()) + 0.5);
+    for (size_t n = 0; n < lead.size(); ++n) {
+        addNote(s, 1, beat * double(n), beat * 1.5, noteHz(lead[n]), 0.30);
+        addNote(s, 0, beat * double(n), beat * 1.5, noteHz(lead[n]), 0.10);
+    }
+    for (size_t n = 0; n < bass.size(); ++n) {
+        addNote(s, 0, beat * 2.0 * double(n), beat * 2.0, noteHz(bass[n]), 0.35);
+        addNote(s, 1, beat * 2.0 * double(n), beat * 2.0, noteHz(bass[n]), 0.12);
+    }
+    return s;
+}
+
+// A slow chord track: four chords, each held, spread over both channels.
+Sound chords() {
+    const std::vector<std::vector<int>> progression = {{-9, -5, -2}, {-7, -4, 0}, {-12, -9, -5}, {-10, -7, -3}};
+    const double bar = 1.0;
+    Sound s(2, bar * double(progression.size()) + 0.5);
+    for (size_t c = 0; c < progression.size(); ++c) {
+        for (size_t n = 0; n < progression[c].size(); ++n) {
+            addNote(s, int(n % 2), bar * double(c), bar * 1.4, noteHz(progression[c][n]), 0.2);
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+void writeSounds(const Pack& pack) {
+    const int wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    Random random;
+    random.state = 1802;
+    const std::filesystem::path sfx = pack.asset("audio/sfx");
+    writeSound(sfx / "hblow1.wav", wav, blow(random, 0.18, 140.0, 0.04));
+    writeSound(sfx / "hblow2.wav", wav, blow(random, 0.22, 110.0, 0.05));
+    writeSound(sfx / "hblow3.wav", wav, blow(random, 0.26, 90.0, 0.06));
+    writeSound(sfx / "hblow4.wav", wav, blow(random, 0.30, 70.0, 0.08));
+    writeSound(sfx / "hfall1.wav", wav, fall(random));
+    writeSound(sfx / "hwind1.wav", wav, wind(random, 0.25));
+    writeSound(sfx / "hwind2.wav", wav, wind(random, 0.35));
+    writeSound(sfx / "hpoints1.wav", wav, chime({12, 19}, 0.08));
+    writeSound(sfx / "hlifeup.wav", wav, chime({3, 7, 10, 15}, 0.09));
+
+    const std::filesystem::path music = pack.asset("audio/music");
+    writeSound(music / "optiongate.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, melody());
+    writeSound(music / "theme.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, chords());
+}
+
+}  // namespace content

@@ -1,0 +1,71 @@
+// The game's sound service: a bank of loaded sound files, voices that play them with volume and
+// pan in hundredths of a decibel, one streamed music track, the hold of sounds started during a
+// load, the offline mix of capture mode and the output-delay estimate. Built on our own mixer
+// (mixer.h) and SDL's audio device.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace vexa {
+
+class Audio {
+public:
+    // One loaded sound file; a sound id is its place in the bank.
+    struct SoundEntry {
+        std::string path;         // the file after the shared-file redirection
+        uint32_t sampleRate = 0;  // the file's rate, read at load
+    };
+
+    // One voice slot; a voice id is its place in the voice table.
+    struct Voice {
+        int sound = -1;          // the mixer's sound it owns, or -1
+        int32_t soundIndex = -1; // the sound id it plays, -1 in a fresh slot
+        bool active = false;     // the slot is in use
+        bool held = false;       // started while holding, waiting for startHeld
+    };
+
+    Audio();
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // Starts the mixer and, outside capture mode, the device; false when that fails (logged),
+    // and the game runs without sound.
+    bool init();
+    int loadSound(const std::filesystem::path& path);
+    int play(int sound, int volumeMb, int panMb, int frequencyHz, bool loop);
+    void stopVoice(int voice);
+    void setVoiceVolume(int voice, int volumeMb);
+    void setVoicePan(int voice, int panMb);
+    void reapVoices();
+
+    bool playMusic(const std::filesystem::path& path, bool loop);
+    void stopMusic();
+    bool musicPlaying() const;
+    uint64_t musicCursor() const;  // in the music file's own frames; 0 without music
+    void setMusicLevel(int level);
+    void setMusicVolume(float volumeMb);
+
+    void holdSounds();
+    void startHeld();
+
+    double outputDelay() const;
+    // frames stereo frames (2 floats each) of the mix; silence when not initialised.
+    void mixOffline(float* out, size_t frames);
+    // VEXA_CAPTURE is set and not empty (read once per run).
+    static bool captureMode();
+    // Frames the playback device has taken from the mix since the program started.
+    static uint64_t mixedFrames();
+
+    void shutdown();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vexa
