@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
         content::writeFontAtlas(pack);
         content::writeTextures(pack);
         content::writeSharedFiles(pack);
+        content::writeInputDefaults(pack);
         content::writeSounds(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());

@@ -54,6 +54,7 @@ void writeLanguages(const Pack& pack);
 void writeFontAtlas(const Pack& pack);
 void writeTextures(const Pack& pack);
 void writeSharedFiles(const Pack& pack);
+void writeInputDefaults(const Pack& pack);
 void writeSounds(const Pack& pack);
 
 }  // namespace content
