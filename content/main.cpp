@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         content::writeTextures(pack);
         content::writeSharedFiles(pack);
         content::writeInputDefaults(pack);
+        content::writeVideos(pack);
         content::writeSounds(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());

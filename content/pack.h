@@ -55,6 +55,7 @@ void writeFontAtlas(const Pack& pack);
 void writeTextures(const Pack& pack);
 void writeSharedFiles(const Pack& pack);
 void writeInputDefaults(const Pack& pack);
+void writeVideos(const Pack& pack);
 void writeSounds(const Pack& pack);
 
 }  // namespace content

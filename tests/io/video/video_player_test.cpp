@@ -1,0 +1,332 @@
+// The intro video player on the generated intro videos: open lines, the two roads' timing, the
+// fallback, the switches and damaged files. Frame numbers are read back from the test pattern.
+#include "io/video/video_player.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace vexa {
+namespace {
+
+using test::LogCapture;
+using test::TempDir;
+
+std::filesystem::path video(const std::string& name) { return test::packAssets() / "video" / name; }
+
+void copyTo(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+// The pattern draws the frame number as 12 squares (40 x 40 at x = 16 + 51 i, y = 8), white for
+// a set bit, most significant first.
+int frameNumber(const VideoPlayer& player) {
+    int number = 0;
+    for (int i = 0; i < 12; ++i) {
+        const int x = 16 + 51 * i + 20;
+        const int y = 8 + 20;
+        const uint8_t red = player.rgba[(size_t(y) * player.width + x) * 4];
+        number = number * 2 + (red > 128 ? 1 : 0);
+    }
+    return number;
+}
+
+bool allOpaque(const VideoPlayer& player) {
+    for (size_t i = 3; i < player.rgba.size(); i += 4) {
+        if (player.rgba[i] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The frame that covers time t of a 30 fps video, for t away from a frame boundary.
+int frameAt(double t) { return int(std::floor(t * 30.0)); }
+
+TEST(VideoPlayer, OpenLineNamesTheSizeRateDurationAndWhyTheCpuDecodes) {
+    LogCapture log;
+    VideoPlayer player;
+    ASSERT_TRUE(player.open(video("intro.mp4")));
+    EXPECT_TRUE(log.contains("[info ] video: " + video("intro.mp4").string() +
+                             " (640x360, 30 fps, 3.00 s, FFmpeg, the CPU's decoder (no hardware video device))"))
+        << log.text();
+    EXPECT_EQ(player.width, 640);
+    EXPECT_EQ(player.height, 360);
+    EXPECT_EQ(player.rgba.size(), size_t(640) * 360 * 4);
+    EXPECT_DOUBLE_EQ(player.frameRate(), 30.0);
+    EXPECT_NEAR(player.duration(), 3.0, 0.01);
+    EXPECT_FALSE(player.finished());
+}
+
+TEST(VideoPlayer, SoftwareSwitchIsTheReasonInTheOpenLine) {
+    setenv("VEXA_VIDEO_SOFTWARE", "", 1);
+    LogCapture log;
+    VideoPlayer player;
+    ASSERT_TRUE(player.open(video("intro.mp4")));
+    EXPECT_TRUE(log.contains(", FFmpeg, the CPU's decoder (VEXA_VIDEO_SOFTWARE))")) << log.text();
+}
+
+TEST(VideoPlayer, NoMfSwitchPlaysTheMpgBesideTheMp4) {
+    setenv("VEXA_VIDEO_NO_MF", "1", 1);
+    LogCapture log;
+    VideoPlayer player;
+    ASSERT_TRUE(player.open(video("intro.mp4")));
+    EXPECT_TRUE(log.contains("[info ] video: " + video("intro.mp4").string() + " not played by FFmpeg: " +
+                             video("intro.mpg").string() + " instead"))
+        << log.text();
+    EXPECT_FALSE(log.contains("(640x360"));
+    // The MPEG-1 road: nothing at time 0.
+    EXPECT_FALSE(player.advance(0));
+    EXPECT_TRUE(player.advance(0.05));
+    EXPECT_EQ(frameNumber(player), 1);
+}
+
+TEST(VideoPlayer, NoMfSwitchWithoutAnMpgFails) {
+    setenv("VEXA_VIDEO_NO_MF", "1", 1);
+    TempDir dir;
+    copyTo(video("intro.mp4"), dir / "alone.mp4");
+    LogCapture log;
+    VideoPlayer player;
+    EXPECT_FALSE(player.open(dir / "alone.mp4"));
+    EXPECT_TRUE(log.contains("[WARN ] video: cannot open " + (dir / "alone.mp4").string() +
+                             " (FFmpeg) and there is no alone.mpg"))
+        << log.text();
+    EXPECT_FALSE(player.advance(0.1));
+    EXPECT_TRUE(player.finished());
+}
+
+TEST(VideoPlayer, CapitalMp4ExtensionTakesTheMpegRoad) {
+    TempDir dir;
+    copyTo(video("intro.mpg"), dir / "clip.MP4");
+    copyTo(video("intro.mp4"), dir / "real.MP4");
+    LogCapture log;
+    VideoPlayer player;
+    ASSERT_TRUE(player.open(dir / "clip.MP4"));
+    EXPECT_FALSE(log.contains("FFmpeg")) << log.text();
+    EXPECT_FALSE(player.advance(0));
+    EXPECT_TRUE(player.advance(0.02));
+    EXPECT_EQ(frameNumber(player), 0);
+    // An MP4 file in capitals is refused by the MPEG-1 road and gets no fallback.
+    EXPECT_FALSE(player.open(dir / "real.MP4"));
+    EXPECT_TRUE(log.contains("[WARN ] video: cannot open " + (dir / "real.MP4").string() + "\n")) << log.text();
+}
+
+TEST(VideoPlayer, Mp4CopiedToAnMpgNameIsRefused) {
+    TempDir dir;
+    copyTo(video("intro.mp4"), dir / "fake.mpg");
+    LogCapture log;
+    VideoPlayer player;
+    EXPECT_FALSE(player.open(dir / "fake.mpg"));
+    EXPECT_TRUE(log.contains("[WARN ] video: cannot open " + (dir / "fake.mpg").string() + "\n")) << log.text();
+    EXPECT_TRUE(player.finished());
+}
+
+TEST(VideoPlayer, AdvanceByZeroShowsTheFirstFrameOnlyOnTheMp4Road) {
+    VideoPlayer mp4;
+    ASSERT_TRUE(mp4.open(video("intro.mp4")));
+    EXPECT_TRUE(mp4.advance(0));
+    EXPECT_EQ(frameNumber(mp4), 0);
+    EXPECT_FALSE(mp4.advance(0));
+
+    VideoPlayer mpeg;
+    ASSERT_TRUE(mpeg.open(video("intro.mpg")));
+    EXPECT_FALSE(mpeg.advance(0));
+    EXPECT_TRUE(mpeg.advance(1.0 / 60));
+    EXPECT_EQ(frameNumber(mpeg), 0);
+}
+
+// One step to t shows the frame the encoder numbered for t, on both roads.
+TEST(VideoPlayer, OneStepShowsTheFrameNumberedForThatTime) {
+    const double times[] = {0.02, 0.05, 0.51, 1.01, 1.71, 2.345, 2.98};
+    for (const char* name : {"intro.mp4", "intro.mpg"}) {
+        for (double t : times) {
+            VideoPlayer player;
+            ASSERT_TRUE(player.open(video(name)));
+            ASSERT_TRUE(player.advance(t)) << name << " at " << t;
+            EXPECT_EQ(frameNumber(player), frameAt(t)) << name << " at " << t;
+            EXPECT_TRUE(allOpaque(player)) << name << " at " << t;
+        }
+    }
+}
+
+// On a frame boundary the roads differ: the ".mp4" road shows a frame due at the clock (within
+// a microsecond), the MPEG-1 road only the frames that started before it.
+TEST(VideoPlayer, FrameBoundaries) {
+    struct Case {
+        const char* name;
+        double t;
+        int frame;
+    };
+    const Case cases[] = {
+        {"intro.mp4", 1.0, 30},        {"intro.mp4", 0.9999995, 30}, {"intro.mp4", 0.999998, 29},
+        {"intro.mpg", 1.0, 29},        {"intro.mpg", 1.0000005, 30}, {"intro.mp4", 0.5, 15},
+        {"intro.mpg", 0.5, 14},
+    };
+    for (const Case& c : cases) {
+        VideoPlayer player;
+        ASSERT_TRUE(player.open(video(c.name)));
+        ASSERT_TRUE(player.advance(c.t));
+        EXPECT_EQ(frameNumber(player), c.frame) << c.name << " at " << c.t;
+    }
+}
+
+// Playing through in small uneven steps: every new frame is the one numbered for the clock,
+// always opaque, in the same buffer; the end is reached and reported.
+TEST(VideoPlayer, PlaysThroughInSmallSteps) {
+    for (const char* name : {"intro.mp4", "intro.mpg"}) {
+        VideoPlayer player;
+        ASSERT_TRUE(player.open(video(name)));
+        const uint8_t* buffer = player.rgba.data();
+        double clock = 0;
+        int shown = 0;
+        int last = -1;
+        for (int i = 0; i < 400 && !player.finished(); ++i) {
+            clock += 0.013;
+            if (!player.advance(0.013)) {
+                continue;
+            }
+            ++shown;
+            const int frame = frameNumber(player);
+            const double nearest = std::round(clock * 30.0) / 30.0;
+            if (std::abs(clock - nearest) > 1e-4) {
+                EXPECT_EQ(frame, frameAt(clock)) << name << " at " << clock;
+            }
+            EXPECT_GT(frame, last) << name;
+            last = frame;
+            EXPECT_TRUE(allOpaque(player)) << name << " frame " << frame;
+        }
+        EXPECT_TRUE(player.finished()) << name;
+        EXPECT_EQ(last, 89) << name;
+        EXPECT_GT(shown, 80) << name;
+        EXPECT_EQ(player.rgba.data(), buffer) << name;
+        EXPECT_FALSE(player.advance(0.1)) << name;
+    }
+}
+
+// A long step on the ".mp4" road copies every frame that fell due, in order, in the one call.
+TEST(VideoPlayer, LongStepCopiesEveryDueFrameWithTrace) {
+    setenv("VEXA_VIDEO_TRACE", "1", 1);
+    VideoPlayer player;
+    ASSERT_TRUE(player.open(video("intro.mp4")));
+    LogCapture log;
+    EXPECT_TRUE(player.advance(0.5));
+    EXPECT_EQ(frameNumber(player), 15);
+    EXPECT_EQ(log.count("[info ] video: shown "), 16u) << log.text();
+    EXPECT_EQ(log.count("[info ] video: read "), 17u) << log.text();  // one frame read ahead
+    EXPECT_TRUE(log.contains("video: read 0.500 s in ")) << log.text();
+    EXPECT_TRUE(log.contains("video: shown 0.500 s at 0.500 s, copied in ")) << log.text();
+    EXPECT_TRUE(log.contains("video: read 0.533 s in ")) << log.text();
+    EXPECT_FALSE(log.contains("video: shown 0.533 s")) << log.text();
+}
+
+TEST(VideoPlayer, NoTraceLinesWithoutTheSwitch) {
+    VideoPlayer player;
+    ASSERT_TRUE(player.open(video("intro.mp4")));
+    LogCapture log;
+    EXPECT_TRUE(player.advance(0.5));
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST(VideoPlayer, Mp4FinishesOnlyOnceNothingIsPending) {
+    VideoPlayer player;
+    ASSERT_TRUE(player.open(video("intro.mp4")));
+    EXPECT_TRUE(player.advance(2.95));  // shows 88; 89 is read ahead and waits
+    EXPECT_EQ(frameNumber(player), 88);
+    EXPECT_FALSE(player.finished());
+    EXPECT_TRUE(player.advance(0.02));
+    EXPECT_EQ(frameNumber(player), 89);
+    EXPECT_TRUE(player.finished());
+    EXPECT_FALSE(player.advance(1.0));
+    EXPECT_EQ(frameNumber(player), 89);
+}
+
+TEST(VideoPlayer, MpegFinishesWhenTheDecoderMeetsTheEnd) {
+    VideoPlayer player;
+    ASSERT_TRUE(player.open(video("intro.mpg")));
+    EXPECT_DOUBLE_EQ(player.frameRate(), 30.0);
+    EXPECT_NEAR(player.duration(), 3.0, 0.05);
+    EXPECT_TRUE(player.advance(2.99));
+    EXPECT_EQ(frameNumber(player), 89);
+    EXPECT_FALSE(player.finished());
+    EXPECT_FALSE(player.advance(0.1));
+    EXPECT_TRUE(player.finished());
+    EXPECT_EQ(frameNumber(player), 89);
+}
+
+TEST(VideoPlayer, CloseKeepsTheBufferAndForgetsTheVideo) {
+    VideoPlayer player;
+    ASSERT_TRUE(player.open(video("intro.mp4")));
+    ASSERT_TRUE(player.advance(1.01));
+    player.close();
+    EXPECT_EQ(player.width, 640);
+    EXPECT_EQ(player.height, 360);
+    EXPECT_EQ(frameNumber(player), 30);
+    EXPECT_EQ(player.duration(), 0.0);
+    EXPECT_EQ(player.frameRate(), 0.0);
+    EXPECT_TRUE(player.finished());
+    EXPECT_FALSE(player.advance(0.1));
+    // A new open starts the clock again.
+    ASSERT_TRUE(player.open(video("intro.mpg")));
+    ASSERT_TRUE(player.advance(0.05));
+    EXPECT_EQ(frameNumber(player), 1);
+}
+
+TEST(VideoPlayer, DamagedAndEmptyFilesFailWithTheirLine) {
+    LogCapture log;
+    VideoPlayer player;
+    EXPECT_FALSE(player.open(video("broken.mp4")));
+    EXPECT_TRUE(log.contains("[WARN ] video: cannot open " + video("broken.mp4").string() +
+                             " (FFmpeg) and there is no broken.mpg"))
+        << log.text();
+    EXPECT_FALSE(player.open(video("empty.mpg")));
+    EXPECT_TRUE(log.contains("[WARN ] video: cannot open " + video("empty.mpg").string() + "\n")) << log.text();
+    EXPECT_FALSE(player.open(video("missing.mpg")));
+    EXPECT_TRUE(log.contains("[WARN ] video: cannot open " + video("missing.mpg").string() + "\n")) << log.text();
+    EXPECT_FALSE(player.advance(0.5));
+    EXPECT_TRUE(player.finished());
+    EXPECT_EQ(player.duration(), 0.0);
+}
+
+// Bytes spoiled in the middle of the picture data: playback goes on to the end without a crash.
+TEST(VideoPlayer, SpoiledPictureDataPlaysToTheEnd) {
+    TempDir dir;
+    for (const char* name : {"intro.mp4", "intro.mpg"}) {
+        std::string bytes = test::readFile(video(name));
+        for (size_t i = bytes.size() / 3; i < bytes.size() * 2 / 3; i += 97) {
+            bytes[i] = char(bytes[i] ^ 0x5A);
+        }
+        test::writeFile(dir / name, bytes);
+        VideoPlayer player;
+        ASSERT_TRUE(player.open(dir / name)) << name;  // the headers are untouched
+        for (int i = 0; i < 300 && !player.finished(); ++i) {
+            if (player.advance(1.0 / 30)) {
+                EXPECT_TRUE(allOpaque(player)) << name;
+            }
+        }
+        EXPECT_TRUE(player.finished()) << name;
+    }
+}
+
+TEST(VideoPlayer, TruncatedMpegPlaysWhatItHasAndEnds) {
+    TempDir dir;
+    const std::string bytes = test::readFile(video("intro.mpg"));
+    test::writeFile(dir / "half.mpg", bytes.substr(0, bytes.size() / 2));
+    VideoPlayer player;
+    ASSERT_TRUE(player.open(dir / "half.mpg"));
+    int last = -1;
+    for (int i = 0; i < 300 && !player.finished(); ++i) {
+        if (player.advance(1.0 / 30)) {
+            last = frameNumber(player);
+        }
+    }
+    EXPECT_TRUE(player.finished());
+    EXPECT_GT(last, 10);
+    EXPECT_LT(last, 89);
+}
+
+}  // namespace
+}  // namespace vexa
