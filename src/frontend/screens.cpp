@@ -1,0 +1,87 @@
+#include "frontend/screens.h"
+
+#include "app/base/log.h"
+#include "app/state/flow.h"
+#include "app/state/game_context.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace vexa::frontend {
+namespace {
+
+bool closeFlag = false;  // the credits roll that is showing closes the game
+
+// A screen without pages: its first update does what the end of the real screen does.
+class Screen : public GameState {
+public:
+    using Done = std::function<void(GameContext&)>;
+    Screen(const char* name, Done done) : name_(name), done_(std::move(done)) {}
+
+    const char* name() const override { return name_; }
+    void enter(GameContext&) override {}
+    void exit(GameContext&) override {}
+    void update(GameContext& context, float, float) override {
+        if (done_ && !doneCalled_) {
+            doneCalled_ = true;
+            done_(context);
+        }
+    }
+    void render(GameContext&) override {}
+
+private:
+    const char* name_;
+    Done done_;               // none: the screen stays until something else moves on
+    bool doneCalled_ = false;
+};
+
+std::unique_ptr<GameState> creditsRoll() {
+    return std::make_unique<Screen>("credits", [](GameContext& context) {
+        if (closeFlag) {
+            context.quit = true;
+        } else {
+            context.setNextState(makeMenuState());
+        }
+    });
+}
+
+}  // namespace
+
+std::unique_ptr<GameState> makeIntroState() {
+    return std::make_unique<Screen>("intro", [](GameContext& context) { context.setNextState(makeMenuState()); });
+}
+
+std::unique_ptr<GameState> makeMenuState() {
+    closeFlag = false;
+    return std::make_unique<Screen>("menu", nullptr);
+}
+
+std::unique_ptr<GameState> makeGraphicsMenuState() {
+    closeFlag = false;
+    return std::make_unique<Screen>("menu", nullptr);
+}
+
+std::unique_ptr<GameState> makeCreditsState() {
+    return creditsRoll();
+}
+
+std::unique_ptr<GameState> makeClosingCredits() {
+    closeFlag = true;
+    return creditsRoll();
+}
+
+std::unique_ptr<GameState> makeStoryState(int chapter) {
+    const int clamped = std::clamp(chapter, 0, 5);
+    return std::make_unique<Screen>("story", [clamped](GameContext& context) { flow::afterStory(context, clamped); });
+}
+
+std::unique_ptr<GameState> makeDemoEndState() {
+    return std::make_unique<Screen>("demo_end", nullptr);
+}
+
+bool closeAfterCredits() {
+    return closeFlag;
+}
+
+}  // namespace vexa::frontend
