@@ -1,0 +1,54 @@
+// Decoding the 640x360 intro videos to RGBA through the video player, one frame per step.
+#include "report.h"
+
+#include "io/video/video_player.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::filesystem::path introVideo(const char* name) {
+    const char* pack = std::getenv("VEXA_TEST_PACK");
+    return std::filesystem::path(pack ? pack : "data") / "TheVexa" / "assets" / "video" / name;
+}
+
+// Each iteration advances by one frame time, so it decodes and converts one frame.
+void decodeFrames(benchmark::State& state, const char* name, const std::string& figure) {
+    vexa::VideoPlayer player;
+    if (!player.open(introVideo(name))) {
+        state.SkipWithError("cannot open the intro video (set VEXA_TEST_PACK to <build>/data)");
+        return;
+    }
+    double seconds = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool shown = player.advance(1.0 / 30);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frames += shown ? 1 : 0;
+        if (player.finished()) {
+            state.PauseTiming();
+            player.open(introVideo(name));
+            state.ResumeTiming();
+        }
+    }
+    if (frames > 0) {
+        const double ms = seconds * 1000.0 / double(frames);
+        vexa::bench::report(figure + " per frame", ms, "ms");
+        vexa::bench::report(figure + " share of a 30 fps frame", ms / (1000.0 / 30) * 100.0, "%");
+    }
+}
+
+void BM_DecodeIntroMp4(benchmark::State& state) { decodeFrames(state, "intro.mp4", "intro.mp4 decode to RGBA"); }
+void BM_DecodeIntroMpg(benchmark::State& state) { decodeFrames(state, "intro.mpg", "intro.mpg decode to RGBA"); }
+
+BENCHMARK(BM_DecodeIntroMp4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeIntroMpg)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+VEXA_BENCH_MAIN()
