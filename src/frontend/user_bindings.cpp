@@ -1,0 +1,25 @@
+#include "frontend/user_bindings.h"
+
+#include "app/base/log.h"
+#include "app/state/game_context.h"
+#include "io/input/input.h"
+
+#include <system_error>
+
+namespace vexa::frontend {
+
+void loadUserBindings(GameContext& context) {
+    if (context.input == nullptr) {
+        return;
+    }
+    const std::filesystem::path path = context.settingsPath.parent_path() / "input.json";
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        return;
+    }
+    if (context.input->readBindings(path)) {
+        logInfo("input: user bindings {}", path.string());
+    }
+}
+
+}  // namespace vexa::frontend
