@@ -51,3 +51,15 @@ inline void pumpDevices(Input& input) {
 }
 
 }  // namespace vexa::test
+
+namespace vexa::test {
+
+// One frame as the main loop runs it: the event pump (which also refreshes SDL's device state),
+// then the input update.
+inline void runFrame(Input& input) {
+    pumpDevices(input);
+    SDL_GameControllerUpdate();
+    input.update();
+}
+
+}  // namespace vexa::test
