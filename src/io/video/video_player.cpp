@@ -15,6 +15,7 @@ struct VideoPlayer::Impl {
     int64_t mpegFrames = 0;               // frames decoded on the MPEG-1 road
     std::unique_ptr<VideoSource> reader;  // the ".mp4" road's source; its presence selects that road
     bool pending = false;                 // the reader holds a decoded frame whose time has not come
+    bool pendingResize = false;           // that frame has a new size, taken on when it is shown
     double sampleTime = 0;                // seconds: time of the last frame read
     double clock = 0;                     // seconds: the sum of all advances since opening
     double frameRate = 0;                 // frames per second
@@ -137,9 +138,9 @@ bool VideoPlayer::advanceReader(double dt) {
             if (read == VideoRead::End || read == VideoRead::Error) {
                 break;
             }
-            if (read == VideoRead::FormatChange) {
-                readFormat(*s.reader);
-            }
+            // The buffer takes the new size only when the frame is shown, so the frame on
+            // screen until then is not wiped by the read-ahead.
+            s.pendingResize = s.pendingResize || read == VideoRead::FormatChange;
             s.pending = true;
             s.sampleTime = s.reader->frameTime();
             if (s.trace) {
@@ -150,6 +151,10 @@ bool VideoPlayer::advanceReader(double dt) {
             return shown;
         }
         const auto start = std::chrono::steady_clock::now();
+        if (s.pendingResize) {
+            readFormat(*s.reader);
+            s.pendingResize = false;
+        }
         copySample(*s.reader);
         if (s.trace) {
             logInfo("video: shown {:.3f} s at {:.3f} s, copied in {:.1f} ms", s.sampleTime, s.clock,
@@ -227,6 +232,7 @@ void VideoPlayer::close() {
     s.mpegNewFrame = false;
     s.mpegFrames = 0;
     s.pending = false;
+    s.pendingResize = false;
     s.ended = false;
     s.sampleTime = 0;
     s.duration = 0;

@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace vexa {
@@ -42,6 +49,70 @@ bool allOpaque(const VideoPlayer& player) {
         }
     }
     return true;
+}
+
+// Writes an MPEG-1 program stream whose first frames are small and whose later frames are
+// larger: the size changes in the middle of the stream.
+void writeResizingMpeg(const std::filesystem::path& path) {
+    AVFormatContext* format = nullptr;
+    avformat_alloc_output_context2(&format, nullptr, "mpeg", path.c_str());
+    ASSERT_NE(format, nullptr);
+    ASSERT_GE(avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE), 0);
+    AVStream* stream = avformat_new_stream(format, nullptr);
+    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
+    ASSERT_NE(encoder, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    int64_t pts = 0;
+    bool headerWritten = false;
+    const int sizes[2][2] = {{320, 176}, {640, 360}};
+    for (const auto& size : sizes) {
+        AVCodecContext* codec = avcodec_alloc_context3(encoder);
+        codec->width = size[0];
+        codec->height = size[1];
+        codec->pix_fmt = AV_PIX_FMT_YUV420P;
+        codec->time_base = {1, 30};
+        codec->framerate = {30, 1};
+        codec->gop_size = 5;
+        codec->max_b_frames = 0;
+        ASSERT_GE(avcodec_open2(codec, encoder, nullptr), 0);
+        if (!headerWritten) {
+            stream->time_base = codec->time_base;
+            avcodec_parameters_from_context(stream->codecpar, codec);
+            ASSERT_GE(avformat_write_header(format, nullptr), 0);
+            headerWritten = true;
+        }
+        AVFrame* frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = size[0];
+        frame->height = size[1];
+        av_frame_get_buffer(frame, 0);
+        for (int n = 0; n <= 10; ++n) {
+            AVFrame* input = n < 10 ? frame : nullptr;
+            if (input) {
+                av_frame_make_writable(frame);
+                for (int plane = 0; plane < 3; ++plane) {
+                    const int rows = plane == 0 ? size[1] : size[1] / 2;
+                    for (int y = 0; y < rows; ++y) {
+                        std::memset(frame->data[plane] + y * frame->linesize[plane], plane == 0 ? 160 : 128,
+                                    size_t(frame->linesize[plane]));
+                    }
+                }
+                frame->pts = pts++;
+            }
+            avcodec_send_frame(codec, input);
+            while (avcodec_receive_packet(codec, packet) == 0) {
+                av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+                packet->stream_index = 0;
+                av_interleaved_write_frame(format, packet);
+            }
+        }
+        av_frame_free(&frame);
+        avcodec_free_context(&codec);
+    }
+    av_write_trailer(format);
+    av_packet_free(&packet);
+    avio_closep(&format->pb);
+    avformat_free_context(format);
 }
 
 // The frame that covers time t of a 30 fps video, for t away from a frame boundary.
@@ -326,6 +397,39 @@ TEST(VideoPlayer, TruncatedMpegPlaysWhatItHasAndEnds) {
     EXPECT_TRUE(player.finished());
     EXPECT_GT(last, 10);
     EXPECT_LT(last, 89);
+}
+
+// A size change in the stream resizes the frame buffer on both roads; the caller re-reads the
+// size. Every frame reported as new is whole (grey, not the buffer's white fill).
+TEST(VideoPlayer, SizeChangeInTheStreamResizesTheBuffer) {
+    TempDir dir;
+    writeResizingMpeg(dir / "resize.mpg");
+    copyTo(dir / "resize.mpg", dir / "resize.mp4");
+    const int grey = (160 - 16) * 255 / 219;
+    for (const char* name : {"resize.mpg", "resize.mp4"}) {
+        VideoPlayer player;
+        ASSERT_TRUE(player.open(dir / name)) << name;
+        EXPECT_EQ(player.width, 320) << name;
+        EXPECT_EQ(player.height, 176) << name;
+        const uint8_t* small = player.rgba.data();
+        bool grew = false;
+        for (int i = 0; i < 100 && !player.finished(); ++i) {
+            if (!player.advance(1.0 / 30)) {
+                continue;
+            }
+            EXPECT_EQ(player.rgba.size(), size_t(player.width) * player.height * 4) << name;
+            EXPECT_TRUE(allOpaque(player)) << name;
+            const size_t centre = (size_t(player.height / 2) * player.width + player.width / 2) * 4;
+            EXPECT_NEAR(player.rgba[centre], grey, 6) << name << " at step " << i;
+            if (player.width == 640) {
+                EXPECT_EQ(player.height, 360) << name;
+                grew = true;
+            } else {
+                EXPECT_EQ(player.rgba.data(), small) << name;  // no allocation while the size stays
+            }
+        }
+        EXPECT_TRUE(grew) << name;
+    }
 }
 
 }  // namespace
