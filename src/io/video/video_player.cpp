@@ -44,6 +44,11 @@ constexpr double kDueSlack = 0.000001;
 // The MPEG-1 road's demuxer looks this far into the file for its streams.
 constexpr int64_t kMpegProbeBytes = 5120000;
 
+// The trace's stopwatch: read only while the trace is on, so it costs nothing otherwise.
+std::chrono::steady_clock::time_point traceClock(bool trace) {
+    return trace ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+}
+
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -133,7 +138,7 @@ bool VideoPlayer::advanceReader(double dt) {
             return shown;
         }
         if (!s.pending) {
-            const auto start = std::chrono::steady_clock::now();
+            const auto start = traceClock(s.trace);
             const VideoRead read = s.reader->next();
             if (read == VideoRead::End || read == VideoRead::Error) {
                 break;
@@ -150,7 +155,7 @@ bool VideoPlayer::advanceReader(double dt) {
         if (s.sampleTime > s.clock + kDueSlack) {
             return shown;
         }
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = traceClock(s.trace);
         if (s.pendingResize) {
             readFormat(*s.reader);
             s.pendingResize = false;

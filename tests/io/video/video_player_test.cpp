@@ -2,6 +2,7 @@
 // fallback, the switches and damaged files. Frame numbers are read back from the test pattern.
 #include "io/video/video_player.h"
 
+#include "assets/index/assets.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,7 @@ TEST(VideoPlayer, OpenLineNamesTheSizeRateDurationAndWhyTheCpuDecodes) {
     EXPECT_TRUE(log.contains("[info ] video: " + video("intro.mp4").string() +
                              " (640x360, 30 fps, 3.00 s, FFmpeg, the CPU's decoder (no hardware video device))"))
         << log.text();
+    // H.264 codes 368 rows; the frame is the visible 360.
     EXPECT_EQ(player.width, 640);
     EXPECT_EQ(player.height, 360);
     EXPECT_EQ(player.rgba.size(), size_t(640) * 360 * 4);
@@ -397,6 +399,31 @@ TEST(VideoPlayer, TruncatedMpegPlaysWhatItHasAndEnds) {
     EXPECT_TRUE(player.finished());
     EXPECT_GT(last, 10);
     EXPECT_LT(last, 89);
+}
+
+// The intro's way: the path from the asset index, advance by 0 and then by 1/60 s up to 15 more
+// times until the first frame is there, then a frame time each step until finished.
+TEST(VideoPlayer, IntroCallingPatternOnBothRoads) {
+    Assets assets;
+    ASSERT_TRUE(assets.load(test::packAssets()));
+    const std::filesystem::path mp4 = assets.videoPath("Intro");
+    EXPECT_EQ(mp4, test::packAssets() / "video" / "intro.mp4");
+    for (const std::filesystem::path& path : {mp4, std::filesystem::path(mp4).replace_extension(".mpg")}) {
+        VideoPlayer player;
+        ASSERT_TRUE(player.open(path)) << path;
+        bool first = player.advance(0);
+        for (int i = 0; i < 15 && !first; ++i) {
+            first = player.advance(1.0 / 60);
+        }
+        ASSERT_TRUE(first) << path;
+        EXPECT_EQ(frameNumber(player), 0) << path;
+        int frames = 1;
+        for (int i = 0; i < 400 && !player.finished(); ++i) {
+            frames += player.advance(1.0 / 60) ? 1 : 0;
+        }
+        EXPECT_TRUE(player.finished()) << path;
+        EXPECT_EQ(frames, int(std::lround(player.duration() * player.frameRate()))) << path;
+    }
 }
 
 // A size change in the stream resizes the frame buffer on both roads; the caller re-reads the
