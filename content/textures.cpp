@@ -1,10 +1,13 @@
 // The texture table textures/index.json and the pictures it names: the panel skin, one image of
 // each channel layout, a BMP and a TGA found by stem, a picture that is not a power of two, one
 // with a high-resolution version, entries stored once (SHARED.txt) and one whose file is missing.
-// A second table beside the asset folder lists its textures as an array.
+// Three damaged files (cut short, empty, not a picture) and 64 large pictures for the loading
+// benchmark complete it. A second table beside the asset folder lists its textures as an array.
 #include "pack.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +67,28 @@ Image panelSkin() {
     return skin;
 }
 
+std::string readBack(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Large pictures of rings and stripes: cheap to write, costly enough to decode.
+Image benchPicture(int n) {
+    Image image(512, 512, 4);
+    for (int y = 0; y < 512; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            const int dx = x - 256 + n * 3;
+            const int dy = y - 256 - n * 2;
+            uint8_t* p = image.at(x, y);
+            p[0] = uint8_t((dx * dx + dy * dy) / (64 + n));
+            p[1] = uint8_t((x + n * 7) ^ y);
+            p[2] = uint8_t(y / 2 + n * 4);
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
 json entry(const std::string& png) { return json{{"png", png}}; }
 
 json entryWithHires(const std::string& png, const std::string& hires) {
@@ -99,6 +124,24 @@ void writeTextures(const Pack& pack) {
     textures["rgb_copy.png"] = entry("rgb_copy.png");
     // Listed, but its file was never made.
     textures["missing.png"] = entry("missing.png");
+    // Damaged files: each must give a logged failure, never a crash.
+    const std::vector<uint8_t> whole = [&] {
+        writePng(original("broken_truncated.png"), gradient(64, 64, 4, 10));
+        const std::string bytes = readBack(original("broken_truncated.png"));
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }();
+    writeBytes(original("broken_truncated.png"), whole.data(), whole.size() / 2);
+    writeBytes(original("broken_empty.png"), "", 0);
+    writeText(original("broken_text.png"), "this file holds words, not a picture\n");
+    for (const char* name : {"broken_truncated.png", "broken_empty.png", "broken_text.png"}) {
+        textures[name] = entry(name);
+    }
+
+    for (int n = 0; n < 64; ++n) {
+        const std::string name = "bench_" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".png";
+        writePng(original(name), benchPicture(n));
+        textures[name] = entry(name);
+    }
     writeJson(pack.asset("textures/index.json"), json{{"textures", textures}});
 
     // The same reader takes an array, whose entries are keyed "0", "1", ...

@@ -10,6 +10,8 @@
 
 namespace vexa::gl {
 
+struct ImageData;
+
 // How a texture is sampled: mipmapped, clamped at the edges, filtered linearly.
 struct TextureDesc {
     bool mipmaps = false;
@@ -32,6 +34,13 @@ public:
     void update(const void* pixels, GLenum format, GLenum type);
     // Binds to GL_TEXTURE_2D of unit; the active unit stays changed.
     void bind(int unit) const;
+
+    // From image files (texture_load.cpp). load decodes and creates at once, false and untouched
+    // when the file does not decode; createFromImage creates from pixels decoded earlier;
+    // uploadSliced fills level 0 and the CPU mips in row slices with a flush and a yield after each.
+    bool load(const std::filesystem::path& file, const TextureDesc& desc);
+    void createFromImage(const ImageData& image, const TextureDesc& desc);
+    void uploadSliced(const ImageData& image, const TextureDesc& desc, int rowsPerSlice);
 
     GLuint id = 0;                     // GL name, 0 until created
     Texture* variant2001 = nullptr;    // the cache's 2001 variant, drawn instead when set; not owned
