@@ -7,6 +7,7 @@
 #include "app/base/gameplay_changes.h"
 #include "app/state/game_state.h"
 #include "assets/math/mat4.h"
+#include "render/render_world.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -32,9 +33,6 @@ class Updater;
 }
 namespace frontend {
 class StageBackdrop;
-}
-namespace render {
-class RenderWorld;
 }
 
 struct GameContext {
@@ -63,10 +61,12 @@ struct GameContext {
         std::string stage;  // the stage shown behind the menu
         Mat4 placement;
         std::shared_ptr<frontend::StageBackdrop> backdrop;
+        render::RenderWorld::Preload preload;  // what the backdrop needs warmed
     };
 
     using LoadingDraw = std::function<void(float progress)>;
     using ApplySettings = std::function<void()>;
+    using PreloadHook = std::function<bool(const render::RenderWorld::Preload&, float& progress)>;
 
     GameContext() = default;
     GameContext(const GameContext&) = delete;
@@ -105,6 +105,7 @@ struct GameContext {
     const std::vector<AppConfig::GraphicsOption>* graphicsOptions = nullptr;
     const AppConfig::GraphicsOption* detailOption = nullptr;
     ApplySettings applySettings;           // hands the settings to the render pipeline
+    PreloadHook preload;                   // warms the pipeline for a scene ahead of use
     bool warmAll = false;                  // warm everything at once
     bool displayModes = false;
     bool forceWidescreen = false;
