@@ -82,8 +82,10 @@ void readPlayer(const json& player, PlayerBindings& out) {
 
 // Opens, parses and applies a bindings file; false (with its warning) when it cannot be opened.
 bool readBindingsFile(const std::filesystem::path& path, PlayerBindings (&bindings)[4]) {
+    // A folder of that name opens on this system but is no file to read, as on every other.
+    std::error_code error;
     std::ifstream in(path);
-    if (!in) {
+    if (!in || std::filesystem::is_directory(path, error)) {
         logWarn("input: bindings file missing: {}", path.string());
         return false;
     }

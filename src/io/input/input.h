@@ -52,7 +52,7 @@ public:
     bool hasPad(int player) const;
     bool isRawPad(int player) const;
     bool padButtonDown(int player, int button) const;
-    int32_t* padBindings(int player);
+    int32_t* padBindings(int player);  // player must be 0..3; the set of the pad in use, writable
     int padButtonCount(int player) const;
 
     // Devices (input_devices.cpp).

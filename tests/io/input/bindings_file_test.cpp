@@ -145,6 +145,15 @@ TEST(BindingsFile, MissingFileWarnsAndChangesNothing) {
     EXPECT_TRUE(sameBindings(input.bindings[0], before));
 }
 
+TEST(BindingsFile, AFolderOfThatNameIsNoFile) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "input.json");
+    Input input;
+    LogCapture log;
+    EXPECT_FALSE(input.readBindings(dir / "input.json"));
+    EXPECT_TRUE(log.contains("input: bindings file missing: "));
+}
+
 TEST(BindingsFile, DefaultsMissingWarnNoDefaultBindings) {
     TempDir dir;
     Input input;
