@@ -47,8 +47,7 @@ struct EndScreenBlock {
     int32_t mode = 0;       // 1 on the demo-end screen
 };
 
-class RenderWorld {
-public:
+struct RenderWorld {
     // What a pipeline may warm up ahead (the menu's preload); the classic pipeline reads nothing.
     struct Preload {};
 

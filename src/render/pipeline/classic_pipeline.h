@@ -1,0 +1,74 @@
+// ClassicPipeline: draws the RenderWorld the way a fixed-function Direct3D 7 renderer would, with
+// one GL program ("classic.mesh"), then the overlay, the second pass and the post pass.
+#pragma once
+
+#include "render/gl/buffer.h"
+#include "render/gl/program.h"
+#include "render/gl/texture.h"
+#include "render/pipeline/overlay.h"
+#include "render/pipeline/post_pass.h"
+#include "render/pipeline/render_pipeline.h"
+
+#include <memory>
+#include <vector>
+
+namespace vexa::render {
+
+class ClassicPipeline : public IRenderPipeline {
+public:
+    static constexpr int kMaxLights = 8;
+    static constexpr int kMaxBones = 64;
+    static constexpr int64_t kInitialVertexBytes = 65536;
+    static constexpr int64_t kInitialIndexBytes = 16384;
+
+    bool init() override;
+    void render(RenderWorld& world, int width, int height) override;
+    const char* name() const override { return "classic"; }
+    void* stageExtension() override { return nullptr; }
+    void* characterExtension() override { return nullptr; }
+    bool smoothCrossFades() override { return false; }
+    void applySettings(Settings&) override {}
+    bool settingsChanged(Settings&) override { return false; }
+    bool present(bool) override { return false; }
+    bool showsLoadingScreen() override { return false; }
+    void beforeLoadingScreen() override {}
+    bool beginLoadingScreen() override { return false; }
+    void drawLoadingScreen(RenderWorld&, int, int) override {}
+    bool presentLoadingScreen(bool) override { return false; }
+    void endLoadingScreen() override {}
+    void release() override {}
+    void setDrawableSize(int, int) override {}
+    bool prepare(RenderWorld&, float& progress) override;
+    bool preload(const RenderWorld::Preload&, float, float& progress) override;
+
+    void setCamera(const Mat4& view, const Mat4& projection, const Vec3& cameraPos);
+    // The first eight enabled lights of first, then of second.
+    void uploadLights(const std::vector<Light>& first, const std::vector<Light>* second = nullptr);
+    void setMaterial(const scene::Material& material, bool hasTexcoords, float alphaScale);
+    void drawMeshInstances(const std::vector<MeshInstance>& instances, int pass);
+    void drawRecordPass(const RenderWorld& world, int pass);
+    void secondPass(RenderWorld& world);
+
+    bool emulate16BitTextureAlpha = true;   // alpha-test references at least 16/255
+    gl::Program meshProgram;                // "classic.mesh"
+    Overlay overlay;
+    PostPass post;
+    gl::VertexArray vertexArray;            // DrawVertex layout over the two buffers below
+    gl::Buffer vertexBuffer;                // draw-record vertices; only grows
+    gl::Buffer indexBuffer;                 // draw-record indices; only grows
+    std::unique_ptr<gl::Texture> white;     // bound when a material has no texture
+    int32_t drawCalls = 0;                  // GL draw calls of the last render
+
+private:
+    void setMeshState(const scene::Material& material);
+    void setUniformInt(const char* name, int value);
+    void setUniformFloat(const char* name, float value);
+    void setUniformVec2(const char* name, float x, float y);
+    void setUniformVec3(const char* name, const Vec3& v);
+    void setUniformVec4(const char* name, const float* v);
+    void setUniformMat4(const char* name, const Mat4& m);
+
+    bool frameFog_ = false;                 // the world's fog switch while it is drawn
+};
+
+}  // namespace vexa::render

@@ -1,0 +1,321 @@
+#include "render/pipeline/classic_pipeline.h"
+
+#include "support/gl/gl_context.h"
+#include "support/gl/pixels.h"
+#include "support/test_support.h"
+#include "test_geometry.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace vexa::render {
+namespace {
+
+using test::Rect;
+using test::Rgba;
+
+constexpr int kWidth = 70;
+constexpr int kHeight = 20;
+constexpr int kTolerance = 2;
+constexpr Rect kFull{-1, -1, 1, 1, 0};
+
+const uint8_t kWhite[4] = {255, 255, 255, 255};
+
+class ClassicPipelineTest : public test::GlTest {
+protected:
+    WindowParams params() const override { return test::testWindowParams(kWidth, kHeight); }
+    void SetUp() override {
+        test::GlTest::SetUp();
+        pipeline = std::make_unique<ClassicPipeline>();
+        ASSERT_TRUE(pipeline->init());
+    }
+    // The pipeline's GL objects go before the context.
+    void TearDown() override {
+        pipeline.reset();
+        test::GlTest::TearDown();
+    }
+    test::Image draw() {
+        pipeline->render(world, kWidth, kHeight);
+        return test::readPixels(kWidth, kHeight);
+    }
+    Rgba centre() { return draw().at(kWidth / 2, kHeight / 2); }
+
+    std::unique_ptr<ClassicPipeline> pipeline;
+    RenderWorld world;
+};
+
+// A lit white material facing the viewer: only the lights (and the global ambient) colour it.
+scene::Material litMaterial() {
+    scene::Material material;
+    material.ambient[0] = material.ambient[1] = material.ambient[2] = 1.0f;
+    return material;
+}
+
+Light greyDirectional(float level) {
+    Light light;
+    light.diffuse[0] = light.diffuse[1] = light.diffuse[2] = level;
+    light.specular[0] = light.specular[1] = light.specular[2] = 0.0f;
+    return light;
+}
+
+TEST_F(ClassicPipelineTest, EmptyWorldDrawsTheClearColour) {
+    const RenderWorld fresh;
+    test::Image frame = draw();
+    EXPECT_TRUE(test::imageNear(frame, test::Image::filled(kWidth, kHeight, {0, 0, 0, 255}), 0, "empty_world_black"));
+
+    world.clearColor[0] = 0.0f;
+    world.clearColor[1] = 0.5f;
+    world.clearColor[2] = 1.0f;
+    frame = draw();
+    EXPECT_TRUE(test::imageNear(frame, test::Image::filled(kWidth, kHeight, {0, 128, 255, 255}), 1, "empty_world"));
+
+    // Without the colour clear the previous frame's pixels stay.
+    world.clearColor[0] = 1.0f;
+    world.clearColorEnabled = false;
+    frame = draw();
+    EXPECT_TRUE(test::imageNear(frame, test::Image::filled(kWidth, kHeight, {0, 128, 255, 255}), 1, "no_colour_clear"));
+}
+
+TEST_F(ClassicPipelineTest, OnlyTheFirstEightEnabledLightsCount) {
+    const auto mesh = test::makeRectMesh(kFull, kWhite, true);
+    const scene::Material material = litMaterial();
+    world.meshInstances.push_back(test::instanceOf(*mesh, &material));
+    Light off = greyDirectional(1.0f);
+    off.enabled = 0;
+    world.lights = {off, off};
+    for (int i = 0; i < 9; ++i) {
+        world.lights.push_back(greyDirectional(0.1f));
+    }
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {204, 204, 204, 255}, kTolerance, "eight_lights"));
+
+    world.lights.resize(2 + 3);
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {77, 77, 77, 255}, kTolerance, "three_lights"));
+}
+
+TEST_F(ClassicPipelineTest, PointLightBeyondItsRangeAddsNothing) {
+    const auto mesh = test::makeRectMesh(kFull, kWhite, true);
+    const scene::Material material = litMaterial();
+    world.meshInstances.push_back(test::instanceOf(*mesh, &material));
+    Light point = greyDirectional(0.5f);
+    point.type = 1;
+    point.position = {0.0f, 0.0f, -10.0f};
+    point.ambient[0] = point.ambient[1] = point.ambient[2] = 0.25f;
+    point.range = 5.0f;
+    world.lights = {point};
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 0, 0, 255}, kTolerance, "point_out_of_range"));
+
+    world.lights[0].range = 20.0f;
+    // Ambient 0.25, and diffuse 0.5 at n.l close to 1 at the centre.
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {191, 191, 191, 255}, kTolerance, "point_in_range"));
+}
+
+TEST_F(ClassicPipelineTest, SpotLightConeAndFalloff) {
+    // Lighting is per vertex: every corner of the rectangle sees the spot 54.7 degrees off its
+    // axis (rho = 0.577) with n.l = 0.577, so the whole rectangle takes one value.
+    const auto mesh = test::makeRectMesh(kFull, kWhite, true);
+    const scene::Material material = litMaterial();
+    world.meshInstances.push_back(test::instanceOf(*mesh, &material));
+    struct Case {
+        float theta;
+        float phi;
+        uint8_t level;
+    };
+    const Case cases[] = {
+        {2.2f, 2.4f, 147},  // inside the inner cone: n.l alone
+        {1.6f, 1.8f, 0},    // outside the outer cone
+        {1.6f, 2.2f, 75},   // between: (0.577 - cos 1.1) / (cos 0.8 - cos 1.1) = 0.509 of it
+    };
+    for (const Case& c : cases) {
+        Light spot = greyDirectional(1.0f);
+        spot.type = 2;
+        spot.position = {0.0f, 0.0f, -1.0f};
+        spot.theta = c.theta;
+        spot.phi = c.phi;
+        world.lights = {spot};
+        EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {c.level, c.level, c.level, 255}, kTolerance, "spot"))
+            << c.theta << " " << c.phi;
+    }
+}
+
+TEST_F(ClassicPipelineTest, AlphaReferenceIsRaisedToSixteen) {
+    const auto mesh = test::makeRectMesh(kFull, kWhite, true);
+    scene::Material material = litMaterial();
+    material.blend = 1;
+    material.diffuse[3] = 12.0f / 255.0f;  // between the material's 8/255 and 16/255
+    material.alphaRef = 8.0f / 255.0f;
+    world.meshInstances.push_back(test::instanceOf(*mesh, &material));
+    world.lights = {greyDirectional(1.0f)};
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 0, 0, 255}, kTolerance, "alpha_ref_raised"));
+
+    pipeline->emulate16BitTextureAlpha = false;
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {255, 255, 255, 255}, kTolerance, "alpha_ref_as_given"));
+}
+
+TEST_F(ClassicPipelineTest, LinearFog) {
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    const auto mesh = test::makeRectMesh({-1, -1, 1, 1, 0.5f}, blue);
+    scene::Material material = test::unlitMaterial();
+    world.meshInstances.push_back(test::instanceOf(*mesh, &material));
+    world.fogEnabled = true;
+    world.fogColor = {1.0f, 0.0f, 0.0f};
+    world.fogStart = 0.0f;
+    world.fogEnd = 2.0f;
+    // Eye depth 0.5: f = (2 - 0.5) / 2 = 0.75 of the surface, a quarter of fog.
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {64, 0, 191, 255}, kTolerance, "fog"));
+
+    material.fog = false;
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 0, 255, 255}, kTolerance, "fog_off_material"));
+    material.fog = true;
+    world.fogEnabled = false;
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 0, 255, 255}, kTolerance, "fog_off_world"));
+}
+
+TEST_F(ClassicPipelineTest, FrontFacesAreClockwiseAndTwoSidedDrawsBoth) {
+    // The same rectangle wound counter-clockwise: a back face.
+    std::vector<scene::Vertex> vertices = test::rectVertices(kFull, kWhite);
+    const auto back = test::makeMesh(vertices, {0, 2, 1, 0, 3, 2}, false, true, false);
+    const auto front = test::makeMesh(vertices, {0, 1, 2, 0, 2, 3}, false, true, false);
+    scene::Material material = test::unlitMaterial();
+    world.meshInstances.push_back(test::instanceOf(*back, &material));
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 0, 0, 255}, 0, "back_face_culled"));
+
+    material.twoSided = true;
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {255, 255, 255, 255}, 0, "two_sided"));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << "culling is on again after the instances";
+
+    material.twoSided = false;
+    world.meshInstances = {test::instanceOf(*front, &material)};
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {255, 255, 255, 255}, 0, "front_face"));
+}
+
+TEST_F(ClassicPipelineTest, PassOrderAndTheSecondPass) {
+    // Seven strips; item i covers strips i and i + 1 at the same depth, so each strip shows the
+    // later of its two items. The second-pass item lies behind the scene: only the depth clear
+    // lets it show.
+    auto strip = [](int first, float z) {
+        const float w = 2.0f / 7.0f;
+        return Rect{-1.0f + w * first, -1.0f, -1.0f + w * (first + 2), 1.0f, z};
+    };
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const uint8_t green[4] = {0, 255, 0, 255};
+    const uint8_t grey[4] = {128, 128, 128, 255};
+    const auto mesh0 = test::makeRectMesh(strip(0, 0.0f), red);
+    const auto mesh1 = test::makeRectMesh(strip(3, 0.0f), green);
+    const auto second = test::makeRectMesh(strip(5, 0.9f), grey);
+    const test::TestRecord record0 = test::makeRectRecord(strip(1, 0.0f), 0xFF0000FF);  // blue
+    const test::TestRecord record1 = test::makeRectRecord(strip(2, 0.0f), 0xFFFFFF00);  // yellow
+    const test::TestRecord record2 = test::makeRectRecord(strip(4, 0.0f), 0xFFFF00FF);  // magenta
+    const scene::Material material = test::unlitMaterial();
+    // Appended out of order: the pipeline's passes decide.
+    world.drawRecords = {test::recordOf(record2, &material, 2), test::recordOf(record1, &material, 1),
+                         test::recordOf(record0, &material, 0)};
+    world.meshInstances = {test::instanceOf(*mesh1, &material, 1), test::instanceOf(*mesh0, &material, 0)};
+    world.secondMeshInstances = {test::instanceOf(*second, &material, 0)};
+
+    const test::Image frame = draw();
+    const Rgba expected[7] = {{255, 0, 0, 255},   {0, 0, 255, 255},     {255, 255, 0, 255}, {0, 255, 0, 255},
+                              {255, 0, 255, 255}, {128, 128, 128, 255}, {128, 128, 128, 255}};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(test::pixelNear(frame, i * 10 + 5, 10, expected[i], kTolerance, "pass_order")) << "strip " << i;
+    }
+    EXPECT_EQ(pipeline->drawCalls, 6);
+}
+
+TEST_F(ClassicPipelineTest, RecordColoursAreArgbAndModelColoursRgba) {
+    const uint8_t rgbaRed[4] = {255, 0, 0, 255};
+    const auto mesh = test::makeRectMesh({-1, -1, 0, 1, 0}, rgbaRed);
+    // Red at half alpha, blended over the blue clear colour: the alpha byte is read too.
+    const test::TestRecord record = test::makeRectRecord({0, -1, 1, 1, 0}, 0x80FF0000);
+    const scene::Material material = test::unlitMaterial();
+    scene::Material blended = test::unlitMaterial();
+    blended.blend = 2;
+    world.meshInstances = {test::instanceOf(*mesh, &material)};
+    world.drawRecords = {test::recordOf(record, &blended, 0)};
+    world.clearColor[2] = 1.0f;
+    const test::Image frame = draw();
+    EXPECT_TRUE(test::pixelNear(frame, 17, 10, {255, 0, 0, 255}, kTolerance, "model_rgba"));
+    EXPECT_TRUE(test::pixelNear(frame, 52, 10, {128, 0, 127, 255}, kTolerance, "record_argb"));
+}
+
+TEST_F(ClassicPipelineTest, RecordBuffersGrowToTwiceTheNeed) {
+    EXPECT_EQ(pipeline->vertexBuffer.size, ClassicPipeline::kInitialVertexBytes);
+    EXPECT_EQ(pipeline->indexBuffer.size, ClassicPipeline::kInitialIndexBytes);
+    // 3,000 vertices (a strip of 1,500 quads) and 4,497 x 2 indices.
+    test::TestRecord big;
+    for (int i = 0; i < 1500; ++i) {
+        const float x0 = -1.0f + 2.0f * i / 1500.0f;
+        const float x1 = -1.0f + 2.0f * (i + 1) / 1500.0f;
+        big.vertices.push_back({x0, -1.0f, 0.0f, 0xFF00FF00, 0, 0});
+        big.vertices.push_back({x0, 1.0f, 0.0f, 0xFF00FF00, 0, 0});
+        if (i > 0) {
+            const uint16_t a = uint16_t(2 * i - 2);
+            big.indices.insert(big.indices.end(), {a, uint16_t(a + 1), uint16_t(a + 3), a, uint16_t(a + 3),
+                                                   uint16_t(a + 2)});
+        }
+        (void)x1;
+    }
+    ASSERT_EQ(big.vertices.size(), 3000u);
+    const scene::Material material = test::unlitMaterial();
+    world.drawRecords = {test::recordOf(big, &material, 0)};
+    const test::Image frame = draw();
+    EXPECT_EQ(pipeline->vertexBuffer.size, 144000);
+    EXPECT_EQ(pipeline->indexBuffer.size, int64_t(4 * big.indices.size()));
+    EXPECT_TRUE(test::pixelNear(frame, 35, 10, {0, 255, 0, 255}, kTolerance, "big_record"));
+
+    // A smaller record reuses the grown buffer.
+    const test::TestRecord small = test::makeRectRecord(kFull, 0xFF0000FF);
+    world.drawRecords = {test::recordOf(small, &material, 0)};
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 0, 255, 255}, kTolerance, "small_record"));
+    EXPECT_EQ(pipeline->vertexBuffer.size, 144000);
+}
+
+TEST_F(ClassicPipelineTest, IncompleteInstancesAndRecordsAreSkipped) {
+    const auto mesh = test::makeRectMesh(kFull, kWhite);
+    const scene::Material material = test::unlitMaterial();
+    const test::TestRecord record = test::makeRectRecord(kFull, 0xFFFFFFFF);
+    MeshInstance noMaterial = test::instanceOf(*mesh, nullptr);
+    MeshInstance noPrimitive = test::instanceOf(*mesh, &material);
+    noPrimitive.primitive = nullptr;
+    world.meshInstances = {noMaterial, noPrimitive};
+    DrawRecord noVertices = test::recordOf(record, &material, 0);
+    noVertices.vertices = nullptr;
+    DrawRecord noIndices = test::recordOf(record, &material, 0);
+    noIndices.indexCount = 0;
+    world.drawRecords = {test::recordOf(record, nullptr, 0), noVertices, noIndices};
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 0, 0, 255}, 0, "skipped"));
+    EXPECT_EQ(pipeline->drawCalls, 0);
+}
+
+TEST_F(ClassicPipelineTest, RigidSkinningFollowsTheDominantJointInsideTheInstancesBones) {
+    // Vertices around the left third; bone 1 moves them right into the centre.
+    const Rect left{-1.0f, -1.0f, -0.4f, 1.0f, 0.0f};
+    Mat4 bones[2];
+    bones[1][12] = 0.7f;
+    const scene::Material material = test::unlitMaterial();
+    struct Case {
+        uint32_t joint;
+        int boneCount;
+        bool movedRight;
+    };
+    // Joints past the instance's bones, or past the 64 the shader holds, take its last bone.
+    const Case cases[] = {{0, 2, false}, {1, 2, true}, {5, 2, true}, {200, 2, true}, {70, 1, false}};
+    for (const Case& c : cases) {
+        const auto mesh = test::makeRectMesh(left, kWhite, false, c.joint, true);
+        MeshInstance instance = test::instanceOf(*mesh, &material);
+        instance.bones = bones;
+        instance.boneCount = c.boneCount;
+        world.meshInstances = {instance};
+        const test::Image frame = draw();
+        const std::string name = "skinning_joint_" + std::to_string(c.joint);
+        const Rgba white{255, 255, 255, 255};
+        const Rgba black{0, 0, 0, 255};
+        EXPECT_TRUE(test::pixelNear(frame, 35, 10, c.movedRight ? white : black, 0, name)) << c.joint;
+        EXPECT_TRUE(test::pixelNear(frame, 5, 10, c.movedRight ? black : white, 0, name)) << c.joint;
+    }
+}
+
+}  // namespace
+}  // namespace vexa::render
