@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vexa {
 
 namespace {
@@ -11,25 +15,78 @@ namespace {
 constexpr size_t blockFrames = 1024;      // the mix runs in blocks of at most this many frames
 constexpr double fixedOne = 4294967296.0;  // positions are 32.32 fixed point frame numbers
 
+// The fraction of a 32.32 position as a float in [0, 1): its top 31 bits, so that the
+// conversion is a signed 32-bit one that SSE2 does four at a time.
+inline float fractionOf(uint64_t position) {
+    return float(int32_t(uint32_t(position) >> 1)) * (1.0f / 2147483648.0f);
+}
+
 // Adds count frames of src (1 or 2 channels), resampled by linear interpolation from position by
-// step, to the stereo frames of out. src must hold the frame after every index reached.
+// step, to the stereo frames of out. src must hold the frame after every index reached. The
+// vector loops compute exactly what the plain loops do, lane by lane (no fused operations), so
+// the mix is the same whichever path ran; they keep the fractions' bits in a vector of their
+// own, as the low 32 bits of a position advance on their own modulo 2^32.
 void addFrames(const float* src, int channels, uint64_t& position, uint64_t step, float left, float right,
                float* out, size_t count) {
-    const float toFraction = 1.0f / 4294967296.0f;
     uint64_t pos = position;
+    size_t k = 0;
     if (channels == 1) {
-        for (size_t k = 0; k < count; ++k) {
-            const size_t i = size_t(pos >> 32);
-            const float f = float(uint32_t(pos)) * toFraction;
-            const float s = src[i] + (src[i + 1] - src[i]) * f;
+#if defined(__SSE2__)
+        const __m128 leftGain = _mm_set1_ps(left);
+        const __m128 rightGain = _mm_set1_ps(right);
+        const __m128 toFraction = _mm_set1_ps(1.0f / 2147483648.0f);
+        __m128i low = _mm_setr_epi32(int32_t(uint32_t(pos)), int32_t(uint32_t(pos + step)),
+                                     int32_t(uint32_t(pos + 2 * step)), int32_t(uint32_t(pos + 3 * step)));
+        const __m128i lowStep = _mm_set1_epi32(int32_t(uint32_t(4 * step)));
+        for (; k + 4 <= count; k += 4) {
+            // Each frame and the one after it, as one 64-bit load.
+            const auto pair = [&](uint64_t p) { return _mm_load_sd(reinterpret_cast<const double*>(src + (p >> 32))); };
+            const __m128 first = _mm_castpd_ps(_mm_unpacklo_pd(pair(pos), pair(pos + step)));
+            const __m128 second = _mm_castpd_ps(_mm_unpacklo_pd(pair(pos + 2 * step), pair(pos + 3 * step)));
+            const __m128 x = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 y = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 1)), toFraction);
+            const __m128 s = _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), f));
+            const __m128 l = _mm_mul_ps(s, leftGain);
+            const __m128 r = _mm_mul_ps(s, rightGain);
+            float* o = out + 2 * k;
+            _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_unpacklo_ps(l, r)));
+            _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_unpackhi_ps(l, r)));
+            low = _mm_add_epi32(low, lowStep);
+            pos += 4 * step;
+        }
+#endif
+        for (; k < count; ++k) {
+            const float* a = src + (pos >> 32);
+            const float s = a[0] + (a[1] - a[0]) * fractionOf(pos);
             out[2 * k] += s * left;
             out[2 * k + 1] += s * right;
             pos += step;
         }
     } else {
-        for (size_t k = 0; k < count; ++k) {
+#if defined(__SSE2__)
+        const __m128 gains = _mm_setr_ps(left, right, left, right);
+        const __m128 toFraction = _mm_set1_ps(1.0f / 2147483648.0f);
+        __m128i low = _mm_setr_epi32(int32_t(uint32_t(pos)), int32_t(uint32_t(pos)), int32_t(uint32_t(pos + step)),
+                                     int32_t(uint32_t(pos + step)));
+        const __m128i lowStep = _mm_set1_epi32(int32_t(uint32_t(2 * step)));
+        for (; k + 2 <= count; k += 2) {
+            // Each load holds a frame and the one after it: left, right, next left, next right.
+            const __m128 a = _mm_loadu_ps(src + (pos >> 32) * 2);
+            const __m128 b = _mm_loadu_ps(src + ((pos + step) >> 32) * 2);
+            const __m128 x = _mm_movelh_ps(a, b);
+            const __m128 y = _mm_movehl_ps(b, a);
+            const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 1)), toFraction);
+            const __m128 s = _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), f));
+            float* o = out + 2 * k;
+            _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(s, gains)));
+            low = _mm_add_epi32(low, lowStep);
+            pos += 2 * step;
+        }
+#endif
+        for (; k < count; ++k) {
             const float* a = src + (pos >> 32) * 2;
-            const float f = float(uint32_t(pos)) * toFraction;
+            const float f = fractionOf(pos);
             out[2 * k] += (a[0] + (a[2] - a[0]) * f) * left;
             out[2 * k + 1] += (a[1] + (a[3] - a[1]) * f) * right;
             pos += step;

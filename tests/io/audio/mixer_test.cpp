@@ -122,6 +122,35 @@ TEST(Mixer, HandlesAreReusedAndIgnoredWhenUnknown) {
     EXPECT_TRUE(mixer.playing(1));
 }
 
+// Blocks of one frame take the plain loop only; long blocks mostly the vector loops.
+TEST(Mixer, TheMixDoesNotDependOnTheBlockSize) {
+    for (const char* name : {"sfx/hwind2.wav", "music/theme.flac"}) {
+        const auto pcm = decodeSoundFile((test::packAssets() / "audio" / name).string());
+        ASSERT_TRUE(pcm) << name;
+        std::vector<float> expected;
+        for (size_t block : {size_t(1), size_t(3), size_t(800)}) {
+            Mixer mixer(48000);
+            for (float pitch : {0.5f, 1.0f, 1.37f}) {
+                const int id = mixer.addSound(pcm);
+                mixer.setPitch(id, pitch);
+                mixer.setBalance(id, pitch - 1.0f);
+                mixer.setGain(id, 0.3f);
+                mixer.setLooping(id, true);
+                mixer.start(id);
+            }
+            std::vector<float> out(9600 * 2);
+            for (size_t done = 0; done < 9600; done += block) {
+                mixer.mix(out.data() + done * 2, std::min(block, 9600 - done));
+            }
+            if (expected.empty()) {
+                expected = out;
+            }
+            EXPECT_EQ(out, expected) << name << " in blocks of " << block;
+        }
+        EXPECT_FALSE(test::allZero(expected));
+    }
+}
+
 TEST(Mixer, StereoFilesKeepTheirChannels) {
     test::TempDir dir;
     const auto path = dir / "stereo.wav";
