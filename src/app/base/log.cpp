@@ -1,5 +1,7 @@
 #include "app/base/log.h"
 
+#include "platform/unbuffered_write.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,9 +89,15 @@ void logCrashLine(std::string_view text) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const std::string line = fmt::format("[ERROR] {}\n", text);
-    std::fputs(line.c_str(), stderr);
-    writeFile(state.file, line);
+    // A fixed buffer and raw writes: the crash may have hit inside the allocator or a stream.
+    char line[2048];
+    const auto formatted = fmt::format_to_n(line, sizeof line - 1, "[ERROR] {}", text);
+    size_t size = formatted.size < sizeof line - 1 ? formatted.size : sizeof line - 1;
+    line[size++] = '\n';
+    writeUnbuffered(stderr, line, size);
+    if (state.file) {
+        writeUnbuffered(state.file, line, size);
+    }
     if (locked) {
         state.mutex.unlock();
     }
