@@ -1,0 +1,211 @@
+#include "app/run/game_app.h"
+
+#include "app/base/log.h"
+#include "app/run/main_loop.h"
+#include "app/run/run_overrides.h"
+#include "app/run/startup_rules.h"
+#include "app/settings/localization.h"
+#include "app/settings/settings.h"
+#include "app/state/game_context.h"
+#include "app/timing/frame_timer.h"
+#include "app/timing/perf_counter.h"
+#include "app/window/window.h"
+#include "assets/index/assets.h"
+#include "frontend/user_bindings.h"
+#include "io/audio/audio.h"
+#include "io/input/input.h"
+#include "render/gl/run_loader.h"
+#include "render/gl/texture_cache.h"
+#include "render/pipeline/render_pipeline.h"
+#include "render/render_world.h"
+#include "update/install.h"
+#include "update/updater.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+namespace vexa {
+namespace {
+
+bool envSet(const char* name) {
+    return std::getenv(name) != nullptr;
+}
+
+// The first-run hook sees the display's modes and the desktop's, once video is up.
+void runFirstRunHook(const AppConfig& config, Settings& settings) {
+    logInfo("settings: the first run");
+    if (!Window::initVideo()) {
+        return;
+    }
+    Window probe;
+    std::vector<DisplayMode> modes;
+    for (const DisplaySize& size : probe.displayModes()) {
+        modes.push_back({size.width, size.height});
+    }
+    const DisplaySize desktop = probe.desktopMode();
+    config.onFirstRun(settings, modes, {desktop.width, desktop.height});
+}
+
+WindowParams windowParams(const AppConfig& config, const Settings& settings, const LaunchOptions& options) {
+    WindowParams params;
+    params.title = config.title;
+    params.width = settings.windowWidth;
+    params.height = settings.windowHeight;
+    params.fullscreen = settings.fullscreen;
+    params.vsync = settings.vsync;
+    params.fullscreenWidth = settings.fullscreenWidth;
+    params.fullscreenHeight = settings.fullscreenHeight;
+    params.screenshotRun = !options.screenshotFile.empty();
+    return params;
+}
+
+// The pipeline's slots that the RenderWorld carries for the producers.
+void takePipelineSlots(render::RenderWorld& world, render::IRenderPipeline& pipeline) {
+    world.stageExtension = pipeline.stageExtension();
+    world.characterExtension = pipeline.characterExtension();
+    world.smoothCrossFades = pipeline.smoothCrossFades();
+}
+
+}  // namespace
+
+int GameApp::run(const LaunchOptions& options, const StartFactory& factory, const AppConfig& config) {
+    // Every service is a local made in order, so an early return releases what exists in
+    // reverse order and saves nothing.
+    Settings settings;
+    if (config.onDefaultSettings) {
+        config.onDefaultSettings(settings);
+    }
+    const std::filesystem::path path = options.settings.empty() ? settingsPath(config.name) : options.settings;
+    bool firstRun = false;
+    if (!settings.load(path)) {
+        logInfo("settings: defaults ({} not found)", path.string());
+        firstRun = options.settings.empty() || envSet("VEXA_FIRST_RUN");
+    }
+    Window window;
+    if (firstRun && config.onFirstRun) {
+        runFirstRunHook(config, settings);
+    }
+    const RunOverrides overrides = applyRunOverrides(settings, options, config);
+
+    Assets assets;
+    if (!assets.load(options.assets.empty() ? config.assetsDir : options.assets)) {
+        return 1;
+    }
+    assets.setOverlay(config.heroOverlayDir);
+
+    if (!window.create(windowParams(config, settings, options))) {
+        return 1;
+    }
+    std::unique_ptr<gl::RunLoader> loader = gl::RunLoader::start(window, std::thread::hardware_concurrency());
+    if (firstRun && config.onFirstRunWindow) {
+        config.onFirstRunWindow(settings);
+    }
+    std::unique_ptr<render::IRenderPipeline> pipeline =
+        render::choosePipeline(const_cast<AppConfig&>(config), settings.renderPipeline, settings);
+    if (!pipeline) {
+        return 1;
+    }
+    settings.renderPipeline = pipeline->name();
+    const std::string pipelineAtStart = pipeline->name();
+
+    Audio audio;
+    audio.init();
+    audio.setMusicLevel(settings.musicVolume);
+    Input input;
+    if (!input.readBindings(assets.gameDataPath("input_default.json"))) {
+        logWarn("input: no default bindings");
+    }
+    Localization localization;
+    localization.load(assets.root() / "lang", settings.language);
+    gl::TextureCache textures(&assets);
+    FrameTimer timer;
+    render::RenderWorld world;
+    takePipelineSlots(world, *pipeline);
+
+    GameContext context;
+    context.window = &window;
+    context.assets = &assets;
+    context.audio = &audio;
+    context.input = &input;
+    context.textures = &textures;
+    context.settings = &settings;
+    context.localization = &localization;
+    context.frameTimer = &timer;
+    context.renderWorld = &world;
+    context.settingsPath = path;
+    frontend::loadUserBindings(context);
+    context.loadingDraw = [&pipeline](float) {
+        if (!pipeline || !pipeline->showsLoadingScreen()) {
+            return;
+        }
+        SDL_PumpEvents();
+    };
+    context.copyConfig(config);
+
+    std::optional<update::Updater> updater;
+    if (config.update.complete()) {
+        updater.emplace(config.update, update::installFolder(), settings.updateChannel, settings.language);
+        updater->setInstallResult(options.install);
+        if (updater->state() != 0) {
+            context.updater = &*updater;
+            if (settings.checkUpdates) {
+                updater->start();
+            } else {
+                logInfo("update: the checks are off (CHECK FOR UPDATES)");
+            }
+        }
+    }
+    if (context.demo.demo) {
+        logInfo("{}", demoLine(context.demo, context.maxPlayers));
+    }
+
+    context.applySettings = [&pipeline, &settings]() {
+        if (pipeline) {
+            pipeline->applySettings(settings);
+        }
+    };
+    const float warmBudget = warmBudgetMs(std::getenv("VEXA_MENU_WARM_MS"), !options.screenshotFile.empty());
+    context.warmAll = warmBudget >= 1.0e8f;
+    context.preload = [&pipeline, warmBudget](const render::RenderWorld::Preload& what, float& progress) {
+        if (!pipeline) {
+            progress = 1.0f;
+            return true;
+        }
+        return pipeline->preload(what, warmBudget, progress);
+    };
+    context.gameplayChanges = gameplayChangesFor(config.gameplayChanges, envSet("VEXA_NO_GAMEPLAY_CHANGES"),
+                                                 std::getenv("VEXA_GAMEPLAY_OFF"));
+    const std::string changesLine = gameplayChangesLine(context.gameplayChanges);
+    if (!changesLine.empty()) {
+        logInfo("{}", changesLine);
+    }
+
+    const std::string startName = options.state.empty() ? "intro" : options.state;
+    std::unique_ptr<GameState> start = factory(context, startName);
+    if (!start) {
+        logError("unknown start state '{}'", options.state);
+        return 1;
+    }
+    start->enter(context);
+    timer.last = perfCounter();
+
+    const LoopServices services{config, options, window, settings, input, audio, timer, context, world, pipeline};
+    MainLoop loop(services, std::move(start));
+    loop.run();
+
+    loop.stats().logSummary(settings.frameRateCap);
+    loop.endCapture();
+    loop.state().exit(context);
+    takeBackOverrides(settings, options, overrides, pipelineAtStart);
+    settings.save(path);
+    audio.shutdown();
+    restart = context.restart;
+    context.updater = nullptr;
+    updater.reset();
+    return 0;
+}
+
+}  // namespace vexa

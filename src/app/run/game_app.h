@@ -1,0 +1,28 @@
+// GameApp: one run of the game. Makes every service in a fixed order, enters the start state,
+// runs the main loop and shuts down in the reverse order, saving the settings.
+#pragma once
+
+#include "app/base/app_config.h"
+#include "app/base/launch_options.h"
+#include "app/state/game_state.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vexa {
+
+struct GameContext;
+
+class GameApp {
+public:
+    // The start-state factory: a state for the name, or none.
+    using StartFactory = std::function<std::unique_ptr<GameState>(GameContext&, const std::string&)>;
+
+    // 0 after a normal run, 1 when the run cannot start.
+    int run(const LaunchOptions& options, const StartFactory& factory, const AppConfig& config);
+
+    bool restart = false;  // the run asked for the executable to start again
+};
+
+}  // namespace vexa

@@ -1,0 +1,72 @@
+#include "app/testbed/test_states.h"
+
+#include "app/base/log.h"
+#include "app/state/game_context.h"
+#include "app/state/state_factory.h"
+#include "render/render_world.h"
+
+namespace vexa::testbed {
+namespace {
+
+// Clears the frame to a fixed colour and draws nothing else.
+class ClearState : public GameState {
+public:
+    const char* name() const override { return "test:clear"; }
+    void enter(GameContext&) override {}
+    void exit(GameContext&) override {}
+    void update(GameContext&, float, float) override {}
+    void render(GameContext& context) override {
+        render::RenderWorld& world = *context.renderWorld;
+        world.clearColorEnabled = true;
+        world.clearColor[0] = 0.2f;
+        world.clearColor[1] = 0.4f;
+        world.clearColor[2] = 0.6f;
+        world.clearColor[3] = 1.0f;
+    }
+};
+
+// Asks for the named state in its first update; an unknown name ends the run.
+class NextState : public GameState {
+public:
+    explicit NextState(std::string next) : next_(std::move(next)) {}
+
+    const char* name() const override { return "test:next"; }
+    void enter(GameContext&) override {}
+    void exit(GameContext&) override {}
+    void update(GameContext& context, float, float) override {
+        if (asked_) {
+            return;
+        }
+        asked_ = true;
+        std::unique_ptr<GameState> state = makeTestState(context, next_);
+        if (!state) {
+            state = makeBuiltInState(context, next_);
+        }
+        if (state) {
+            context.setNextState(std::move(state));
+        } else {
+            logWarn("test:next: unknown state '{}'", next_);
+            context.quit = true;
+        }
+    }
+    void render(GameContext&) override {}
+
+private:
+    std::string next_;    // the name of the state to ask for
+    bool asked_ = false;  // asked already
+};
+
+}  // namespace
+
+std::unique_ptr<GameState> makeTestState(GameContext&, const std::string& name) {
+    if (name == "test:clear") {
+        return std::make_unique<ClearState>();
+    }
+    const std::string nextPrefix = "test:next:";
+    if (name.compare(0, nextPrefix.size(), nextPrefix) == 0) {
+        return std::make_unique<NextState>(name.substr(nextPrefix.size()));
+    }
+    return nullptr;
+}
+
+}  // namespace vexa::testbed

@@ -1,0 +1,77 @@
+// Runs the testbed edition as a child process in a temporary working folder with a settings file
+// of its own, and reads back what it wrote.
+#pragma once
+
+#include "support/test_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vexa::test {
+
+class TestbedRun {
+public:
+    // A 320x240 window, no update checks: small and quiet.
+    TestbedRun() { writeSettings(R"({"windowWidth": 320, "windowHeight": 240, "vsync": false})"); }
+
+    void writeSettings(const std::string& text) { writeFile(settings(), text); }
+    std::filesystem::path settings() const { return dir_ / "settings.json"; }
+    std::filesystem::path file(const std::string& name) const { return dir_ / name; }
+    const std::filesystem::path& folder() const { return dir_.path(); }
+
+    // The testbed with "--settings <file>" and then args, in the working folder.
+    ProcessResult run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+                      double timeoutSeconds = 60) const {
+        return runWrapped({}, args, env, timeoutSeconds);
+    }
+    // The same behind a wrapper program (e.g. timeout sending a signal).
+    ProcessResult runWrapped(const std::vector<std::string>& wrapper, const std::vector<std::string>& args,
+                             const std::map<std::string, std::string>& env = {}, double timeoutSeconds = 60) const {
+        std::vector<std::string> argv = wrapper;
+        argv.push_back(buildFile("thevexa-testbed").string());
+        argv.push_back("--settings");
+        argv.push_back(settings().string());
+        argv.insert(argv.end(), args.begin(), args.end());
+        return runProcess(argv, dir_.path(), env, timeoutSeconds);
+    }
+
+    std::string log() const { return readFile(dir_ / "thevexademo.log"); }
+    nlohmann::json savedSettings() const { return nlohmann::json::parse(readFile(settings())); }
+
+private:
+    TempDir dir_;
+};
+
+// The width and height in a PNG file's header; 0, 0 when it is no PNG.
+inline std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& path) {
+    const std::string bytes = readFile(path);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) {
+        return {0, 0};
+    }
+    auto word = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    return {word(16), word(20)};
+}
+
+// Each needle is found in the text after the previous one; the first missing one, or "" when
+// all are there in order.
+inline std::string missingInOrder(const std::string& text, const std::vector<std::string>& needles) {
+    size_t at = 0;
+    for (const std::string& needle : needles) {
+        const size_t found = text.find(needle, at);
+        if (found == std::string::npos) {
+            return needle;
+        }
+        at = found + needle.size();
+    }
+    return "";
+}
+
+}  // namespace vexa::test

@@ -1,0 +1,181 @@
+#include "app/run/run_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+namespace vexa {
+namespace {
+
+using test::missingInOrder;
+using test::TestbedRun;
+
+TEST(Run, AClearedScreenshotRunLogsItsStartUpInOrder) {
+    TestbedRun run;
+    const auto result = run.run({"--state", "test:clear", "--screenshot", "out.png", "3"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(test::pngSize(run.file("out.png")), std::make_pair(320u, 240u));
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"[info ] assets: ", " textures)", "[info ] window: display ", "[info ] OpenGL ",
+                                   "[info ] loader: ", " workers and a GL context of its own",
+                                   "[info ] ClassicPipeline ready", "[info ] render pipeline: classic",
+                                   "[info ] localization: en (",
+                                   "[info ] demo: heroes MA--, 1 players, network off, ends after stage1b, moves before -",
+                                   "[info ] screenshot out.png", "[info ] frame time: "}),
+              "")
+        << log;
+    EXPECT_EQ(log.find("state ->"), std::string::npos);
+    EXPECT_EQ(log.find("gameplay changes"), std::string::npos);
+}
+
+TEST(Run, AnUnknownStartStateEndsTheRunAndSavesNothing) {
+    TestbedRun run;
+    const std::string before = R"({"lives": 4, "windowWidth": 320, "windowHeight": 240})";
+    run.writeSettings(before);
+    const auto result = run.run({"--state", "nosuch"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(run.log().find("[ERROR] unknown start state 'nosuch'"), std::string::npos) << run.log();
+    EXPECT_EQ(test::readFile(run.settings()), before);
+}
+
+TEST(Run, AMissingAssetFolderEndsTheRun) {
+    TestbedRun run;
+    const std::string before = test::readFile(run.settings());
+    const auto nowhere = run.file("no_assets");
+    const auto result = run.run({"--assets", nowhere.string(), "--state", "test:clear"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(run.log().find("[ERROR] missing " + (nowhere / "textures" / "index.json").string()), std::string::npos)
+        << run.log();
+    EXPECT_EQ(run.log().find("window: display"), std::string::npos);
+    EXPECT_EQ(test::readFile(run.settings()), before);
+}
+
+TEST(Run, AScreenshotSeriesWritesEveryFrameOfTheList) {
+    TestbedRun run;
+    const auto result = run.run({"--state", "test:clear", "--screenshot", "out.png", "10,20,30"},
+                                {{"VEXA_DRAW_BEFORE_SHOT", "2"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const char* name : {"out_10.png", "out_20.png", "out.png"}) {
+        EXPECT_EQ(test::pngSize(run.file(name)), std::make_pair(320u, 240u)) << name;
+    }
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"VEXA_DRAW_BEFORE_SHOT: only the 2 frames up to each of the 3 screenshots drawn",
+                                   "screenshot out_10.png", "screenshot out_20.png", "screenshot out.png"}),
+              "")
+        << log;
+}
+
+TEST(Run, AShotThatCannotBeWrittenSaysSo) {
+    TestbedRun run;
+    const auto result = run.run({"--state", "test:clear", "--screenshot", "no_folder/out.png", "2"});
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string log = run.log();
+    EXPECT_NE(log.find("[WARN ] screenshot no_folder/out.png not written"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[info ] screenshot no_folder/out.png"), std::string::npos) << log;
+}
+
+// SDL turns a termination signal into a quit request, as a window close.
+TEST(Run, ATerminationSignalEndsTheRunAndSavesTheSettings) {
+    TestbedRun run;
+    for (const char* signal : {"TERM", "INT"}) {
+        const auto result =
+            run.runWrapped({"/usr/bin/timeout", "--preserve-status", "-s", signal, "3"}, {"--state", "test:clear"});
+        EXPECT_EQ(result.exitCode, 0) << signal << result.err;
+        const std::string log = run.log();
+        EXPECT_NE(log.find("[info ] frame time: "), std::string::npos) << signal << log;
+        const std::string saved = test::readFile(run.settings());
+        EXPECT_NE(saved.find("\n  \"atmosphereDetail\": 2,\n  \"brightness\": 0.0,"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("\"renderPipeline\": \"classic\""), std::string::npos) << saved;
+        EXPECT_EQ(run.savedSettings()["windowWidth"], 320);
+    }
+}
+
+TEST(Run, AnUnofferedPipelineFallsBackAndTheFileKeepsItsOwn) {
+    TestbedRun run;
+    run.writeSettings(R"({"renderPipeline": "other", "windowWidth": 320, "windowHeight": 240})");
+    const auto result = run.run({"--pipeline", "nosuch", "--state", "test:clear", "--screenshot", "out.png", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(run.log().find("[WARN ] render pipeline 'nosuch' unavailable, using 'classic'"), std::string::npos)
+        << run.log();
+    EXPECT_EQ(run.savedSettings()["renderPipeline"], "other");
+}
+
+TEST(Run, WindowedWinsOverFullscreenAndTheFileKeepsItsMode) {
+    TestbedRun run;
+    run.writeSettings(R"({"fullscreen": true, "windowWidth": 320, "windowHeight": 240})");
+    const auto result = run.run({"--windowed", "--fullscreen", "--state", "test:clear", "--screenshot", "out.png", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(test::pngSize(run.file("out.png")), std::make_pair(320u, 240u));
+    EXPECT_EQ(run.savedSettings()["fullscreen"], true);
+    EXPECT_EQ(run.log().find("runs in a window"), std::string::npos);
+}
+
+TEST(Run, QuitOnEndsTheRunWhenAStateIsEntered) {
+    TestbedRun run;
+    const auto result = run.run({"--state", "test:next:test:clear"}, {{"VEXA_QUIT_ON", "test:clear"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"[info ] state -> test:clear",
+                                   "[info ] VEXA_QUIT_ON: quitting on state test:clear (#1)"}),
+              "")
+        << log;
+}
+
+TEST(Run, QuitOnCountsTheSwitchesIntoAState) {
+    // Into the menu once: "menu@2" waits for a second entry, so the screenshot ends the run.
+    TestbedRun run;
+    const auto twice = run.run({"--state", "test:next:menu", "--screenshot", "out.png", "3"}, {{"VEXA_QUIT_ON", "menu@2"}});
+    ASSERT_EQ(twice.exitCode, 0) << twice.err;
+    EXPECT_NE(run.log().find("state -> menu"), std::string::npos);
+    EXPECT_EQ(run.log().find("VEXA_QUIT_ON"), std::string::npos);
+    EXPECT_NE(run.log().find("screenshot out.png"), std::string::npos);
+
+    const auto once = run.run({"--state", "test:next:menu", "--screenshot", "out.png", "3"}, {{"VEXA_QUIT_ON", "x,menu@1"}});
+    ASSERT_EQ(once.exitCode, 0) << once.err;
+    EXPECT_NE(run.log().find("VEXA_QUIT_ON: quitting on state menu (#1)"), std::string::npos) << run.log();
+    EXPECT_EQ(run.log().find("screenshot out.png"), std::string::npos);
+}
+
+TEST(Run, TheFrameCapHoldsTheFrameTime) {
+    TestbedRun run;
+    run.writeSettings(R"({"frameRateCap": 30, "vsync": false, "windowWidth": 320, "windowHeight": 240})");
+    const auto result = run.run({"--state", "test:clear", "--screenshot", "out.png", "30"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_NE(log.find("[info ] frame rate: capped at 30 fps"), std::string::npos) << log;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(log, match, std::regex(R"(frame time: \d+ frames, ([0-9.]+) ms a frame \(capped at 30 fps\))")))
+        << log;
+    const double mean = std::stod(match[1]);
+    EXPECT_GT(mean, 28.0) << log;
+    EXPECT_LT(mean, 40.0) << log;
+}
+
+TEST(Run, AnUpdateWaitAppendsToTheLog) {
+    TestbedRun run;
+    test::writeFile(run.file("thevexademo.log"), "[info ] the run before\n");
+    ASSERT_EQ(run.run({"--update-wait", "0", "--state", "test:clear", "--screenshot", "out.png", "1"}).exitCode, 0);
+    EXPECT_EQ(run.log().rfind("[info ] the run before\n", 0), 0u) << run.log();
+    EXPECT_NE(run.log().find("screenshot out.png"), std::string::npos);
+
+    ASSERT_EQ(run.run({"--state", "test:clear", "--screenshot", "out.png", "1"}).exitCode, 0);
+    EXPECT_EQ(run.log().find("the run before"), std::string::npos);
+}
+
+TEST(Run, TheCrashTestCrashes) {
+    TestbedRun run;
+    const auto result = run.run({"--state", "test:clear"}, {{"VEXA_CRASH_TEST", "1"}});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(run.log().find("[info ] VEXA_CRASH_TEST: crashing on purpose"), std::string::npos) << run.log();
+    EXPECT_EQ(run.log().find("window: display"), std::string::npos);
+
+    for (const char* value : {"0", "no"}) {
+        const auto calm = run.run({"--state", "test:clear", "--screenshot", "out.png", "1"}, {{"VEXA_CRASH_TEST", value}});
+        EXPECT_EQ(calm.exitCode, 0) << value;
+        EXPECT_EQ(run.log().find("crashing on purpose"), std::string::npos) << value;
+    }
+}
+
+}  // namespace
+}  // namespace vexa
