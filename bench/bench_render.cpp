@@ -1,0 +1,188 @@
+// The classic scene pass on llvmpipe at 640x360: 20 skinned meshes of 3,000 triangles and 200
+// draw records. Reports the median and 99th-percentile frame time and the GL draw calls per frame.
+#include "assets/models/model_data.h"
+#include "render/gl/buffer.h"
+#include "render/pipeline/classic_pipeline.h"
+#include "support/gl/gl_context.h"
+
+#include "report.h"
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace vexa;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr int kMeshes = 20;
+constexpr int kColumns = 50;   // 50 x 30 quads = 3,000 triangles
+constexpr int kRows = 30;
+constexpr int kBones = 8;
+constexpr int kRecords = 200;
+constexpr int kFrames = 300;
+
+// A skinned grid standing in a 1 x 2 rectangle; its columns follow kBones bones.
+struct GridMesh {
+    gl::VertexArray vertexArray;
+    gl::Buffer vertexBuffer;
+    gl::Buffer indexBuffer;
+    scene::Primitive primitive;
+};
+
+std::unique_ptr<GridMesh> makeGrid() {
+    std::vector<scene::Vertex> vertices;
+    for (int r = 0; r <= kRows; ++r) {
+        for (int c = 0; c <= kColumns; ++c) {
+            scene::Vertex v;
+            v.position[0] = float(c) / kColumns - 0.5f;
+            v.position[1] = 2.0f * float(r) / kRows;
+            v.normal[2] = -1.0f;
+            v.uv[0] = float(c) / kColumns;
+            v.uv[1] = float(r) / kRows;
+            v.joint = uint32_t(r * kBones / (kRows + 1));
+            v.joints[0] = uint8_t(v.joint);
+            v.weights[0] = 255;
+            vertices.push_back(v);
+        }
+    }
+    std::vector<uint32_t> indices;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const uint32_t a = uint32_t(r * (kColumns + 1) + c);
+            const uint32_t b = a + kColumns + 1;
+            indices.insert(indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+        }
+    }
+    auto mesh = std::make_unique<GridMesh>();
+    mesh->vertexArray.bind();
+    mesh->vertexBuffer.data(GL_ARRAY_BUFFER, vertices.data(), int64_t(vertices.size() * sizeof(scene::Vertex)),
+                            GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(scene::Vertex);
+    gl::vertexAttrib(0, 3, GL_FLOAT, false, stride, offsetof(scene::Vertex, position));
+    gl::vertexAttrib(1, 3, GL_FLOAT, false, stride, offsetof(scene::Vertex, normal));
+    gl::vertexAttrib(2, 2, GL_FLOAT, false, stride, offsetof(scene::Vertex, uv));
+    gl::vertexAttrib(3, 4, GL_UNSIGNED_BYTE, true, stride, offsetof(scene::Vertex, color));
+    gl::vertexAttribInt(4, 1, GL_UNSIGNED_INT, stride, offsetof(scene::Vertex, joint));
+    mesh->indexBuffer.data(GL_ELEMENT_ARRAY_BUFFER, indices.data(), int64_t(indices.size() * sizeof(uint32_t)),
+                           GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    mesh->primitive.vertexArray = &mesh->vertexArray;
+    mesh->primitive.indexCount = uint32_t(indices.size());
+    mesh->primitive.hasNormals = true;
+    mesh->primitive.hasTexcoords = true;
+    mesh->primitive.skinned = true;
+    return mesh;
+}
+
+Mat4 translation(float x, float y, float z) {
+    Mat4 m;
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    return m;
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[i];
+}
+
+void scenePass(benchmark::State& state) {
+    test::GlContext gl(test::testWindowParams(kWidth, kHeight));
+    if (!gl.ok()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    {
+        render::ClassicPipeline pipeline;
+        if (!pipeline.init()) {
+            state.SkipWithError("the pipeline did not start");
+            return;
+        }
+        const auto grid = makeGrid();
+        scene::Material meshMaterial;
+        meshMaterial.specular[0] = meshMaterial.specular[1] = meshMaterial.specular[2] = 0.5f;
+        meshMaterial.specularEnable = true;
+        meshMaterial.power = 16.0f;
+        scene::Material recordMaterial;
+        recordMaterial.lighting = false;
+        recordMaterial.blend = 2;
+        recordMaterial.depthWrite = false;
+
+        render::RenderWorld world;
+        world.view = Mat4::lookAt({0.0f, 1.5f, -8.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        world.projection = Mat4::perspective(0.9f, float(kHeight) / kWidth, 0.1f, 100.0f);
+        world.cameraPos = {0.0f, 1.5f, -8.0f};
+        world.ambient = {0.2f, 0.2f, 0.2f};
+        world.fogEnabled = true;
+        world.fogStart = 5.0f;
+        world.fogEnd = 30.0f;
+        for (int i = 0; i < 4; ++i) {
+            render::Light light;
+            light.type = i == 0 ? 3 : 1;
+            light.position = {float(i) * 2.0f - 3.0f, 2.0f, -2.0f};
+            light.range = 20.0f;
+            light.direction = {0.3f, -0.5f, 1.0f};
+            world.lights.push_back(light);
+        }
+        std::vector<std::vector<Mat4>> bones(kMeshes, std::vector<Mat4>(kBones));
+        for (int m = 0; m < kMeshes; ++m) {
+            const float x = float(m % 5) * 1.5f - 3.0f;
+            const float z = float(m / 5) * 2.0f;
+            for (int b = 0; b < kBones; ++b) {
+                bones[m][b] = translation(x + 0.05f * float(b % 2), 0.0f, z);
+            }
+            render::MeshInstance instance;
+            instance.primitive = &grid->primitive;
+            instance.material = &meshMaterial;
+            instance.bones = bones[m].data();
+            instance.boneCount = kBones;
+            world.meshInstances.push_back(instance);
+        }
+        std::vector<render::DrawVertex> quad = {{-0.1f, -0.1f, 0, 0x80FFC040, 0, 0}, {-0.1f, 0.1f, 0, 0x80FFC040, 0, 1},
+                                                {0.1f, 0.1f, 0, 0x80FFC040, 1, 1}, {0.1f, -0.1f, 0, 0x80FFC040, 1, 0}};
+        const std::vector<uint16_t> quadIndices = {0, 1, 2, 0, 2, 3};
+        for (int r = 0; r < kRecords; ++r) {
+            render::DrawRecord record;
+            record.material = &recordMaterial;
+            record.vertices = quad.data();
+            record.vertexCount = 4;
+            record.indices = quadIndices.data();
+            record.indexCount = 6;
+            record.world = translation(float(r % 20) * 0.35f - 3.5f, float(r / 20) * 0.3f, -1.0f);
+            record.pass = uint8_t(r % 3);
+            world.drawRecords.push_back(record);
+        }
+
+        std::vector<double> frameMs;
+        for (auto _ : state) {
+            frameMs.clear();
+            for (int f = 0; f < kFrames; ++f) {
+                const auto start = Clock::now();
+                pipeline.render(world, kWidth, kHeight);
+                glFinish();
+                frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            }
+        }
+        vexa::bench::report("scene pass frame, median", percentile(frameMs, 0.5), "ms");
+        vexa::bench::report("scene pass frame, 99th percentile", percentile(frameMs, 0.99), "ms");
+        vexa::bench::report("GL draw calls per frame", pipeline.drawCalls, "calls");
+    }
+}
+
+BENCHMARK(scenePass)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+VEXA_BENCH_MAIN()
