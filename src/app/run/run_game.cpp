@@ -2,6 +2,8 @@
 
 #include "app/base/launch_options.h"
 #include "app/base/log.h"
+#include "app/crash/crash_handler.h"
+#include "app/crash/file_access_trace.h"
 #include "app/run/game_app.h"
 #include "app/run/state_registry.h"
 #include "app/state/state_factory.h"
@@ -33,6 +35,12 @@ unsigned updateWaitId(int argc, char** argv) {
     return id;
 }
 
+// The log name without its last four characters, followed by ".dmp".
+std::string dumpFileName(const std::string& logName) {
+    const std::string base = logName.size() < 4 ? logName : logName.substr(0, logName.size() - 4);
+    return base + ".dmp";
+}
+
 }  // namespace
 
 int runGame(int argc, char** argv, const AppConfig& config) {
@@ -43,11 +51,9 @@ int runGame(int argc, char** argv, const AppConfig& config) {
     }
     logOpen(logName.c_str(), append);
     update::executablePath();  // read now: an install may move the running file later
-    const char* crashTest = std::getenv("VEXA_CRASH_TEST");
-    if (crashTest != nullptr && std::atoi(crashTest) != 0) {
-        logInfo("VEXA_CRASH_TEST: crashing on purpose");
-        *static_cast<volatile int*>(nullptr) = 1;
-    }
+    installFileTrace();
+    installCrashHandler(dumpFileName(logName).c_str());
+    crashTestIfAsked();
 
     const std::vector<std::string> restartArgs = update::argsWithout(argc, argv, "--update-wait", 1);
     LaunchOptions options;
