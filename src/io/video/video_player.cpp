@@ -1,6 +1,7 @@
 #include "io/video/video_player.h"
 
 #include "app/base/log.h"
+#include "app/crash/file_access_trace.h"
 #include "io/video/video_source.h"
 
 #include <chrono>
@@ -65,8 +66,8 @@ bool VideoPlayer::open(const std::filesystem::path& path) {
         return openMpeg(path);
     }
     if (!noMediaFoundation() && openMediaFoundation(path)) {
-        // TODO(file trace): report the file here with vexa::fileTraceOpened(path) once the
-        // crash library's file-access trace offers it; the traced functions do not see FFmpeg's opens.
+        // The file-access trace may not see the library's own opening of the file.
+        fileTraceOpened(path);
         return true;
     }
     std::filesystem::path fallback = path;

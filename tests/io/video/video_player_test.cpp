@@ -2,6 +2,7 @@
 // fallback, the switches and damaged files. Frame numbers are read back from the test pattern.
 #include "io/video/video_player.h"
 
+#include "app/crash/file_access_trace.h"
 #include "assets/index/assets.h"
 #include "support/test_support.h"
 
@@ -399,6 +400,18 @@ TEST(VideoPlayer, TruncatedMpegPlaysWhatItHasAndEnds) {
     EXPECT_TRUE(player.finished());
     EXPECT_GT(last, 10);
     EXPECT_LT(last, 89);
+}
+
+// A file played on the ".mp4" road is reported to the file-access trace as read.
+TEST(VideoPlayer, Mp4RoadReportsTheFileToTheFileTrace) {
+    TempDir dir;
+    setenv("VEXA_FILE_TRACE", (dir / "trace.txt").c_str(), 1);
+    LogCapture log;
+    installFileTrace();
+    ASSERT_TRUE(log.contains("file trace: every file opened")) << log.text();
+    VideoPlayer player;
+    ASSERT_TRUE(player.open(video("intro.mp4")));
+    EXPECT_NE(test::readFile(dir / "trace.txt").find("R " + video("intro.mp4").string() + "\n"), std::string::npos);
 }
 
 // The intro's way: the path from the asset index, advance by 0 and then by 1/60 s up to 15 more
