@@ -5,6 +5,7 @@
 #include "support/gl/gl_context.h"
 #include "support/test_support.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -183,6 +184,107 @@ TEST(Window, DestroyTwiceIsSafe) {
     gl.window().destroy();
     EXPECT_EQ(gl.window().sdlWindow, nullptr);
     EXPECT_EQ(gl.window().glContext, nullptr);
+}
+
+}  // namespace
+}  // namespace vexa
+
+namespace vexa {
+namespace {
+
+TEST(Window, ScreenshotRunStandsOffScreenUnlessAskedOnScreen) {
+    WindowParams params = test::testWindowParams();
+    params.screenshotRun = true;
+    unsetenv("VEXA_WINDOW_ONSCREEN");
+    int right = 0;
+    {
+        test::GlContext gl(params);
+        ASSERT_TRUE(gl.ok());
+        SDL_Rect bounds{};
+        SDL_GetDisplayBounds(0, &bounds);
+        right = bounds.x + bounds.w;
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(gl.window().sdlWindow, &x, &y);
+        EXPECT_EQ(x, right + 200);
+        EXPECT_LE(y, 0);
+        EXPECT_TRUE(SDL_GetWindowFlags(gl.window().sdlWindow) & SDL_WINDOW_SHOWN);
+    }
+    setenv("VEXA_WINDOW_ONSCREEN", "1", 1);
+    test::GlContext gl(params);
+    ASSERT_TRUE(gl.ok());
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(gl.window().sdlWindow, &x, &y);
+    EXPECT_LT(x, right);
+    unsetenv("VEXA_WINDOW_ONSCREEN");
+}
+
+TEST(Window, ModeOfTheDesktopsSizeIsBorderless) {
+    unsetenv("VEXA_FULLSCREEN_DRYRUN");
+    test::GlContext gl;
+    ASSERT_TRUE(gl.ok());
+    test::LogCapture log;
+    const DisplaySize desktop = gl.window().desktopMode();
+    gl.window().setFullscreen(true, desktop.width, desktop.height);
+    EXPECT_EQ(gl.window().exclusiveWidth, 0);
+    EXPECT_TRUE(log.contains("window: fullscreen at the desktop's")) << log.text();
+    EXPECT_FALSE(log.contains("(exclusive"));
+}
+
+TEST(Window, GlErrorsReachTheLog) {
+    test::GlContext gl;
+    ASSERT_TRUE(gl.ok());
+    test::LogCapture log;
+    glEnable(0x7FFF);
+    EXPECT_TRUE(std::regex_search(log.text(), std::regex(R"(\[ERROR\] GL error 0x[0-9a-f]+ \(src 0x[0-9a-f]+\): .+\n)")))
+        << log.text();
+}
+
+}  // namespace
+}  // namespace vexa
+
+namespace vexa {
+namespace {
+
+TEST(Window, ExclusiveModeAndTheRestoreFix) {
+    unsetenv("VEXA_FULLSCREEN_DRYRUN");
+    unsetenv("VEXA_RESTORE_FIX_OFF");
+    test::GlContext gl;
+    ASSERT_TRUE(gl.ok());
+    Window& window = gl.window();
+    test::LogCapture log;
+    window.setFullscreen(true, 800, 600);
+    ASSERT_EQ(window.exclusiveWidth, 800) << log.text();
+    EXPECT_EQ(window.exclusiveHeight, 600);
+    EXPECT_TRUE(std::regex_search(log.text(), std::regex(R"(window: fullscreen 800x600@\d+ \(exclusive\): window \d+x\d+ points, drawn at \d+x\d+, display \d+x\d+ points, \d+ dpi\n)")))
+        << log.text();
+
+    // A window event while the drawable is not the mode's size applies the mode again, at most
+    // twice until the next restore event. The offscreen driver never comes back wrong by itself,
+    // so the test pretends the mode in force was another.
+    auto pretendWrongSize = [&](Uint8 what) {
+        window.exclusiveWidth = 900;
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = what;
+        event.window.windowID = SDL_GetWindowID(window.sdlWindow);
+        SDL_PushEvent(&event);
+        window.pumpEvents({});
+    };
+    const std::string fixLine = "window: back in fullscreen drawn at 800x600, not the mode's 900x600: the mode applied again";
+    pretendWrongSize(SDL_WINDOWEVENT_SHOWN);
+    pretendWrongSize(SDL_WINDOWEVENT_SHOWN);
+    pretendWrongSize(SDL_WINDOWEVENT_SHOWN);
+    EXPECT_EQ(log.count(fixLine), 2u) << log.text();
+    EXPECT_EQ(window.restoreFixes, 2);
+    pretendWrongSize(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_EQ(log.count(fixLine), 3u);
+
+    setenv("VEXA_RESTORE_FIX_OFF", "1", 1);
+    pretendWrongSize(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_EQ(log.count(fixLine), 3u);
+    unsetenv("VEXA_RESTORE_FIX_OFF");
 }
 
 }  // namespace

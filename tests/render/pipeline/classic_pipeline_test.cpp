@@ -319,3 +319,76 @@ TEST_F(ClassicPipelineTest, RigidSkinningFollowsTheDominantJointInsideTheInstanc
 
 }  // namespace
 }  // namespace vexa::render
+
+namespace vexa::render {
+namespace {
+
+// A 2 x 1 texture: transparent red, opaque blue; sampled half-way between the two.
+std::unique_ptr<gl::Texture> redBlueTexture(bool mipmaps) {
+    const uint8_t pixels[8] = {255, 0, 0, 0, 0, 0, 255, 255};
+    auto texture = std::make_unique<gl::Texture>();
+    texture->create(2, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, pixels, gl::TextureDesc{mipmaps, true, true});
+    return texture;
+}
+
+TEST_F(ClassicPipelineTest, AlphaWeightedFilteringOfBlendedTexturesWithoutMipmaps) {
+    const auto mesh = test::makeRectMesh(kFull, kWhite);
+    scene::Material material = test::unlitMaterial();
+    material.blend = 2;
+    material.alphaSource = 0;
+    const auto plain = redBlueTexture(false);
+    material.texture = plain.get();
+    world.meshInstances = {test::instanceOf(*mesh, &material)};
+    // Half alpha over black; the transparent red texel lends no colour.
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 0, 128, 255}, 3, "alpha_weighted"));
+
+    // With mipmaps the ordinary filter mixes the colours.
+    const auto mipmapped = redBlueTexture(true);
+    material.texture = mipmapped.get();
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {64, 0, 64, 255}, 3, "ordinary_filter"));
+}
+
+TEST_F(ClassicPipelineTest, TheVariant2001IsDrawnInsteadAndNoTexcoordsMeanNoTexture) {
+    const auto mesh = test::makeRectMesh(kFull, kWhite);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const uint8_t green[4] = {0, 255, 0, 255};
+    gl::Texture original;
+    original.create(1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, red, gl::TextureDesc{});
+    gl::Texture variant;
+    variant.create(1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, green, gl::TextureDesc{});
+    scene::Material material = test::unlitMaterial();
+    material.texture = &original;
+    world.meshInstances = {test::instanceOf(*mesh, &material)};
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {255, 0, 0, 255}, 0, "texture"));
+    original.variant2001 = &variant;
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 255, 0, 255}, 0, "variant_2001"));
+    mesh->primitive.hasTexcoords = false;
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {255, 255, 255, 255}, 0, "no_texcoords"));
+}
+
+TEST_F(ClassicPipelineTest, ColourAndAlphaSources) {
+    const uint8_t texel[4] = {0, 255, 0, 255};
+    gl::Texture green;
+    green.create(1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, texel, gl::TextureDesc{});
+    scene::Material material;
+    material.lighting = true;  // no normals: the vertex colour (here red) is the diffuse colour
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const auto redMesh = test::makeRectMesh(kFull, red);
+    material.texture = &green;
+    world.meshInstances = {test::instanceOf(*redMesh, &material)};
+    material.colorOp = 0;
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 0, 0, 255}, 0, "texture_times_diffuse"));
+    material.colorOp = 1;
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 255, 0, 255}, 0, "texture_only"));
+    material.colorOp = 2;
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {255, 0, 0, 255}, 0, "diffuse_only"));
+
+    // Alpha from the texture factor, blended over black.
+    material.blend = 2;
+    material.alphaSource = 2;
+    material.textureFactor = 0x40FFFFFF;
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {64, 0, 0, 255}, 2, "factor_alpha"));
+}
+
+}  // namespace
+}  // namespace vexa::render
