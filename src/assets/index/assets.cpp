@@ -2,6 +2,7 @@
 
 #include "app/base/log.h"
 #include "assets/index/shared_files.h"
+#include "platform/process.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,11 +35,7 @@ std::string stemOf(const std::string& key) {
     return dot == std::string::npos ? key : key.substr(0, dot);
 }
 
-fs::path executableFolder() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : exe.parent_path();
-}
+fs::path executableFolder() { return executableFile().parent_path(); }
 
 fs::path workingFolder() {
     std::error_code ec;

@@ -1,6 +1,7 @@
 #include "assets/index/assets.h"
 
 #include "app/base/log.h"
+#include "platform/process.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -248,7 +249,7 @@ protected:
     test::ProcessResult probe(const fs::path& folder, const fs::path& cwd) {
         fs::create_directories(folder);
         fs::create_directories(cwd);
-        fs::copy_file(fs::read_symlink("/proc/self/exe"), folder / "probe", fs::copy_options::overwrite_existing);
+        fs::copy_file(executableFile(), folder / "probe", fs::copy_options::overwrite_existing);
         return test::runProcess({(folder / "probe").string(), "--gtest_filter=AssetsProbe.*"}, cwd,
                                 {{"VEXA_ASSETS_PROBE", "1"}});
     }
