@@ -2,6 +2,7 @@
 
 #include "app/base/log.h"
 #include "app/run/main_loop.h"
+#include "app/run/pipeline_switch.h"
 #include "app/run/run_overrides.h"
 #include "app/run/startup_rules.h"
 #include "app/settings/localization.h"
@@ -62,13 +63,6 @@ WindowParams windowParams(const AppConfig& config, const Settings& settings, con
     return params;
 }
 
-// The pipeline's slots that the RenderWorld carries for the producers.
-void takePipelineSlots(render::RenderWorld& world, render::IRenderPipeline& pipeline) {
-    world.stageExtension = pipeline.stageExtension();
-    world.characterExtension = pipeline.characterExtension();
-    world.smoothCrossFades = pipeline.smoothCrossFades();
-}
-
 }  // namespace
 
 int GameApp::run(const LaunchOptions& options, const StartFactory& factory, const AppConfig& config) {
@@ -103,12 +97,10 @@ int GameApp::run(const LaunchOptions& options, const StartFactory& factory, cons
     if (firstRun && config.onFirstRunWindow) {
         config.onFirstRunWindow(settings);
     }
-    std::unique_ptr<render::IRenderPipeline> pipeline =
-        render::choosePipeline(const_cast<AppConfig&>(config), settings.renderPipeline, settings);
+    std::unique_ptr<render::IRenderPipeline> pipeline = startPipeline(config, settings);
     if (!pipeline) {
         return 1;
     }
-    settings.renderPipeline = pipeline->name();
     const std::string pipelineAtStart = pipeline->name();
 
     Audio audio;

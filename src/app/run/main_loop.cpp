@@ -1,6 +1,7 @@
 #include "app/run/main_loop.h"
 
 #include "app/base/log.h"
+#include "app/run/pipeline_switch.h"
 #include "app/settings/settings.h"
 #include "app/state/game_context.h"
 #include "app/timing/frame_timer.h"
@@ -226,9 +227,7 @@ int MainLoop::frameCap() {
 }
 
 void MainLoop::switchPipeline() {
-    if (s_.config.pipelines.size() < 2) {
-        return;
-    }
+    switchToNextPipeline(s_.config, s_.settings, s_.pipeline, s_.world);
 }
 
 }  // namespace vexa
