@@ -289,3 +289,37 @@ TEST(Window, ExclusiveModeAndTheRestoreFix) {
 
 }  // namespace
 }  // namespace vexa
+
+namespace vexa {
+namespace {
+
+TEST(Window, FullscreenStartWithAModeAppliesItOnceTheContextExists) {
+    unsetenv("VEXA_FULLSCREEN_DRYRUN");
+    test::LogCapture log;
+    WindowParams params = test::testWindowParams();
+    params.fullscreen = true;
+    params.fullscreenWidth = 800;
+    params.fullscreenHeight = 600;
+    test::GlContext gl(params);
+    ASSERT_TRUE(gl.ok());
+    const std::string text = log.text();
+    const size_t context = text.find("OpenGL ");
+    const size_t mode = text.find("window: fullscreen 800x600@");
+    ASSERT_NE(mode, std::string::npos) << text;
+    EXPECT_LT(context, mode);
+    EXPECT_TRUE(log.contains("window: drawn at 800x600\n")) << text;
+    EXPECT_EQ(gl.window().exclusiveWidth, 800);
+    EXPECT_TRUE(gl.window().fullscreen);
+    EXPECT_EQ(gl.window().pointerShown, 0);
+}
+
+TEST(Window, ModesCanBeListedBeforeTheWindowExists) {
+    ASSERT_TRUE(Window::initVideo());
+    const Window window;
+    EXPECT_FALSE(window.displayModes().empty());
+    EXPECT_GT(window.desktopMode().width, 0);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+}  // namespace vexa
