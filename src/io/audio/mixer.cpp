@@ -39,8 +39,12 @@ void addFrames(const float* src, int channels, uint64_t& position, uint64_t step
                                      int32_t(uint32_t(pos + 2 * step)), int32_t(uint32_t(pos + 3 * step)));
         const __m128i lowStep = _mm_set1_epi32(int32_t(uint32_t(4 * step)));
         for (; k + 4 <= count; k += 4) {
-            // Each frame and the one after it, as one 64-bit load.
-            const auto pair = [&](uint64_t p) { return _mm_load_sd(reinterpret_cast<const double*>(src + (p >> 32))); };
+            // Each frame and the one after it, as one 64-bit load (memcpy: floats need not be 8-byte aligned).
+            const auto pair = [&](uint64_t p) {
+                double both;
+                std::memcpy(&both, src + (p >> 32), sizeof both);
+                return _mm_set_sd(both);
+            };
             const __m128 first = _mm_castpd_ps(_mm_unpacklo_pd(pair(pos), pair(pos + step)));
             const __m128 second = _mm_castpd_ps(_mm_unpacklo_pd(pair(pos + 2 * step), pair(pos + 3 * step)));
             const __m128 x = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
