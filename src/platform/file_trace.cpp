@@ -102,7 +102,7 @@ std::string normalTracePath(std::string_view path, std::string_view base) {
 FileTraceStart startFileTrace(const char* path) {
     FileTraceStart start;
     TraceState& state = traceState();
-    if (state.file) {
+    if (fileTraceOn()) {
         start.status = FileTraceStatus::AlreadyOn;
         return start;
     }
@@ -124,10 +124,14 @@ FileTraceStart startFileTrace(const char* path) {
         start.function = kTracedFunctions[0];
         return start;
     }
-    state.file = std::fopen(path, "wb");
-    if (!state.file) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) {
         start.status = FileTraceStatus::CannotWrite;
         return start;
+    }
+    {
+        std::lock_guard lock(state.lineLock);  // other threads read it under the lock
+        state.file = file;
     }
     ::dl_iterate_phdr(countModule, &start.modules);
     fileTraceActive.store(true, std::memory_order_release);

@@ -68,8 +68,7 @@ void writeFaultLine(const CrashFault& fault) {
                          fault.code, module.name, fault.address - module.base, detail));
 }
 
-void writeFrames(const CrashFault* fault) {
-    const int count = captureCrashFrames(fault ? fault->context : nullptr, framePcs, kMaxFrames);
+void writeFrames(int count) {
     for (int i = 0; i < count; ++i) {
         frames[i] = CrashFrame();
         frames[i].pc = framePcs[i];
@@ -108,7 +107,8 @@ __attribute__((noinline)) bool report(const CrashFault* fault, const char* messa
     } else {
         crashLine(message ? message : "?");
     }
-    writeFrames(fault);
+    // Without a fault the frames start here, the report's own.
+    writeFrames(captureCrashFrames(fault ? fault->context : nullptr, framePcs, kMaxFrames));
     writeDump(fault);
     return true;
 }

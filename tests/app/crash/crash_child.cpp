@@ -46,10 +46,13 @@ namespace {
 volatile int stopDepth = -1;  // never reached: keeps the compiler from seeing endless recursion
 volatile int zero = 0;
 
-__attribute__((noinline)) void writeNull() {
+// The faults are meant: the sanitizers of a checked build must let them happen.
+__attribute__((noinline, no_sanitize("address", "undefined"))) void writeNull() {
     volatile int* volatile target = nullptr;
     *target = 1;
 }
+
+__attribute__((noinline, no_sanitize("undefined"))) int divideByZero() { return 10 / zero; }
 
 __attribute__((noinline)) int recurse(volatile char* previous, int depth, int crashAt) {
     volatile char buffer[512];
@@ -138,6 +141,9 @@ int touchFiles(const std::filesystem::path& assets, const std::filesystem::path&
     fs::create_directory(work / "sub");
     std::ofstream("relative.txt") << "relative";
     readWhole("./sub/../relative.txt");
+    if (std::FILE* folder = std::fopen((work / "sub").c_str(), "w")) {  // a folder: not missing, no line
+        std::fclose(folder);
+    }
     readWhole("/dev/null");
     readWhole("/proc/self/status");
     if (std::FILE* fifo = std::fopen((work / "fifo").c_str(), "r+")) {
@@ -171,7 +177,7 @@ int main(int argc, char** argv) {
     } else if (mode == "deep") {
         return recurse(nullptr, 0, 60);
     } else if (mode == "divide") {
-        return 10 / zero;
+        return divideByZero();
     } else if (mode == "trap") {
         __builtin_trap();
     } else if (mode == "two-threads") {

@@ -88,8 +88,10 @@ TEST(FileTrace, RecordsEachFileEventOnce) {
         EXPECT_EQ(line.find("/./"), std::string::npos) << line;
         EXPECT_EQ(line.find("/../"), std::string::npos) << line;
     }
-    // "M" only for what is not there.
+    // "M" only for what is not there: a folder that cannot be opened for writing gives no line.
     EXPECT_EQ(countLine(run.lines, "M " + index), 0u);
+    EXPECT_EQ(countLine(run.lines, "M " + work + "/sub"), 0u);
+    EXPECT_EQ(countLine(run.lines, "W " + work + "/sub"), 0u);
 }
 
 TEST(FileTrace, UnsetOrEmptyTracesNothing) {
