@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
         content::writeInputDefaults(pack);
         content::writeVideos(pack);
         content::writeSounds(pack);
+        content::writeModels(pack);
+        content::writeBrokenModels(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());
         return 1;

@@ -57,5 +57,7 @@ void writeSharedFiles(const Pack& pack);
 void writeInputDefaults(const Pack& pack);
 void writeVideos(const Pack& pack);
 void writeSounds(const Pack& pack);
+void writeModels(const Pack& pack);
+void writeBrokenModels(const Pack& pack);
 
 }  // namespace content

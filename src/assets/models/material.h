@@ -18,6 +18,10 @@ struct Material {
     Material(Material&& other) noexcept;
     Material& operator=(Material&& other) noexcept;
 
+    // Sets technique and the render state its name stands for (names compared exactly);
+    // transparentByName turns a still opaque material into an alpha-tested one.
+    void applyTechnique(const std::string& technique, bool transparentByName);
+
     std::string name;                       // the material's name in the model file
     float diffuse[4] = {1, 1, 1, 1};        // RGBA
     float ambient[4] = {1, 1, 1, 1};        // RGBA
