@@ -220,5 +220,41 @@ TEST_F(GlObjects, IncompleteFramebufferIsLoggedAndNotRetriedEachFrame) {
     EXPECT_TRUE(framebuffer.ensure(8, 8, GL_RGBA8, false));
 }
 
+int deletes = 0;
+PFNGLDELETEBUFFERSPROC realDeleteBuffers;
+PFNGLDELETEVERTEXARRAYSPROC realDeleteVertexArrays;
+PFNGLDELETESAMPLERSPROC realDeleteSamplers;
+void GLAPIENTRY countDeleteBuffers(GLsizei n, const GLuint* ids) { ++deletes, realDeleteBuffers(n, ids); }
+void GLAPIENTRY countDeleteVertexArrays(GLsizei n, const GLuint* ids) { ++deletes, realDeleteVertexArrays(n, ids); }
+void GLAPIENTRY countDeleteSamplers(GLsizei n, const GLuint* ids) { ++deletes, realDeleteSamplers(n, ids); }
+
+TEST_F(GlObjects, WrappersWithoutANameMakeNoGlCallWhenDestroyed) {
+    realDeleteBuffers = std::exchange(__glewDeleteBuffers, countDeleteBuffers);
+    realDeleteVertexArrays = std::exchange(__glewDeleteVertexArrays, countDeleteVertexArrays);
+    realDeleteSamplers = std::exchange(__glewDeleteSamplers, countDeleteSamplers);
+    deletes = 0;
+    {
+        FramebufferCallCounter counter;
+        { Framebuffer unused; }
+        EXPECT_EQ(counter.calls(), 0);
+        { Buffer unused; }
+        { VertexArray unused; }
+        { Sampler unused; }
+        EXPECT_EQ(deletes, 0);
+        {
+            Buffer used;
+            used.data(GL_ARRAY_BUFFER, nullptr, 16, GL_STATIC_DRAW);
+            VertexArray bound;
+            bound.bind();
+            Sampler sampler;
+            glGenSamplers(1, &sampler.id);
+        }
+        EXPECT_EQ(deletes, 3);
+    }
+    __glewDeleteBuffers = realDeleteBuffers;
+    __glewDeleteVertexArrays = realDeleteVertexArrays;
+    __glewDeleteSamplers = realDeleteSamplers;
+}
+
 }  // namespace
 }  // namespace vexa::gl
