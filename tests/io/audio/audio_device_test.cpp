@@ -49,6 +49,25 @@ TEST_F(DeviceAudio, TheDevicePullsTheMix) {
     EXPECT_EQ(Audio::mixedFrames(), after);  // no callback after shutdown
 }
 
+TEST_F(DeviceAudio, HeldMusicStartsFromItsFirstFrame) {
+    Audio audio;
+    ASSERT_TRUE(audio.init());
+    const int sound = audio.loadSound(test::packSound("hblow3.wav"));
+    audio.holdSounds();
+    ASSERT_GE(audio.play(sound, -300, 200, 0, false), 0);
+    ASSERT_TRUE(audio.playMusic(test::packMusic("optiongate.mp3"), false));
+    // The device runs on while the load goes on; the stream has decoded ahead, nothing is consumed.
+    const uint64_t before = Audio::mixedFrames();
+    for (int i = 0; i < 400 && Audio::mixedFrames() < before + 2400; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(audio.musicCursor(), 0u);
+    test::LogCapture log;
+    audio.startHeld();
+    EXPECT_TRUE(log.contains("[info ] audio: the load is over, 1 sounds start, the music from frame 0"));
+    EXPECT_TRUE(audio.musicPlaying());
+}
+
 TEST_F(DeviceAudio, MuteSilencesTheMix) {
     setenv("VEXA_MUTE", "1", 1);
     test::LogCapture log;

@@ -36,6 +36,7 @@ TEST(Mixer, StreamedMusicMixesWhatTheWholeDecodeMixes) {
             m->setBalance(id, -0.3f);
             m->start(id);
         }
+        EXPECT_EQ(streamed.cursor(b), 0u) << name;  // decoded ahead, but nothing mixed yet
         // Half a second: inside what the stream decoded before it returned from open.
         const std::vector<float> expected = mixFrames(whole, 24000);
         const std::vector<float> got = mixFrames(streamed, 24000);
