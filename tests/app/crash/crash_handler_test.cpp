@@ -170,6 +170,21 @@ TEST(CrashHandler, DumpThatCannotBeCreatedLeavesOnlyTheLogLines) {
     EXPECT_EQ(run.log.find("minidump"), std::string::npos) << run.log;
 }
 
+// The report's own files (the dump, the modules read for symbols) stay out of the file trace.
+TEST(CrashHandler, ReportLeavesTheFileTraceAlone) {
+    test::TempDir dir;
+    const test::ProcessResult process = test::runProcess({test::buildFile("tests/crash_child").string(), "abort"},
+                                                         dir.path(), {{"VEXA_FILE_TRACE", "t.txt"}}, 60);
+    EXPECT_EQ(process.exitCode, 3);
+    const std::string log = test::readFile(dir / "crash_child.log");
+    EXPECT_NE(log.find("file trace: every file opened or asked for, into t.txt"), std::string::npos) << log;
+    EXPECT_NE(log.find("[ERROR] crash: minidump crash_child.dmp"), std::string::npos) << log;
+    const std::string trace = test::readFile(dir / "t.txt");
+    EXPECT_EQ(trace.find("crash_child.dmp"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("crash_child\n"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(".so"), std::string::npos) << trace;
+}
+
 TEST(CrashHandler, ExceptionNamesByCode) {
     EXPECT_STREQ(exceptionName(0xC0000005u), "access violation");
     EXPECT_STREQ(exceptionName(0xC00000FDu), "stack overflow");
