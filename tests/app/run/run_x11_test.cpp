@@ -1,0 +1,67 @@
+// F12 on the X11 road, under the Xvfb that scripts/test.sh starts (VEXA_TEST_XDISPLAY): keys are
+// sent with xdotool to the focused window of a run without "--screenshot" (which would move the
+// window off-screen).
+#include "app/run/run_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdlib>
+#include <thread>
+
+namespace vexa {
+namespace {
+
+bool waitFor(const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(RunX11, F12WritesNumberedShots) {
+    const char* display = std::getenv("VEXA_TEST_XDISPLAY");
+    if (display == nullptr || *display == '\0') {
+        GTEST_SKIP() << "VEXA_TEST_XDISPLAY is not set";
+    }
+    const std::map<std::string, std::string> x11 = {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}};
+    test::TestbedRun run;
+    test::ProcessResult game;
+    // The run ends by a termination signal once the keys are in.
+    std::thread player([&] {
+        game = run.runWrapped({"/usr/bin/timeout", "--preserve-status", "-s", "TERM", "8"}, {"--state", "test:clear"},
+                              x11, 30);
+    });
+    const bool looping = waitFor([&] { return run.log().find("demo: heroes") != std::string::npos; }, 10);
+    auto xdotool = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"/usr/bin/xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return test::runProcess(argv, {}, {{"DISPLAY", display}}, 10).exitCode;
+    };
+    if (looping) {
+        EXPECT_EQ(xdotool({"search", "--sync", "--name", "The Vexa - Demo", "windowfocus", "--sync"}), 0);
+        EXPECT_EQ(xdotool({"key", "F12"}), 0);
+        EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(run.file("shot000.png")); }, 5));
+        EXPECT_EQ(xdotool({"key", "F12"}), 0);
+        EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(run.file("shot001.png")); }, 5));
+    }
+    player.join();
+    ASSERT_TRUE(looping) << run.log();
+    EXPECT_EQ(game.exitCode, 0) << game.err;
+    EXPECT_EQ(test::pngSize(run.file("shot000.png")), std::make_pair(320u, 240u));
+    EXPECT_EQ(test::pngSize(run.file("shot001.png")), std::make_pair(320u, 240u));
+    EXPECT_FALSE(std::filesystem::exists(run.file("shot002.png")));
+    const std::string log = run.log();
+    EXPECT_EQ(test::missingInOrder(log, {"[info ] screenshot shot000.png", "[info ] screenshot shot001.png",
+                                         "[info ] frame time: "}),
+              "")
+        << log;
+}
+
+}  // namespace
+}  // namespace vexa
