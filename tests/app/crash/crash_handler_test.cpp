@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <string>
+#include <thread>
 
 namespace vexa {
 namespace {
@@ -183,6 +184,19 @@ TEST(CrashHandler, ReportLeavesTheFileTraceAlone) {
     EXPECT_EQ(trace.find("crash_child.dmp"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("crash_child\n"), std::string::npos) << trace;
     EXPECT_EQ(trace.find(".so"), std::string::npos) << trace;
+}
+
+// A game thread that ends normally gives its crash stack back, many times over.
+TEST(CrashHandler, ThreadCrashStacksComeAndGo) {
+    for (int i = 0; i < 50; ++i) {
+        std::thread worker([] {
+            ThreadCrashStack stack;
+            ThreadCrashStack inner;  // nested: each gives back the one before it
+        });
+        worker.join();
+    }
+    ThreadCrashStack onThisThread;
+    SUCCEED();
 }
 
 TEST(CrashHandler, ExceptionNamesByCode) {
