@@ -35,8 +35,8 @@ struct BloodDrop {
     uint32_t serial = 0;
     Vec3 position;
     Vec3 velocity;
-    int32_t plane = 0;
-    uint8_t flags[3] = {0, 0, 0};
+    float plane = 0.0f;             // the emitter's floor height
+    uint8_t flags[3] = {0, 0, 0};   // settled, expired, continuous
 };
 
 // Page values of the end screens and the loading page.
