@@ -81,13 +81,28 @@ void rememberThreadStack() {
 }
 
 // A SIGSEGV address in the guard below this thread's stack (or the main stack's gap below its
-// limit) is a stack overflow.
-bool inStackGuard(uintptr_t address) {
+// limit) is a stack overflow; so is one right at the stack pointer, where only a guard page can
+// fault (a stack whose bounds are not known, or an unlimited main stack).
+bool inStackGuard(uintptr_t address, uintptr_t stackPointer) {
+    if (stackPointer != 0 && address <= stackPointer + kGuardSlackAbove && address + kGuardSlackAbove >= stackPointer) {
+        return true;
+    }
     if (stackLow == 0) {
         return false;
     }
     const uintptr_t below = stackGuardSize > kGuardSlackBelow ? stackGuardSize : kGuardSlackBelow;
     return address + below >= stackLow && address < stackLow + kGuardSlackAbove;
+}
+
+uintptr_t stackPointerOf(const ucontext_t* context) {
+#if defined(__x86_64__)
+    return uintptr_t(context->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+    return uintptr_t(context->uc_mcontext.sp);
+#else
+    (void)context;
+    return 0;
+#endif
 }
 
 int accessOf(const ucontext_t* context) {
@@ -129,7 +144,7 @@ void onFatalSignal(int signal, siginfo_t* info, void* context) {
     fault.context = context;
     fault.address = instructionOf(machine);
     fault.target = uintptr_t(info->si_addr);
-    const bool overflow = signal == SIGSEGV && inStackGuard(fault.target);
+    const bool overflow = signal == SIGSEGV && inStackGuard(fault.target, stackPointerOf(machine));
     fault.code = crashCodeOfSignal(signal, info->si_code, overflow);
     if (signal == SIGSEGV && !overflow) {
         fault.access = accessOf(machine);
