@@ -1,6 +1,7 @@
 #include "app/run/game_app.h"
 
 #include "app/base/log.h"
+#include "app/run/context_hooks.h"
 #include "app/run/main_loop.h"
 #include "app/run/pipeline_switch.h"
 #include "app/run/run_overrides.h"
@@ -21,8 +22,6 @@
 #include "render/render_world.h"
 #include "update/install.h"
 #include "update/updater.h"
-
-#include <SDL.h>
 
 #include <cstdlib>
 #include <optional>
@@ -129,12 +128,7 @@ int GameApp::run(const LaunchOptions& options, const StartFactory& factory, cons
     context.renderWorld = &world;
     context.settingsPath = path;
     frontend::loadUserBindings(context);
-    context.loadingDraw = [&pipeline](float) {
-        if (!pipeline || !pipeline->showsLoadingScreen()) {
-            return;
-        }
-        SDL_PumpEvents();
-    };
+    context.loadingDraw = makeLoadingDraw(pipeline);
     context.copyConfig(config);
 
     std::optional<update::Updater> updater;
@@ -154,20 +148,10 @@ int GameApp::run(const LaunchOptions& options, const StartFactory& factory, cons
         logInfo("{}", demoLine(context.demo, context.maxPlayers));
     }
 
-    context.applySettings = [&pipeline, &settings]() {
-        if (pipeline) {
-            pipeline->applySettings(settings);
-        }
-    };
+    context.applySettings = makeApplySettings(pipeline, settings);
     const float warmBudget = warmBudgetMs(std::getenv("VEXA_MENU_WARM_MS"), !options.screenshotFile.empty());
     context.warmAll = warmBudget >= 1.0e8f;
-    context.preload = [&pipeline, warmBudget](const render::RenderWorld::Preload& what, float& progress) {
-        if (!pipeline) {
-            progress = 1.0f;
-            return true;
-        }
-        return pipeline->preload(what, warmBudget, progress);
-    };
+    context.preload = makePreload(pipeline, warmBudget);
     context.gameplayChanges = gameplayChangesFor(config.gameplayChanges, envSet("VEXA_NO_GAMEPLAY_CHANGES"),
                                                  std::getenv("VEXA_GAMEPLAY_OFF"));
     const std::string changesLine = gameplayChangesLine(context.gameplayChanges);

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -57,10 +56,6 @@ bool pieceOn(const ChangePiece& piece, const GameplayChanges& changes) {
 }
 
 }  // namespace
-
-int loaderWorkerCount(unsigned hardwareThreads) {
-    return std::clamp(int(hardwareThreads / 2) - 1, 1, 4);
-}
 
 GameplayChanges gameplayChangesFor(const GameplayChanges& edition, bool noChanges, const char* offList) {
     GameplayChanges changes = noChanges ? GameplayChanges{} : edition;

@@ -1,6 +1,5 @@
 // The start-up's small decisions, kept apart from the services so each can be checked alone:
-// the loader's worker count, the gameplay changes and their line, the demo line, the warm-up
-// budget.
+// the gameplay changes and their line, the demo line, the warm-up budget.
 #pragma once
 
 #include "app/base/app_config.h"
@@ -9,9 +8,6 @@
 #include <string>
 
 namespace vexa {
-
-// clamp(hardware threads / 2 - 1, 1, 4); a machine that reports 0 threads gets 1.
-int loaderWorkerCount(unsigned hardwareThreads);
 
 // The edition's changes with the environment's overrides: noChanges (VEXA_NO_GAMEPLAY_CHANGES
 // set) turns every change off; offList (VEXA_GAMEPLAY_OFF, null when unset) names changes to turn

@@ -1,48 +1,11 @@
 #include "app/run/pipeline_switch.h"
 
-#include "app/settings/settings.h"
-#include "render/pipeline/render_pipeline.h"
-#include "render/render_world.h"
+#include "app/run/test_pipeline.h"
 
 #include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
-
-// A pipeline that only remembers its name and whether it was released.
-class NamedPipeline : public render::IRenderPipeline {
-public:
-    NamedPipeline(std::string name, int* released) : name_(std::move(name)), released_(released) {}
-    bool init() override { return true; }
-    void render(render::RenderWorld&, int, int) override {}
-    const char* name() const override { return name_.c_str(); }
-    void* stageExtension() override { return this; }
-    void* characterExtension() override { return nullptr; }
-    bool smoothCrossFades() override { return name_ == "b"; }
-    void applySettings(Settings&) override {}
-    bool settingsChanged(Settings&) override { return false; }
-    bool present(bool) override { return false; }
-    bool showsLoadingScreen() override { return false; }
-    void beforeLoadingScreen() override {}
-    bool beginLoadingScreen() override { return false; }
-    void drawLoadingScreen(render::RenderWorld&, int, int) override {}
-    bool presentLoadingScreen(bool) override { return false; }
-    void endLoadingScreen() override {}
-    void release() override { ++*released_; }
-    void setDrawableSize(int, int) override {}
-    bool prepare(render::RenderWorld&, float& progress) override {
-        progress = 1.0f;
-        return true;
-    }
-    bool preload(const render::RenderWorld::Preload&, float, float& progress) override {
-        progress = 1.0f;
-        return true;
-    }
-
-private:
-    std::string name_;
-    int* released_;
-};
 
 class PipelineSwitchTest : public ::testing::Test {
 protected:
@@ -52,7 +15,7 @@ protected:
             if (name != "a" && name != "b") {
                 return nullptr;
             }
-            return std::make_unique<NamedPipeline>(name, &released);
+            return std::make_unique<test::NamedPipeline>(name, &released);
         };
     }
     std::string current() const { return pipeline ? pipeline->name() : "none"; }
