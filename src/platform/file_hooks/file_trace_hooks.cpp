@@ -66,7 +66,7 @@ bool isFifoPath(int dirFd, const char* path) {
 
 void traceOpen(int dirFd, const char* path, int flags, int fd) {
     const int error = errno;
-    if (flags & O_DIRECTORY) {
+    if ((flags & O_DIRECTORY) && (flags & O_TMPFILE) != O_TMPFILE) {
         // How a listing starts (opendir, and the run-time library's directory iterators through
         // openat and fdopendir): "L", whatever the result, like opendir's own.
         fileTraceRecord('L', dirFd, path);
