@@ -1,0 +1,127 @@
+// Model loading and posing: the biped's parse (file bytes to CPU-ready records) against the glTF
+// library's own load of the same bytes with the same options, and 20 characters' poses per step.
+#include "assets/models/gltf_library.h"
+#include "assets/models/model_data.h"
+
+#include "report.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+std::filesystem::path bipedPath() {
+    const char* pack = std::getenv("VEXA_TEST_PACK");
+    const std::filesystem::path data = pack ? std::filesystem::path(pack) : std::filesystem::path(VEXA_PACK_DIR);
+    return data / "TheVexa" / "assets" / "models" / "characters" / "biped.glb";
+}
+
+bool ignoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
+                 void*) {
+    return true;
+}
+
+void gltfLibraryLoad(benchmark::State& state) {
+    std::ifstream in(bipedPath(), std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        tinygltf::TinyGLTF loader;
+        loader.SetImageLoader(ignoreImage, nullptr);
+        loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
+        tinygltf::Model gm;
+        std::string err, warn;
+        const bool ok = loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes.data(), unsigned(bytes.size()), "");
+        benchmark::DoNotOptimize(ok);
+    }
+}
+
+void twentyPoses(benchmark::State& state) {
+    vexa::scene::Model model;
+    vexa::scene::ModelStaging staging;
+    model.parse(bipedPath(), staging);
+    std::vector<vexa::scene::Pose> poses(20, model.restPose());
+    const vexa::scene::Animation& walk = model.animations[size_t(model.findAnimation("walk"))];
+    const vexa::scene::Animation& idle = model.animations[size_t(model.findAnimation("idle"))];
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 0.0125f;
+        for (size_t i = 0; i < poses.size(); ++i) {
+            model.sample(walk, t + float(i) * 0.05f, poses[i]);
+            model.blendAnimation(idle, t, 0.3f, poses[i]);
+            model.worldMatrices(poses[i], vexa::Mat4());
+        }
+        benchmark::DoNotOptimize(poses[0].skin.data());
+    }
+}
+
+// Times one run of fn in milliseconds, as the median of many.
+template <typename Fn>
+double medianMs(Fn fn, int runs) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        fn();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+void headlines(benchmark::State& state) {
+    for (auto _ : state) {
+        std::ifstream in(bipedPath(), std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const double library = medianMs(
+            [&] {
+                tinygltf::TinyGLTF loader;
+                loader.SetImageLoader(ignoreImage, nullptr);
+                loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
+                tinygltf::Model gm;
+                std::string err, warn;
+                loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes.data(), unsigned(bytes.size()), "");
+            },
+            200);
+        const double ours = medianMs(
+            [&] {
+                vexa::scene::Model model;
+                vexa::scene::ModelStaging staging;
+                model.parse(bipedPath(), staging);
+            },
+            200);
+        vexa::scene::Model model;
+        vexa::scene::ModelStaging staging;
+        model.parse(bipedPath(), staging);
+        std::vector<vexa::scene::Pose> poses(20, model.restPose());
+        const auto& walk = model.animations[size_t(model.findAnimation("walk"))];
+        const auto& idle = model.animations[size_t(model.findAnimation("idle"))];
+        float t = 0.0f;
+        const double step = medianMs(
+            [&] {
+                t += 0.0125f;
+                for (auto& pose : poses) {
+                    model.sample(walk, t, pose);
+                    model.blendAnimation(idle, t, 0.3f, pose);
+                    model.worldMatrices(pose, vexa::Mat4());
+                }
+            },
+            2000);
+        vexa::bench::report("biped: glTF library load", library, "ms");
+        vexa::bench::report("biped: our parse", ours, "ms");
+        vexa::bench::report("biped: parse / library load", ours / library, "x");
+        vexa::bench::report("20 poses sampled, blended and matrixed per step", step, "ms");
+    }
+}
+
+BENCHMARK(gltfLibraryLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(twentyPoses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(headlines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+VEXA_BENCH_MAIN()
