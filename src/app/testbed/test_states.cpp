@@ -3,6 +3,7 @@
 #include "app/base/log.h"
 #include "app/state/game_context.h"
 #include "app/state/state_factory.h"
+#include "app/testbed/sparks_state.h"
 #include "render/render_world.h"
 
 namespace vexa::testbed {
@@ -61,6 +62,9 @@ private:
 std::unique_ptr<GameState> makeTestState(GameContext&, const std::string& name) {
     if (name == "test:clear") {
         return std::make_unique<ClearState>();
+    }
+    if (name == "test:sparks") {
+        return makeSparksState();
     }
     const std::string nextPrefix = "test:next:";
     if (name.compare(0, nextPrefix.size(), nextPrefix) == 0) {
