@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(pack.data / "TheVexa");
         content::writeLanguages(pack);
         content::writeFontAtlas(pack);
+        content::writeFontMetrics(pack);
+        content::writeMovesPages(pack);
         content::writeTextures(pack);
         content::writeSharedFiles(pack);
         content::writeInputDefaults(pack);

@@ -52,6 +52,8 @@ struct Random {
 // One function per kind of content; main.cpp calls them in order.
 void writeLanguages(const Pack& pack);
 void writeFontAtlas(const Pack& pack);
+void writeFontMetrics(const Pack& pack);
+void writeMovesPages(const Pack& pack);
 void writeTextures(const Pack& pack);
 void writeSharedFiles(const Pack& pack);
 void writeInputDefaults(const Pack& pack);

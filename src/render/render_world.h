@@ -7,9 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexa::render {
+
+class Font;
 
 // A named box of the stage's prop and scene drawing (for other pipelines).
 struct PropBox {
@@ -58,6 +61,19 @@ struct RenderWorld {
     // the overlay values and the end-screen block; camera, fog, clear colour, ambient, the
     // extension pointers, brightness and contrast stay.
     void clear();
+
+    // 2D drawing into quads (draw_2d.cpp). A quad laid out like makeQuad, opaque white, blend 2.
+    void addQuad(gl::Texture* texture, float xa, float ya, float xb, float yb, float ua, float va, float ub, float vb);
+    // The first maxChars bytes (all when maxChars is negative or not below the length); nearest
+    // marks the glyph quads point-sampled.
+    void drawText(const Font& font, std::string_view text, float x, float y, float spacing, uint32_t colour,
+                  int blendType, int maxChars, bool nearest);
+    // White text centred on x 320; its quads get kind 4.
+    void drawTextCentred(const Font& font, std::string_view text, float y);
+    // The loading bar from the atlas's two strips and its label (kind 3); nothing without a bar texture.
+    void drawLoadingBar(gl::Texture* bar, const Font* font, float progress, std::string_view label, float alpha);
+    // A nine-slice box from the skin's top-right 64 x 64 block, in black with the skin's alpha.
+    void drawPanel(gl::Texture* skin, float xa, float ya, float xb, float yb, float alpha);
 
     Mat4 view;                                   // scene pass camera
     Mat4 projection;
