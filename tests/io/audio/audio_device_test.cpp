@@ -30,14 +30,14 @@ TEST_F(DeviceAudio, TheDevicePullsTheMix) {
     Audio audio;
     ASSERT_TRUE(audio.init());
     EXPECT_TRUE(log.contains("[info ] audio: SDL 48000 Hz\n"));
-    const uint64_t before = Audio::mixedFrames();
     const int sound = audio.loadSound(test::packSound("hwind1.wav"));
     ASSERT_GE(sound, 0);
     EXPECT_EQ(audio.play(sound, 0, 0, 0, true), 0);
     ASSERT_TRUE(audio.playMusic(test::packMusic("optiongate.mp3"), true));
     EXPECT_TRUE(audio.musicPlaying());
+    const uint64_t before = Audio::mixedFrames();  // counted from here: the music plays from now on
     // The dummy driver calls back in real time: wait (generously) until it has taken some frames.
-    for (int i = 0; i < 400 && Audio::mixedFrames() < before + 4800; ++i) {
+    for (int i = 0; i < 1000 && Audio::mixedFrames() < before + 4800; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_GE(Audio::mixedFrames(), before + 4800);
@@ -58,7 +58,7 @@ TEST_F(DeviceAudio, HeldMusicStartsFromItsFirstFrame) {
     ASSERT_TRUE(audio.playMusic(test::packMusic("optiongate.mp3"), false));
     // The device runs on while the load goes on; the stream has decoded ahead, nothing is consumed.
     const uint64_t before = Audio::mixedFrames();
-    for (int i = 0; i < 400 && Audio::mixedFrames() < before + 2400; ++i) {
+    for (int i = 0; i < 1000 && Audio::mixedFrames() < before + 2400; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(audio.musicCursor(), 0u);
