@@ -47,7 +47,7 @@ void MusicStream::setLooping(bool loop) {
 }
 
 // Decodes the next chunk; at the end of the file it begins the file again when looping (marking
-// the restart), or marks the end. A file that yields nothing after a restart ends too.
+// the restart), or marks the end.
 size_t MusicStream::decodeInto(std::vector<float>& chunk) {
     size_t got = file_.readStereo(chunk.data(), chunk_);
     if (got > 0) {
@@ -66,8 +66,11 @@ size_t MusicStream::decodeInto(std::vector<float>& chunk) {
             return got;
         }
     }
+    // The end, or a loop that cannot begin again: either way the music ends here, and the
+    // refill thread does not try again and again.
     std::lock_guard<std::mutex> lock(mutex_);
     fileEnded_ = true;
+    loop_ = false;
     return 0;
 }
 
