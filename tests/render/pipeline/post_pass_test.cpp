@@ -1,0 +1,115 @@
+#include "render/pipeline/classic_pipeline.h"
+
+#include "support/gl/gl_context.h"
+#include "support/gl/pixels.h"
+#include "support/test_support.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+namespace vexa::render {
+namespace {
+
+using test::Rgba;
+
+constexpr int kWidth = 32;
+constexpr int kHeight = 16;
+
+class PostPassTest : public test::GlTest {
+protected:
+    WindowParams params() const override { return test::testWindowParams(kWidth, kHeight); }
+    void SetUp() override {
+        test::GlTest::SetUp();
+        pipeline = std::make_unique<ClassicPipeline>();
+        ASSERT_TRUE(pipeline->init());
+        world.clearColor[0] = 0.8f;
+        world.clearColor[1] = 0.4f;
+        world.clearColor[2] = 0.2f;
+    }
+    void TearDown() override {
+        pipeline.reset();
+        test::GlTest::TearDown();
+    }
+    Rgba frameColour() {
+        pipeline->render(world, kWidth, kHeight);
+        return test::readPixels(kWidth, kHeight).at(kWidth / 2, kHeight / 2);
+    }
+
+    std::unique_ptr<ClassicPipeline> pipeline;
+    RenderWorld world;
+};
+
+bool near(Rgba a, Rgba b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           std::abs(a.a - b.a) <= tolerance;
+}
+
+TEST_F(PostPassTest, NeutralSettingsDrawStraightIntoTheOutput) {
+    EXPECT_TRUE(near(frameColour(), {204, 102, 51, 255}, 1)) << test::describe(frameColour());
+    EXPECT_FALSE(pipeline->post.active);
+    EXPECT_EQ(pipeline->post.framebuffer.framebuffer, 0u);
+}
+
+TEST_F(PostPassTest, BrightnessAndContrastChangeEveryChannel) {
+    const struct {
+        float brightness;
+        float contrast;
+        Rgba expected;
+    } cases[] = {
+        {65535.0f, 1.0f, {255, 255, 255, 255}},  // + 1.0: white
+        {0.0f, 0.0f, {0, 0, 0, 255}},            // x 0: black
+        {0.0f, 0.5f, {102, 51, 26, 255}},
+        {6553.5f, 1.0f, {230, 128, 77, 255}},    // + 0.1
+        {-13107.0f, 1.0f, {153, 51, 0, 255}},    // - 0.2, clamped at 0
+    };
+    for (const auto& c : cases) {
+        world.brightness = c.brightness;
+        world.contrast = c.contrast;
+        const Rgba colour = frameColour();
+        EXPECT_TRUE(pipeline->post.active);
+        EXPECT_TRUE(near(colour, c.expected, 2)) << c.brightness << " " << c.contrast << ": " << test::describe(colour);
+    }
+    EXPECT_EQ(pipeline->post.framebuffer.colorFormat, GLenum(GL_RGBA8));
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
+TEST_F(PostPassTest, AMaximumAboveOneUsesAFloatFramebuffer) {
+    pipeline->post.maxValue = 2.0f;
+    world.contrast = 0.5f;
+    EXPECT_TRUE(near(frameColour(), {102, 51, 26, 255}, 2));
+    EXPECT_EQ(pipeline->post.framebuffer.colorFormat, GLenum(GL_RGBA16F));
+}
+
+TEST_F(PostPassTest, ASizeChangeBetweenBeginAndEndSkipsThePostDraw) {
+    PostPass& post = pipeline->post;
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    world.contrast = 0.0f;
+    post.begin(world, kWidth, kHeight);
+    ASSERT_TRUE(post.active);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    post.end(world, kWidth + 1, kHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_TRUE(test::pixelNear(test::readPixels(kWidth, kHeight), 3, 3, {255, 0, 0, 255}, 0, "post_size_changed"));
+}
+
+TEST_F(PostPassTest, AFramebufferThatCannotBeMadeLeavesTheFrameUnchanged) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    world.brightness = 65535.0f;
+    test::LogCapture log;
+    PostPass& post = pipeline->post;
+    post.begin(world, maxSize + 1, 1);
+    EXPECT_FALSE(post.active);
+    EXPECT_TRUE(log.contains("[ERROR] framebuffer")) << log.text();
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    post.end(world, maxSize + 1, 1);
+}
+
+}  // namespace
+}  // namespace vexa::render
