@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
         content::writeSounds(pack);
         content::writeModels(pack);
         content::writeBrokenModels(pack);
+        content::writeOverlayModels(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());
         return 1;

@@ -61,5 +61,6 @@ void writeVideos(const Pack& pack);
 void writeSounds(const Pack& pack);
 void writeModels(const Pack& pack);
 void writeBrokenModels(const Pack& pack);
+void writeOverlayModels(const Pack& pack);
 
 }  // namespace content

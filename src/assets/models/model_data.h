@@ -20,6 +20,7 @@
 
 namespace vexa::gl {
 class Buffer;
+class TextureCache;
 class VertexArray;
 }  // namespace vexa::gl
 
@@ -166,6 +167,10 @@ struct ModelStaging {
     std::vector<PrimitiveStaging> primitives;  // in the order read
     std::vector<std::string> textureNames;     // one per material, "" for none
     bool buffersMade = false;
+
+    // Makes and fills every primitive's GL buffers and frees the CPU copies; needs a current
+    // GL context (the loader's GL thread or the main thread).
+    void uploadBuffers();
 };
 
 class Model {
@@ -177,6 +182,20 @@ public:
     Model& operator=(Model&& other) noexcept;
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
+
+    // The shared state of one model made ahead (made_ahead.h).
+    struct Ahead;
+
+    // Starts making the model ahead on the background loader; true when a load of the path (and
+    // its textures) will not wait. Always true without a loader.
+    static bool prefetch(const std::filesystem::path& path, gl::TextureCache& textures);
+    // Fills this default-made model from the file and makes it drawable, taking a model made
+    // ahead when there is one; main thread only. False when the file cannot be loaded.
+    bool load(const std::filesystem::path& path, gl::TextureCache& textures);
+    // Drops every model waiting to be taken.
+    static void clearPrefetched();
+    // Vertex arrays, the staging buffers moved in, textures resolved; main thread only.
+    void prepareDraw(ModelStaging& staging, gl::TextureCache& textures);
 
     // Reads a glTF file into this default-made model and appends its vertex data to staging.
     // False (with "cannot load model {}") when the file, its buffers or any of its references
