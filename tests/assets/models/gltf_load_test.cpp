@@ -194,6 +194,7 @@ TEST(GltfLoadTest, APrimitiveWithoutIndicesIsSkippedButCounts) {
 }
 
 TEST(GltfLoadTest, TheCrate) {
+    test::LogCapture log;
     Model model;
     ModelStaging staging;
     ASSERT_TRUE(model.parse(packModel("props/big_crate.glb"), staging));
@@ -210,6 +211,7 @@ TEST(GltfLoadTest, TheCrate) {
     EXPECT_TRUE(model.meshes[0].primitives[0].hasTexcoords);
     EXPECT_NEAR(model.boundsMax.y, 1.0f, 1e-6f);
     EXPECT_NEAR(model.boundsMin.z, -0.53f, 1e-6f);  // the slats stand out in front (mirrored)
+    EXPECT_FALSE(log.contains("skin's sample"));
 }
 
 TEST(GltfLoadTest, TheBiped) {
@@ -333,6 +335,7 @@ TEST(GltfLoadTest, LoadsAsThePackKeepsThem) {
     EXPECT_EQ(skinStaging.primitives[0].vertices[0].joint, 5u);
     EXPECT_EQ(skinned.meshes[0].primitives[0].mainJoint, 5);
     EXPECT_TRUE(skinned.jointBoxes.empty());
+    EXPECT_TRUE(skinned.skinSampleGroups.empty());  // its BIP01 does not ask for a sample
     Pose pose = skinned.restPose();
     skinned.worldMatrices(pose, Mat4());
     EXPECT_EQ(pose.skin.size(), 2u);
