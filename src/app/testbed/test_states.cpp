@@ -14,7 +14,8 @@ class ClearState : public GameState {
 public:
     const char* name() const override { return "test:clear"; }
     void enter(GameContext&) override {}
-    void exit(GameContext&) override {}
+    // Marks the state's place in the shutdown for the tests.
+    void exit(GameContext&) override { logInfo("test:clear: exit"); }
     void update(GameContext&, float, float) override {}
     void render(GameContext& context) override {
         render::RenderWorld& world = *context.renderWorld;

@@ -177,5 +177,21 @@ TEST(Run, TheCrashTestCrashes) {
     }
 }
 
+TEST(Run, TheShutdownSummarisesLeavesTheStateAndSaves) {
+    TestbedRun run;
+    run.writeSettings(R"({"lives": 4, "windowWidth": 320, "windowHeight": 240})");
+    const auto result = run.run({"--state", "test:clear", "--screenshot", "out.png", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"[info ] screenshot out.png", "[info ] frame time: ", "[info ] test:clear: exit"}), "")
+        << log;
+    EXPECT_EQ(log.find("test:clear: exit"), log.rfind("test:clear: exit"));
+    // Saved after the run: the player's own values and the defaults of the rest, sorted.
+    const nlohmann::json saved = run.savedSettings();
+    EXPECT_EQ(saved["lives"], 4);
+    EXPECT_EQ(saved["renderPipeline"], "classic");
+    EXPECT_EQ(saved.begin().key(), "atmosphereDetail");
+}
+
 }  // namespace
 }  // namespace vexa
