@@ -2,6 +2,7 @@
 
 #include "app/base/log.h"
 #include "app/state/game_context.h"
+#include "app/state/shots_folder.h"
 #include "app/state/state_factory.h"
 #include "app/testbed/sparks_state.h"
 #include "render/render_world.h"
@@ -9,7 +10,8 @@
 namespace vexa::testbed {
 namespace {
 
-// Clears the frame to a fixed colour and draws nothing else.
+// Clears the frame to a fixed colour and draws nothing else; with VEXA_SHOTS it asks for a shot
+// of every frame.
 class ClearState : public GameState {
 public:
     const char* name() const override { return "test:clear"; }
@@ -24,6 +26,9 @@ public:
         world.clearColor[1] = 0.4f;
         world.clearColor[2] = 0.6f;
         world.clearColor[3] = 1.0f;
+        if (shotsEnabled()) {
+            context.requestShot("clear");
+        }
     }
 };
 

@@ -75,6 +75,26 @@ TEST(Run, AShotThatCannotBeWrittenSaysSo) {
     EXPECT_EQ(log.find("[info ] screenshot no_folder/out.png"), std::string::npos) << log;
 }
 
+TEST(Run, RequestedShotsGoToTheShotsFolder) {
+    TestbedRun run;
+    const auto folder = run.file("shots") / "deeper";
+    ASSERT_EQ(run.run({"--state", "test:clear", "--screenshot", "out.png", "2"}, {{"VEXA_SHOTS", folder.string()}}).exitCode, 0);
+    EXPECT_EQ(test::pngSize(folder / "000_clear.png"), std::make_pair(320u, 240u));
+    EXPECT_EQ(test::pngSize(folder / "001_clear.png"), std::make_pair(320u, 240u));
+    EXPECT_NE(run.log().find("[info ] screenshot " + (folder / "001_clear.png").string()), std::string::npos);
+}
+
+TEST(Run, AShotsFolderThatCannotBeMadeSaysSoForEveryShot) {
+    TestbedRun run;
+    test::writeFile(run.file("plain_file"), "not a folder");
+    const auto folder = run.file("plain_file") / "shots";
+    ASSERT_EQ(run.run({"--state", "test:clear", "--screenshot", "out.png", "2"}, {{"VEXA_SHOTS", folder.string()}}).exitCode, 0);
+    const std::string log = run.log();
+    EXPECT_NE(log.find("[WARN ] screenshot " + (folder / "000_clear.png").string() + " not written"), std::string::npos) << log;
+    EXPECT_NE(log.find("[WARN ] screenshot " + (folder / "001_clear.png").string() + " not written"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[info ] screenshot " + folder.string()), std::string::npos) << log;
+}
+
 // SDL turns a termination signal into a quit request, as a window close.
 TEST(Run, ATerminationSignalEndsTheRunAndSavesTheSettings) {
     TestbedRun run;
