@@ -171,6 +171,27 @@ size_t accessorCount(const tinygltf::Model& gm, int accessor) {
 }
 
 std::vector<float> readAccessorFloats(const tinygltf::Model& gm, int accessor) {
+    // The common case, plain floats in a view, is copied straight after the same range checks.
+    if (accessor >= 0 && accessor < static_cast<int>(gm.accessors.size())) {
+        const tinygltf::Accessor& a = gm.accessors[size_t(accessor)];
+        const int components = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
+        if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && a.bufferView >= 0 && !a.sparse.isSparse &&
+            components > 0) {
+            const size_t elementSize = 4 * size_t(components);
+            size_t length = 0;
+            size_t stride = 0;
+            const unsigned char* bytes = viewBytes(gm, a.bufferView, length, stride);
+            if (stride == 0) {
+                stride = elementSize;
+            }
+            checkRange(a.byteOffset, stride, a.count, elementSize, length);
+            std::vector<float> out(a.count * size_t(components));
+            for (size_t e = 0; e < a.count; ++e) {
+                std::memcpy(&out[e * size_t(components)], bytes + a.byteOffset + e * stride, elementSize);
+            }
+            return out;
+        }
+    }
     const std::vector<double> raw = readComponents(gm, accessor);
     return std::vector<float>(raw.begin(), raw.end());
 }

@@ -176,6 +176,10 @@ private:
         Vec3 lo{1e30f, 1e30f, 1e30f};
         Vec3 hi{-1e30f, -1e30f, -1e30f};
         std::map<uint32_t, size_t> dominantCounts;
+        if (joints >= 0) {
+            jointPoints.reserve(jointPoints.size() + n);
+            skinPoints.reserve(skinPoints.size() + n);
+        }
         for (size_t l = 0; l < n; ++l) {
             Vertex& v = staged.vertices[l];
             const Vec3 pos = gltfVec3(positions[l * 3], positions[l * 3 + 1], positions[l * 3 + 2]);
