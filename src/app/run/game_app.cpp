@@ -13,11 +13,13 @@
 #include "app/timing/perf_counter.h"
 #include "app/window/window.h"
 #include "assets/index/assets.h"
+#include "assets/models/model_data.h"
 #include "frontend/user_bindings.h"
 #include "io/audio/audio.h"
 #include "io/input/input.h"
 #include "render/gl/run_loader.h"
 #include "render/gl/texture_cache.h"
+#include "render/font.h"
 #include "render/pipeline/render_pipeline.h"
 #include "render/render_world.h"
 #include "update/install.h"
@@ -49,6 +51,18 @@ void runFirstRunHook(const AppConfig& config, Settings& settings) {
     config.onFirstRun(settings, modes, {desktop.width, desktop.height});
 }
 
+// Between the pipeline and the loader's context: the loader's threads are joined, then the
+// models made ahead are let go, and then the loader's context goes with the loader.
+struct LoaderShutdown {
+    gl::RunLoader* run;
+    ~LoaderShutdown() {
+        if (run != nullptr) {
+            run->stop();
+        }
+        scene::Model::clearPrefetched();
+    }
+};
+
 WindowParams windowParams(const AppConfig& config, const Settings& settings, const LaunchOptions& options) {
     WindowParams params;
     params.title = config.title;
@@ -72,6 +86,7 @@ int GameApp::run(const LaunchOptions& options, const StartFactory& factory, cons
         config.onDefaultSettings(settings);
     }
     const std::filesystem::path path = options.settings.empty() ? settingsPath(config.name) : options.settings;
+    render::loadFontMetricsFiles(config.fontMetricsFiles);
     bool firstRun = false;
     if (!settings.load(path)) {
         logInfo("settings: defaults ({} not found)", path.string());
@@ -93,6 +108,7 @@ int GameApp::run(const LaunchOptions& options, const StartFactory& factory, cons
         return 1;
     }
     std::unique_ptr<gl::RunLoader> loader = gl::RunLoader::start(window, std::thread::hardware_concurrency());
+    const LoaderShutdown loaderShutdown{loader.get()};
     if (firstRun && config.onFirstRunWindow) {
         config.onFirstRunWindow(settings);
     }
