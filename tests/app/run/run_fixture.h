@@ -24,6 +24,9 @@ public:
     std::filesystem::path file(const std::string& name) const { return dir_ / name; }
     const std::filesystem::path& folder() const { return dir_.path(); }
 
+    // The edition's executable: the testbed unless told otherwise.
+    void useProgram(const std::string& name) { program_ = name; }
+
     // The testbed with "--settings <file>" and then args, in the working folder.
     ProcessResult run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
                       double timeoutSeconds = 60) const {
@@ -33,7 +36,7 @@ public:
     ProcessResult runWrapped(const std::vector<std::string>& wrapper, const std::vector<std::string>& args,
                              const std::map<std::string, std::string>& env = {}, double timeoutSeconds = 60) const {
         std::vector<std::string> argv = wrapper;
-        argv.push_back(buildFile("thevexa-testbed").string());
+        argv.push_back(buildFile(program_).string());
         argv.push_back("--settings");
         argv.push_back(settings().string());
         argv.insert(argv.end(), args.begin(), args.end());
@@ -45,6 +48,7 @@ public:
 
 private:
     TempDir dir_;
+    std::string program_ = "thevexa-testbed";
 };
 
 // The width and height in a PNG file's header; 0, 0 when it is no PNG.

@@ -29,6 +29,17 @@ TEST(Run, AClearedScreenshotRunLogsItsStartUpInOrder) {
     EXPECT_EQ(log.find("gameplay changes"), std::string::npos);
 }
 
+TEST(Run, TheDemoStartsWithTheIntro) {
+    TestbedRun run;
+    run.useProgram("thevexa-demo");
+    const auto result = run.run({"--screenshot", "out.png", "3"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"[info ] demo: heroes MA--", "[info ] state -> menu", "[info ] screenshot out.png"}), "")
+        << log;
+    EXPECT_EQ(run.run({"--state", "test:clear"}).exitCode, 1);  // the testbed's states are its own
+}
+
 TEST(Run, AnUnknownStartStateEndsTheRunAndSavesNothing) {
     TestbedRun run;
     const std::string before = R"({"lives": 4, "windowWidth": 320, "windowHeight": 240})";
