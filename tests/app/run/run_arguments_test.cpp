@@ -1,7 +1,10 @@
 #include "app/run/run_arguments.h"
+#include "support/test_support.h"
 #include "update/install.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace vexa {
 namespace {
@@ -45,6 +48,26 @@ TEST(RunArguments, TheLastUpdateWaitWins) {
     Argv notNumber({"game", "--update-wait", "x"});
     EXPECT_EQ(updateWaitId(notNumber.argc(), notNumber.argv()), 0u);
     EXPECT_TRUE(update::argsWithout(args.argc(), args.argv(), "--update-wait", 1).empty());
+}
+
+TEST(UpdateServices, TheInstallFolderNeedsAnInstalledCopy) {
+    test::TempDir dir;
+    setenv("VEXA_UPDATE_DIR", dir.path().c_str(), 1);
+    EXPECT_TRUE(update::installFolder().empty());
+    test::writeFile(dir / "installed.json", "{}");
+    EXPECT_EQ(update::installFolder(), dir.path());
+    setenv("VEXA_UPDATE_DIR", "", 1);  // empty: the executable's folder, which is no install
+    EXPECT_TRUE(update::installFolder().empty());
+    EXPECT_EQ(update::installPending(dir.path(), {}, 0).code, 0);
+}
+
+TEST(UpdateServices, RestartSelfStartsAProcessAndSaysSo) {
+    test::LogCapture log;
+    EXPECT_TRUE(update::restartSelf("/bin/true", {"--state", "menu"}, true));
+    EXPECT_TRUE(log.contains("[info ] update: started /bin/true again"));
+    EXPECT_FALSE(update::restartSelf("/nonexistent/game", {}, false));
+    EXPECT_TRUE(log.contains("[ERROR] update: cannot start /nonexistent/game (error 2)")) << log.text();
+    EXPECT_FALSE(update::executablePath().empty());
 }
 
 }  // namespace
