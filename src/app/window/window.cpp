@@ -6,6 +6,7 @@
 #include "app/settings/settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -422,9 +423,18 @@ void Window::refreshDrawableSize() {
     int height = 0;
     SDL_GL_GetDrawableSize(sdlWindow, &width, &height);
     if (width > 0 && height > 0) {
-        drawableWidth = width;
-        drawableHeight = height;
+        // Stored atomically: the loading screen's thread reads the size while the main thread runs.
+        std::atomic_ref<int32_t>(drawableWidth).store(width);
+        std::atomic_ref<int32_t>(drawableHeight).store(height);
     }
+}
+
+int32_t Window::drawableWidthShared() const {
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(drawableWidth)).load();
+}
+
+int32_t Window::drawableHeightShared() const {
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(drawableHeight)).load();
 }
 
 SharedContext Window::createSharedContext() {

@@ -88,6 +88,10 @@ public:
     // Shows the pointer in a window and hides it in full screen; logs changes.
     void updatePointer();
     void refreshDrawableSize();
+    // The drawable size read from another thread (the loading screen's); refreshDrawableSize, the
+    // one writer, stores it atomically.
+    int32_t drawableWidthShared() const;
+    int32_t drawableHeightShared() const;
 
     // A context sharing objects with the main one. Call on the thread whose current context is the
     // main one; the main context is current again afterwards. Delete it with
