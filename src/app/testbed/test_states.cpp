@@ -5,6 +5,7 @@
 #include "app/state/shots_folder.h"
 #include "app/state/state_factory.h"
 #include "app/testbed/sparks_state.h"
+#include "app/testbed/ui_test_states.h"
 #include "render/render_world.h"
 
 namespace vexa::testbed {
@@ -71,6 +72,9 @@ std::unique_ptr<GameState> makeTestState(GameContext&, const std::string& name) 
     }
     if (name == "test:sparks") {
         return makeSparksState();
+    }
+    if (auto page = makeUiTestState(name)) {
+        return page;
     }
     const std::string nextPrefix = "test:next:";
     if (name.compare(0, nextPrefix.size(), nextPrefix) == 0) {

@@ -1,12 +1,16 @@
 #include "app/testbed/testbed_config.h"
 
 #include "app/testbed/test_states.h"
+#include "platform/process.h"
 
 namespace vexa::testbed {
 
 AppConfig testbedConfig() {
     AppConfig config = demoConfig();
     config.makeState = makeTestState;
+    // The pack's metrics for the HUD font, so proportional text is drawn for real.
+    config.fontMetricsFiles = {executableFile().parent_path() / "data" / "TheVexa" / "assets" / "fonts" /
+                               "panels1.json"};
     return config;
 }
 
