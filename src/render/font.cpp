@@ -98,7 +98,9 @@ Font::Font() = default;
 void Font::init(gl::Texture* atlasTexture, std::string_view charset, float glyphScale, float heightScale, float x0,
                 float y0, float cellWidth, float cellHeight, float atlasWidth, float atlasHeight) {
     atlas = atlasTexture;
-    metrics = atlas ? findFontMetrics(fontMetricsKey(atlas->name)) : nullptr;
+    if (atlas) {
+        metrics = findFontMetrics(fontMetricsKey(atlas->name));
+    }
     scale = glyphScale;
     glyphCount = int32_t(std::min<size_t>(charset.size(), 256));
     advance = scale * cellWidth;

@@ -50,8 +50,8 @@ public:
 
     Font();
 
-    // Lays the character set's cells out from (x0, y0), left to right and row by row, and takes
-    // the atlas's metrics when the registry holds some for its name.
+    // Lays the character set's cells out from (x0, y0), left to right and row by row. With an
+    // atlas the metrics become the registry's entry for its name (null when there is none).
     void init(gl::Texture* atlas, std::string_view charset, float scale, float heightScale, float x0, float y0,
               float cellWidth, float cellHeight, float atlasWidth, float atlasHeight);
     // Width of the widest line (proportional) or of every byte together (monospaced).
