@@ -4,6 +4,7 @@
 #include "app/state/game_context.h"
 #include "app/state/shots_folder.h"
 #include "app/state/state_factory.h"
+#include "app/testbed/model_test_state.h"
 #include "app/testbed/sparks_state.h"
 #include "app/testbed/ui_test_states.h"
 #include "render/render_world.h"
@@ -75,6 +76,9 @@ std::unique_ptr<GameState> makeTestState(GameContext&, const std::string& name) 
     }
     if (auto page = makeUiTestState(name)) {
         return page;
+    }
+    if (auto model = makeModelTestState(name)) {
+        return model;
     }
     const std::string nextPrefix = "test:next:";
     if (name.compare(0, nextPrefix.size(), nextPrefix) == 0) {

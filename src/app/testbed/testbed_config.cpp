@@ -11,6 +11,8 @@ AppConfig testbedConfig() {
     // The pack's metrics for the HUD font, so proportional text is drawn for real.
     config.fontMetricsFiles = {executableFile().parent_path() / "data" / "TheVexa" / "assets" / "fonts" /
                                "panels1.json"};
+    // The content pack's overlay folder beside its asset folder, so the overlay roads are run.
+    config.heroOverlayDir = executableFile().parent_path() / "data" / "TheVexa" / "overlay";
     return config;
 }
 

@@ -1,0 +1,105 @@
+#include "app/testbed/model_test_state.h"
+
+#include "app/base/log.h"
+#include "app/state/game_context.h"
+#include "app/window/window.h"
+#include "assets/index/assets.h"
+#include "assets/models/model_data.h"
+#include "render/render_world.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace vexa::testbed {
+namespace {
+
+// Asks for the model ahead when the state begins and takes it in the first update (waiting for
+// the loader when it is not done yet; parsed here without a loader), then draws it at rest under
+// one light.
+class ModelState : public GameState {
+public:
+    ModelState(std::string group, std::string model) : group_(std::move(group)), model_(std::move(model)) {}
+
+    const char* name() const override { return "test:model"; }
+    void enter(GameContext& context) override {
+        path_ = context.assets->modelPath(group_, model_);
+        scene::Model::prefetch(path_, *context.textures);
+    }
+    void exit(GameContext&) override { shown_.reset(); }
+    void update(GameContext& context, float, float) override {
+        if (tried_) {
+            return;
+        }
+        tried_ = true;
+        auto model = std::make_unique<scene::Model>();
+        if (!model->load(path_, *context.textures)) {
+            logWarn("test:model: {}/{} did not load", group_, model_);
+            return;
+        }
+        pose_ = model->restPose();
+        model->worldMatrices(pose_, Mat4());
+        shown_ = std::move(model);
+    }
+    void render(GameContext& context) override {
+        render::RenderWorld& world = *context.renderWorld;
+        world.clearColorEnabled = true;
+        world.clearColor[0] = 0.1f;
+        world.clearColor[1] = 0.1f;
+        world.clearColor[2] = 0.15f;
+        world.clearColor[3] = 1.0f;
+        if (!shown_) {
+            return;
+        }
+        frame(context, world);
+        shown_->submit(world, pose_, 1.0f);
+    }
+
+private:
+    // A camera a little above the model, in front of it (looking along +z), that sees all of it.
+    void frame(GameContext& context, render::RenderWorld& world) const {
+        Vec3 lo = shown_->boundsMin;
+        Vec3 hi = shown_->boundsMax;
+        if (lo.x > hi.x) {
+            lo = {-1, -1, -1};
+            hi = {1, 1, 1};
+        }
+        const Vec3 centre{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+        const float radius = std::max((hi - lo).length() / 2, 0.01f);
+        const Vec3 eye{centre.x, centre.y + radius * 0.8f, centre.z - radius * 3.0f};
+        const int width = std::max(context.window ? context.window->drawableWidth : 1, 1);
+        const int height = std::max(context.window ? context.window->drawableHeight : 1, 1);
+        world.view = Mat4::lookAt(eye, centre, {0, 1, 0});
+        world.projection = Mat4::perspective(0.8f, float(height) / float(width), radius * 0.1f, radius * 10.0f);
+        world.cameraPos = eye;
+        world.ambient = {0.4f, 0.4f, 0.4f};
+        world.lights.clear();
+        render::Light light;
+        light.type = 3;
+        light.direction = Vec3{0.3f, -0.6f, 1.0f}.normalized();
+        world.lights.push_back(light);
+    }
+
+    std::string group_;                       // the model group folder
+    std::string model_;                       // the model's name in it
+    std::filesystem::path path_;              // the file the asset index gives
+    bool tried_ = false;                      // the load was made (successful or not)
+    std::unique_ptr<scene::Model> shown_;  // the drawable model, once loaded
+    scene::Pose pose_;                        // its rest pose with world matrices
+};
+
+}  // namespace
+
+std::unique_ptr<GameState> makeModelTestState(const std::string& name) {
+    const std::string prefix = "test:model:";
+    if (name.compare(0, prefix.size(), prefix) != 0) {
+        return nullptr;
+    }
+    const std::string rest = name.substr(prefix.size());
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == rest.size()) {
+        return nullptr;
+    }
+    return std::make_unique<ModelState>(rest.substr(0, slash), rest.substr(slash + 1));
+}
+
+}  // namespace vexa::testbed
