@@ -2,9 +2,13 @@
 
 #include "app/base/log.h"
 #include "app/run/context_hooks.h"
+#include "app/run/loading_draw.h"
+#include "app/run/loading_handoff.h"
+#include "app/run/loading_screen.h"
 #include "app/run/main_loop.h"
 #include "app/run/pipeline_switch.h"
 #include "app/run/run_overrides.h"
+#include "app/run/screenshot.h"
 #include "app/run/startup_rules.h"
 #include "app/settings/localization.h"
 #include "app/settings/settings.h"
@@ -144,7 +148,9 @@ int GameApp::run(const LaunchOptions& options, const StartFactory& factory, cons
     context.renderWorld = &world;
     context.settingsPath = path;
     frontend::loadUserBindings(context);
-    context.loadingDraw = makeLoadingDraw(pipeline);
+    LoadingScreen loading(&window, [](const std::string& file) { writeScreenshot(file); });
+    LoadingFont loadingFont;  // filled at the first loading page
+    context.loadingDraw = makeLoadingDraw(pipeline, loading, loadingFont, context);
     context.copyConfig(config);
 
     std::optional<update::Updater> updater;
@@ -184,9 +190,14 @@ int GameApp::run(const LaunchOptions& options, const StartFactory& factory, cons
     start->enter(context);
     timer.last = perfCounter();
 
-    const LoopServices services{config, options, window, settings, input, audio, timer, context, world, pipeline};
+    const KeyWaits keyWaits =
+        keyWaitsFrom(std::getenv("VEXA_LOAD_WAIT"), !options.screenshotFile.empty(), envSet("VEXA_QUIT_ON"));
+    LoadingHandoff handoff(keyWaits, loading, window, input);
+    const LoopServices services{config,  options, window,   settings, input,    audio,       timer,
+                                context, world,   pipeline, &loading, &handoff, &loadingFont};
     MainLoop loop(services, std::move(start));
     loop.run();
+    loading.end();
 
     loop.stats().logSummary(settings.frameRateCap);
     loop.endCapture();

@@ -1,6 +1,8 @@
 #include "app/run/main_loop.h"
 
 #include "app/base/log.h"
+#include "app/run/loading_handoff.h"
+#include "app/run/loading_screen.h"
 #include "app/run/pipeline_switch.h"
 #include "app/settings/settings.h"
 #include "app/state/game_context.h"
@@ -85,7 +87,9 @@ bool MainLoop::frame() {
     }
     minimizeTest();
     const bool drawn = shots_.drawsFrame(frameCount_ + 1);
-    draw(drawn);
+    if (!draw(drawn)) {
+        return false;
+    }
     points_.afterRender = perfCounter();
     ++frameCount_;
 
@@ -153,7 +157,19 @@ bool MainLoop::switchState() {
     return true;
 }
 
-void MainLoop::draw(bool drawn) {
+void MainLoop::pauseLoading() {
+    if (s_.loading != nullptr) {
+        s_.loading->pause();
+    }
+}
+
+void MainLoop::resumeLoading() {
+    if (s_.loading != nullptr) {
+        s_.loading->resume();
+    }
+}
+
+bool MainLoop::draw(bool drawn) {
     render::RenderWorld& world = s_.world;
     render::IRenderPipeline& pipeline = *s_.pipeline;
     world.clear();
@@ -165,12 +181,25 @@ void MainLoop::draw(bool drawn) {
     pipeline.setDrawableSize(width, height);
     float progress = 1.0f;
     bool retried = false;
-    while (!pipeline.prepare(world, progress)) {
+    pauseLoading();
+    bool done = pipeline.prepare(world, progress);
+    resumeLoading();
+    while (!done) {
         s_.context.loadingDraw(0.4f + 0.6f * progress);
         retried = true;
+        pauseLoading();
+        done = pipeline.prepare(world, progress);
+        resumeLoading();
     }
     if (retried) {
         s_.context.loadingDraw(1.0f);
+    }
+    if (s_.handoff != nullptr && s_.loadingFont != nullptr &&
+        !s_.handoff->run(s_.context, *s_.loadingFont, frameCount_, !s_.options.state.empty())) {
+        return false;
+    }
+    if (s_.loading != nullptr) {
+        s_.loading->end();
     }
     if (drawn) {
         pipeline.render(world, width, height);
@@ -178,6 +207,7 @@ void MainLoop::draw(bool drawn) {
     if (pipeline.settingsChanged(s_.settings) && s_.context.applySettings) {
         s_.context.applySettings();
     }
+    return true;
 }
 
 void MainLoop::minimizeTest() {
@@ -227,7 +257,12 @@ int MainLoop::frameCap() {
 }
 
 void MainLoop::switchPipeline() {
-    switchToNextPipeline(s_.config, s_.settings, s_.pipeline, s_.world);
+    // The loading screen's thread uses the pipeline: it ends before the pipeline is replaced.
+    switchToNextPipeline(s_.config, s_.settings, s_.pipeline, s_.world, [this] {
+        if (s_.loading != nullptr) {
+            s_.loading->end();
+        }
+    });
 }
 
 }  // namespace vexa

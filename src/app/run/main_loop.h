@@ -19,6 +19,9 @@
 
 namespace vexa {
 
+class LoadingHandoff;
+class LoadingScreen;
+struct LoadingFont;
 class Window;
 class Input;
 class Audio;
@@ -43,6 +46,9 @@ struct LoopServices {
     GameContext& context;
     render::RenderWorld& world;
     std::unique_ptr<render::IRenderPipeline>& pipeline;  // replaced by a pipeline switch
+    LoadingScreen* loading = nullptr;                    // none: no loading page, no key waits
+    LoadingHandoff* handoff = nullptr;
+    const LoadingFont* loadingFont = nullptr;            // the loading page's, for the moves page
 };
 
 class MainLoop {
@@ -72,8 +78,13 @@ private:
     void minimizeTest();
     // The end-of-frame screenshots; false when the final one was written.
     bool writeShots();
-    // Fills the RenderWorld through the state and lets the pipeline prepare and draw it.
-    void draw(bool drawn);
+    // Fills the RenderWorld through the state, lets the pipeline prepare it (the loading screen
+    // paused around each try), runs the key waits, ends the loading screen and draws. False when
+    // a quit request came during a key wait: the loop ends without drawing.
+    bool draw(bool drawn);
+    // Around each piece of the main thread's GL work while the loading screen may draw.
+    void pauseLoading();
+    void resumeLoading();
     // The frame-rate cap of this frame, logged when it changes.
     int frameCap();
     void switchPipeline();

@@ -42,9 +42,13 @@ std::string nextPipelineName(const std::vector<std::string>& offered, const std:
 }
 
 void switchToNextPipeline(const AppConfig& config, Settings& settings,
-                          std::unique_ptr<render::IRenderPipeline>& pipeline, render::RenderWorld& world) {
+                          std::unique_ptr<render::IRenderPipeline>& pipeline, render::RenderWorld& world,
+                          const std::function<void()>& beforeSwitch) {
     if (config.pipelines.size() < 2) {
         return;
+    }
+    if (beforeSwitch) {
+        beforeSwitch();
     }
     const std::string next = nextPipelineName(config.pipelines, settings.renderPipeline);
     pipeline->release();

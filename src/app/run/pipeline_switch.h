@@ -3,6 +3,7 @@
 
 #include "app/base/app_config.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +27,10 @@ void takePipelineSlots(render::RenderWorld& world, render::IRenderPipeline& pipe
 std::string nextPipelineName(const std::vector<std::string>& offered, const std::string& current);
 
 // Replaces the pipeline with the next offered one; with fewer than two offered nothing happens,
-// and when the next cannot be made the released current one stays in use.
+// and when the next cannot be made the released current one stays in use. beforeSwitch (may be
+// empty) runs first when a switch happens: the loading screen is ended there.
 void switchToNextPipeline(const AppConfig& config, Settings& settings,
-                          std::unique_ptr<render::IRenderPipeline>& pipeline, render::RenderWorld& world);
+                          std::unique_ptr<render::IRenderPipeline>& pipeline, render::RenderWorld& world,
+                          const std::function<void()>& beforeSwitch = {});
 
 }  // namespace vexa

@@ -5,6 +5,7 @@
 #include "app/state/shots_folder.h"
 #include "app/state/state_factory.h"
 #include "app/testbed/model_test_state.h"
+#include "app/testbed/slow_load_state.h"
 #include "app/testbed/sparks_state.h"
 #include "app/testbed/ui_test_states.h"
 #include "render/render_world.h"
@@ -73,6 +74,9 @@ std::unique_ptr<GameState> makeTestState(GameContext&, const std::string& name) 
     }
     if (name == "test:sparks") {
         return makeSparksState();
+    }
+    if (auto load = makeSlowLoadState(name)) {
+        return load;
     }
     if (auto page = makeUiTestState(name)) {
         return page;
