@@ -2,6 +2,7 @@
 
 #include "app/base/log.h"
 #include "app/state/game_context.h"
+#include "io/input/bindings_file.h"
 #include "io/input/input.h"
 
 #include <system_error>
@@ -17,7 +18,8 @@ void loadUserBindings(GameContext& context) {
     if (!std::filesystem::exists(path, error)) {
         return;
     }
-    if (context.input->readBindings(path)) {
+    // A broken file warns and leaves the bindings as they were, so it cannot stop every start.
+    if (readUserBindings(*context.input, path)) {
         logInfo("input: user bindings {}", path.string());
     }
 }
