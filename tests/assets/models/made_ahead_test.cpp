@@ -130,6 +130,25 @@ TEST_F(MadeAhead, ClearingWhileAParseRunsLeavesTheJobItsOwnEntry) {
     loader.reset();  // joins the job
 }
 
+TEST_F(MadeAhead, AParseTheStoppingLoaderDropsStillEndsItsEntry) {
+    startLoader(1);
+    gl::Loader* running = loader.get();
+    // The one worker is held until the loader is stopping (it then takes no GL job), so the
+    // parse queued behind it is dropped unrun.
+    std::atomic<bool> held{false};
+    running->post([&] {
+        held = true;
+        while (running->postGl([] {})) {
+            std::this_thread::yield();
+        }
+    });
+    ASSERT_TRUE(test::eventually([&] { return held.load(); }));
+    EXPECT_FALSE(Model::prefetch(signPath(), *textures));
+    loader.reset();
+    Model model;
+    EXPECT_FALSE(model.load(signPath(), *textures));  // ended, not waited for
+}
+
 TEST_F(MadeAhead, WithoutAGlContextOnTheLoaderTheBuffersAreMadeHere) {
     loader = std::make_unique<gl::Loader>([] { return false; }, [] {}, 1);
     EXPECT_FALSE(Model::prefetch(signPath(), *textures));
