@@ -78,7 +78,7 @@ void parseJob(gl::Loader& loader, const AheadPtr& ahead, const std::filesystem::
         ahead->model = std::make_unique<Model>();
         ok = ahead->model->parse(path, ahead->staging);
     } catch (const std::exception& e) {
-        logError("model {}: {}", path.string(), e.what());
+        logError("cannot load model {} ({})", path.string(), e.what());
         ok = false;
     } catch (...) {
         ok = false;
