@@ -32,4 +32,10 @@ echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 || status=1
 
+echo "== loading-screen tests with ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DVEXA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-tsan --target test_app_run_loading
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/app/run/loading/tsan_suppressions.txt} \
+  ctest --test-dir build-tsan -R '^(Loading|KeyWaits)' -j"$jobs" --output-on-failure --timeout 600 || status=1
+
 exit $status

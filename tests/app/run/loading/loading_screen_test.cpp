@@ -201,7 +201,8 @@ TEST_F(LoadingScreenTest, EightSlowFramesSwitchToTurns) {
     LoadingScreen screen(&window(), shotWriter());
     screen.start(page.page(0.0f));
     ASSERT_TRUE(test::waitFor([&] { return screen.turns(); }, 30));
-    EXPECT_GE(page.pipeline.frames, 9);
+    // The first frame has no predecessor: the eighth slow gap comes with the ninth frame.
+    EXPECT_TRUE(test::waitFor([&] { return page.pipeline.frames >= 9; }, 30));
     EXPECT_TRUE(log.contains("loading screen: 8 frames in a row over 80 ms apart with the load drawing at the same "
                              "time: the GPU in turns from now on"))
         << log.text();
