@@ -18,16 +18,17 @@ constexpr Uint32 kStepMs = 10;  // one piece of the pretended load
 
 class SlowLoadState : public GameState {
 public:
-    SlowLoadState(int ms, std::string stage) : ms_(ms), stage_(std::move(stage)) {}
+    SlowLoadState(int ms, std::string stage, int loadUpdate)
+        : ms_(ms), stage_(std::move(stage)), loadUpdate_(loadUpdate) {}
 
     const char* name() const override { return "test:load"; }
     void enter(GameContext&) override {}
     void exit(GameContext&) override {}
     void update(GameContext& context, float, float) override {
         ++updates_;
-        if (updates_ == 2) {
+        if (updates_ == loadUpdate_) {
             load(context);
-        } else if (updates_ == 3) {
+        } else if (updates_ == loadUpdate_ + 1) {
             context.setNextState(makeTestState(context, "test:clear"));
         }
     }
@@ -59,20 +60,29 @@ private:
 
     int ms_;             // how long the load takes
     std::string stage_;  // the stage named as loading, empty for none
+    int loadUpdate_;     // the update that loads, counted from 1
     int updates_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<GameState> makeSlowLoadState(const std::string& name) {
-    const std::string prefix = "test:load:";
-    if (name.compare(0, prefix.size(), prefix) != 0) {
+    const std::string later = "test:load:";
+    const std::string now = "test:load-now:";
+    std::string rest;
+    int loadUpdate = 0;
+    if (name.compare(0, later.size(), later) == 0) {
+        rest = name.substr(later.size());
+        loadUpdate = 2;
+    } else if (name.compare(0, now.size(), now) == 0) {
+        rest = name.substr(now.size());
+        loadUpdate = 1;
+    } else {
         return nullptr;
     }
-    const std::string rest = name.substr(prefix.size());
     const size_t colon = rest.find(':');
     const int ms = std::max(0, std::atoi(rest.c_str()));
-    return std::make_unique<SlowLoadState>(ms, colon == std::string::npos ? "" : rest.substr(colon + 1));
+    return std::make_unique<SlowLoadState>(ms, colon == std::string::npos ? "" : rest.substr(colon + 1), loadUpdate);
 }
 
 }  // namespace vexa::testbed

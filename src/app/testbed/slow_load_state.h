@@ -1,6 +1,7 @@
 // "test:load:<ms>[:<stage>]": a state that loads slowly on purpose. In its second update it
 // names the stage as the one being loaded (none without a stage) and feeds the loading page for
-// <ms> milliseconds; in the update after that it asks for "test:clear".
+// <ms> milliseconds; in the update after that it asks for "test:clear". "test:load-now:..." loads
+// in its first update, so a start state's load ends in the run's first frame.
 #pragma once
 
 #include "app/state/game_state.h"

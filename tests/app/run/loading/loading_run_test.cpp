@@ -104,6 +104,18 @@ TEST(LoadingRun, ShotsOfTheBarAndThePromptAfterAKeyWaitOnX11) {
     shotsAndKeyWait(true);
 }
 
+TEST(LoadingRun, AForcedWaitHappensOnTheFirstFrameOfAStateGivenRun) {
+    test::TestbedRun run;
+    const auto result = run.run({"--pipeline", "loading", "--state", "test:load-now:100:stage2"},
+                                {{"VEXA_LOAD_WAIT", "1"}, {"VEXA_KEYS", "60:space:3"}, {"VEXA_QUIT_ON", "test:clear"}});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"test:load: loaded", "loading: done, waiting for a key (chapter 1)",
+                                   "loading: a key after ", "state -> test:clear"}),
+              "")
+        << log;
+}
+
 TEST(LoadingRun, AFileNameAloneIsOneShot) {
     test::TestbedRun run;
     const auto result = run.run({"--pipeline", "loading", "--state", "test:load:300:stage2"},
