@@ -2,19 +2,7 @@
 
 #include "render/pipeline/render_pipeline.h"
 
-#include <SDL.h>
-
 namespace vexa {
-
-GameContext::LoadingDraw makeLoadingDraw(const std::unique_ptr<render::IRenderPipeline>& pipeline) {
-    return [&pipeline](float) {
-        if (!pipeline || !pipeline->showsLoadingScreen()) {
-            return;
-        }
-        // Keeps the window responsive during a long load.
-        SDL_PumpEvents();
-    };
-}
 
 GameContext::ApplySettings makeApplySettings(const std::unique_ptr<render::IRenderPipeline>& pipeline,
                                              Settings& settings) {

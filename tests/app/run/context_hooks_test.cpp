@@ -1,4 +1,6 @@
 #include "app/run/context_hooks.h"
+#include "app/run/loading_draw.h"
+#include "app/run/loading_screen.h"
 
 #include "app/run/test_pipeline.h"
 #include "support/gl/gl_context.h"
@@ -9,10 +11,21 @@
 namespace vexa {
 namespace {
 
+// The loading page's hook with a screen that is never started unless the pipeline offers a page.
+struct LoadingHook {
+    GameContext::LoadingDraw make(const std::unique_ptr<render::IRenderPipeline>& pipeline) {
+        return makeLoadingDraw(pipeline, screen, font, context);
+    }
+    LoadingScreen screen{nullptr, nullptr};
+    LoadingFont font;
+    GameContext context;
+};
+
 TEST(ContextHooks, APipelineWithoutLoadingPageIsOnlyAsked) {
     std::unique_ptr<render::IRenderPipeline> pipeline = std::make_unique<test::NamedPipeline>("a", nullptr);
     auto* named = static_cast<test::NamedPipeline*>(pipeline.get());
-    const GameContext::LoadingDraw draw = makeLoadingDraw(pipeline);
+    LoadingHook hook;
+    const GameContext::LoadingDraw draw = hook.make(pipeline);
     draw(0.0f);
     draw(0.7f);
     draw(1.0f);
@@ -22,7 +35,9 @@ TEST(ContextHooks, APipelineWithoutLoadingPageIsOnlyAsked) {
 
 TEST(ContextHooks, WithoutAPipelineTheHooksStandIn) {
     const std::unique_ptr<render::IRenderPipeline> none;
-    makeLoadingDraw(none)(0.5f);
+    LoadingHook hook;
+    hook.make(none)(0.5f);
+    EXPECT_FALSE(hook.font.made);
     Settings settings;
     makeApplySettings(none, settings)();
     float progress = 0.0f;
@@ -55,7 +70,9 @@ TEST_F(ClassicHooks, TheClassicPipelinesLoadingDrawDoesNothing) {
     // Nothing is drawn: the framebuffer keeps the colour it was cleared to.
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    makeLoadingDraw(pipeline)(0.5f);
+    LoadingHook hook;
+    hook.make(pipeline)(0.5f);
+    EXPECT_FALSE(hook.screen.running());
     unsigned char pixel[4] = {};
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     EXPECT_EQ(pixel[0], 0);
