@@ -51,6 +51,31 @@ private:
     std::string program_ = "thevexa-testbed";
 };
 
+// The process whose working folder is folder and whose program is named name, or "" (read from
+// /proc, as the game is started behind a timeout wrapper).
+inline std::string processIn(const std::filesystem::path& folder, const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::error_code ignored;
+        const auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ignored);
+        if (ignored || cwd != folder) {
+            continue;
+        }
+        std::string comm = readFile(entry.path() / "comm");
+        while (!comm.empty() && comm.back() == '\n') {
+            comm.pop_back();
+        }
+        if (name.compare(0, comm.size(), comm) == 0 && !comm.empty()) {
+            return pid;
+        }
+    }
+    return "";
+}
+
 // The width and height in a PNG file's header; 0, 0 when it is no PNG.
 inline std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& path) {
     const std::string bytes = readFile(path);

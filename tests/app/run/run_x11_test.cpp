@@ -1,5 +1,5 @@
 // F12 on the X11 road, under the Xvfb that scripts/test.sh starts (VEXA_TEST_XDISPLAY): keys are
-// sent with xdotool to the focused window of a run without "--screenshot" (which would move the
+// sent with xdotool to the window of a run without "--screenshot" (which would move the
 // window off-screen).
 #include "app/run/run_fixture.h"
 
@@ -44,10 +44,15 @@ TEST(RunX11, F12WritesNumberedShots) {
         return test::runProcess(argv, {}, {{"DISPLAY", display}}, 10).exitCode;
     };
     if (looping) {
-        EXPECT_EQ(xdotool({"search", "--sync", "--name", "The Vexa - Demo", "windowfocus", "--sync"}), 0);
-        EXPECT_EQ(xdotool({"key", "F12"}), 0);
+        // The window of this run's game: other games may be on the same display.
+        const std::string pid = test::processIn(std::filesystem::canonical(run.folder()), "thevexa-testbed");
+        std::vector<std::string> search = {"/usr/bin/xdotool", "search", "--sync", "--pid", pid};
+        std::string window = test::runProcess(search, {}, {{"DISPLAY", display}}, 10).out;
+        window = window.substr(0, window.find('\n'));
+        EXPECT_FALSE(window.empty());
+        EXPECT_EQ(xdotool({"key", "--window", window, "F12"}), 0);
         EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(run.file("shot000.png")); }, 5));
-        EXPECT_EQ(xdotool({"key", "F12"}), 0);
+        EXPECT_EQ(xdotool({"key", "--window", window, "F12"}), 0);
         EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(run.file("shot001.png")); }, 5));
     }
     player.join();

@@ -1,5 +1,7 @@
-// F9 on the X11 road (the Xvfb of VEXA_TEST_XDISPLAY), pressed with xdotool into a running game:
-// the testbed offers two pipelines and switches between them; the demo offers one and does nothing.
+// F9 on the X11 road (the Xvfb of VEXA_TEST_XDISPLAY), sent with xdotool to the window of a
+// running game (found by its process, so other games on the same display are left alone, and no
+// focus is taken): the testbed offers two pipelines and switches between them; the demo offers
+// one and does nothing.
 #include "app/run/loading/loading_test_support.h"
 #include "app/run/run_fixture.h"
 
@@ -28,10 +30,10 @@ protected:
         }
         display = value;
     }
-    int xdotool(const std::vector<std::string>& args) const {
+    test::ProcessResult xdotool(const std::vector<std::string>& args) const {
         std::vector<std::string> argv = {"/usr/bin/xdotool"};
         argv.insert(argv.end(), args.begin(), args.end());
-        return test::runProcess(argv, {}, {{"DISPLAY", display}}, 10).exitCode;
+        return test::runProcess(argv, {}, {{"DISPLAY", display}}, 10);
     }
     // Runs the program until a termination signal after seconds; presses F9 once per entry of
     // waits (each waits for its log text first) while it runs.
@@ -44,12 +46,18 @@ protected:
         std::thread player([&] {
             game = test::runProcess(argv, dir.path(), {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}}, 30);
         });
+        std::string window;
         for (const std::string& text : waits) {
             if (!test::waitFor([&] { return log().find(text) != std::string::npos; }, 6)) {
                 break;
             }
-            xdotool({"search", "--sync", "--name", "The Vexa", "windowfocus", "--sync"});
-            xdotool({"key", "F9"});
+            if (window.empty()) {
+                const std::string pid = test::processIn(std::filesystem::canonical(dir.path()), program);
+                window = pid.empty() ? "" : xdotool({"search", "--sync", "--pid", pid}).out;
+                window = window.substr(0, window.find('\n'));
+            }
+            EXPECT_FALSE(window.empty()) << "no window of " << program;
+            EXPECT_EQ(xdotool({"key", "--window", window, "F9"}).exitCode, 0);
         }
         player.join();
         return game;
