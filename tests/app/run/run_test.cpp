@@ -21,7 +21,7 @@ TEST(Run, AClearedScreenshotRunLogsItsStartUpInOrder) {
                                    "[info ] loader: ", " workers and a GL context of its own",
                                    "[info ] ClassicPipeline ready", "[info ] render pipeline: classic",
                                    "[info ] localization: en (",
-                                   "[info ] demo: heroes MA--, 1 players, network off, ends after stage1b, moves before stage1",
+                                   "[info ] demo: heroes MA--, 1 players, network off, ends after stage1b, moves before -",
                                    "[info ] screenshot out.png", "[info ] frame time: "}),
               "")
         << log;

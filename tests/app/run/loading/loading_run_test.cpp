@@ -133,7 +133,8 @@ TEST(LoadingRun, AFileNameAloneIsOneShot) {
 TEST(LoadingRun, TheMovesPageBeforeTheEditionsStage) {
     test::TestbedRun run;
     const auto result = run.run({"--pipeline", "loading", "--state", "test:load:200:stage1"},
-                                {{"VEXA_LOAD_WAIT", "1"},
+                                {{"VEXA_TESTBED_MOVES_BEFORE", "stage1"},
+                                 {"VEXA_LOAD_WAIT", "1"},
                                  {"VEXA_KEYS", "100:space:3,400:space:3"},
                                  {"VEXA_QUIT_ON", "test:clear"},
                                  {"VEXA_LOADING_SHOT", "m.png@page0.3"}});
