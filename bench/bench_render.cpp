@@ -3,6 +3,7 @@
 #include "assets/models/model_data.h"
 #include "render/gl/buffer.h"
 #include "render/pipeline/classic_pipeline.h"
+#include "render/pipeline/test_geometry.h"
 #include "support/gl/gl_context.h"
 
 #include "report.h"
@@ -32,14 +33,7 @@ constexpr int kRecords = 200;
 constexpr int kFrames = 300;
 
 // A skinned grid standing in a 1 x 2 rectangle; its columns follow kBones bones.
-struct GridMesh {
-    gl::VertexArray vertexArray;
-    gl::Buffer vertexBuffer;
-    gl::Buffer indexBuffer;
-    scene::Primitive primitive;
-};
-
-std::unique_ptr<GridMesh> makeGrid() {
+std::unique_ptr<test::TestMesh> makeGrid() {
     std::vector<scene::Vertex> vertices;
     for (int r = 0; r <= kRows; ++r) {
         for (int c = 0; c <= kColumns; ++c) {
@@ -63,25 +57,7 @@ std::unique_ptr<GridMesh> makeGrid() {
             indices.insert(indices.end(), {a, b, b + 1, a, b + 1, a + 1});
         }
     }
-    auto mesh = std::make_unique<GridMesh>();
-    mesh->vertexArray.bind();
-    mesh->vertexBuffer.data(GL_ARRAY_BUFFER, vertices.data(), int64_t(vertices.size() * sizeof(scene::Vertex)),
-                            GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(scene::Vertex);
-    gl::vertexAttrib(0, 3, GL_FLOAT, false, stride, offsetof(scene::Vertex, position));
-    gl::vertexAttrib(1, 3, GL_FLOAT, false, stride, offsetof(scene::Vertex, normal));
-    gl::vertexAttrib(2, 2, GL_FLOAT, false, stride, offsetof(scene::Vertex, uv));
-    gl::vertexAttrib(3, 4, GL_UNSIGNED_BYTE, true, stride, offsetof(scene::Vertex, color));
-    gl::vertexAttribInt(4, 1, GL_UNSIGNED_INT, stride, offsetof(scene::Vertex, joint));
-    mesh->indexBuffer.data(GL_ELEMENT_ARRAY_BUFFER, indices.data(), int64_t(indices.size() * sizeof(uint32_t)),
-                           GL_STATIC_DRAW);
-    glBindVertexArray(0);
-    mesh->primitive.vertexArray = &mesh->vertexArray;
-    mesh->primitive.indexCount = uint32_t(indices.size());
-    mesh->primitive.hasNormals = true;
-    mesh->primitive.hasTexcoords = true;
-    mesh->primitive.skinned = true;
-    return mesh;
+    return test::makeMesh(vertices, indices, /*normals=*/true, /*colors=*/false, /*skinned=*/true);
 }
 
 Mat4 translation(float x, float y, float z) {
