@@ -216,7 +216,7 @@ public:
     int findNode(std::string_view name) const;
     int findAnimation(std::string_view name) const;
     int findBipedRoot() const;
-    // One mesh instance per primitive of every node that has a mesh.
+    // One mesh instance per primitive of every node that has a mesh (render/model_submit.cpp).
     void submit(render::RenderWorld& world, const Pose& pose, float alphaScale) const;
 
     // Groups the skinned points and keeps the outermost of each group in 26 directions.
