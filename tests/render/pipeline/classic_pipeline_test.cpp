@@ -1,5 +1,6 @@
 #include "render/pipeline/classic_pipeline.h"
 
+#include "pipeline_fixture.h"
 #include "support/gl/gl_context.h"
 #include "support/gl/pixels.h"
 #include "support/test_support.h"
@@ -24,27 +25,9 @@ constexpr Rect kFull{-1, -1, 1, 1, 0};
 
 const uint8_t kWhite[4] = {255, 255, 255, 255};
 
-class ClassicPipelineTest : public test::GlTest {
+class ClassicPipelineTest : public test::PipelineFixture<kWidth, kHeight> {
 protected:
-    WindowParams params() const override { return test::testWindowParams(kWidth, kHeight); }
-    void SetUp() override {
-        test::GlTest::SetUp();
-        pipeline = std::make_unique<ClassicPipeline>();
-        ASSERT_TRUE(pipeline->init());
-    }
-    // The pipeline's GL objects go before the context.
-    void TearDown() override {
-        pipeline.reset();
-        test::GlTest::TearDown();
-    }
-    test::Image draw() {
-        pipeline->render(world, kWidth, kHeight);
-        return test::readPixels(kWidth, kHeight);
-    }
     Rgba centre() { return draw().at(kWidth / 2, kHeight / 2); }
-
-    std::unique_ptr<ClassicPipeline> pipeline;
-    RenderWorld world;
 };
 
 // A lit white material facing the viewer: only the lights (and the global ambient) colour it.

@@ -1,6 +1,7 @@
 #include "render/pipeline/classic_pipeline.h"
 
 #include "render/draw_2d.h"
+#include "pipeline_fixture.h"
 #include "support/gl/gl_context.h"
 #include "support/gl/pixels.h"
 #include "support/test_support.h"
@@ -18,31 +19,14 @@ constexpr int kTolerance = 2;
 
 // A pipeline in a window of the fixture's size; the overlay is drawn through the whole frame.
 template <int Width, int Height>
-class OverlayFixture : public test::GlTest {
+class OverlayFixture : public test::PipelineFixture<Width, Height> {
 protected:
-    WindowParams params() const override { return test::testWindowParams(Width, Height); }
-    void SetUp() override {
-        test::GlTest::SetUp();
-        pipeline = std::make_unique<ClassicPipeline>();
-        ASSERT_TRUE(pipeline->init());
-    }
-    void TearDown() override {
-        pipeline.reset();
-        test::GlTest::TearDown();
-    }
-    test::Image draw() {
-        pipeline->render(world, Width, Height);
-        return test::readPixels(Width, Height);
-    }
     void addBox(float xa, float ya, float xb, float yb, uint32_t colour, uint8_t blend = 0, float anchor = 0.5f) {
         Quad2D quad;
         makeQuad(quad, nullptr, {xa, ya}, {xb, yb}, {0, 0}, {1, 1}, colour, blend);
         quad.anchor = anchor;
-        world.quads.push_back(quad);
+        this->world.quads.push_back(quad);
     }
-
-    std::unique_ptr<ClassicPipeline> pipeline;
-    RenderWorld world;
 };
 
 using OverlayTest = OverlayFixture<640, 480>;

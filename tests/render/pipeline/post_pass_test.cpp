@@ -1,5 +1,6 @@
 #include "render/pipeline/classic_pipeline.h"
 
+#include "pipeline_fixture.h"
 #include "support/gl/gl_context.h"
 #include "support/gl/pixels.h"
 #include "support/test_support.h"
@@ -15,28 +16,15 @@ using test::Rgba;
 constexpr int kWidth = 32;
 constexpr int kHeight = 16;
 
-class PostPassTest : public test::GlTest {
+class PostPassTest : public test::PipelineFixture<kWidth, kHeight> {
 protected:
-    WindowParams params() const override { return test::testWindowParams(kWidth, kHeight); }
     void SetUp() override {
-        test::GlTest::SetUp();
-        pipeline = std::make_unique<ClassicPipeline>();
-        ASSERT_TRUE(pipeline->init());
+        PipelineFixture::SetUp();
         world.clearColor[0] = 0.8f;
         world.clearColor[1] = 0.4f;
         world.clearColor[2] = 0.2f;
     }
-    void TearDown() override {
-        pipeline.reset();
-        test::GlTest::TearDown();
-    }
-    Rgba frameColour() {
-        pipeline->render(world, kWidth, kHeight);
-        return test::readPixels(kWidth, kHeight).at(kWidth / 2, kHeight / 2);
-    }
-
-    std::unique_ptr<ClassicPipeline> pipeline;
-    RenderWorld world;
+    Rgba frameColour() { return draw().at(kWidth / 2, kHeight / 2); }
 };
 
 bool near(Rgba a, Rgba b, int tolerance) {
