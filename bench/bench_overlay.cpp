@@ -27,11 +27,6 @@ constexpr int kLines = 40;
 constexpr int kFrames = 200;
 constexpr const char* kLine = "THE VEXA 0123456789 HI-SCORE *?_@.- LOADING";
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // A 256 x 256 atlas of opaque cells on a transparent ground.
 std::vector<uint8_t> atlasPixels() {
     std::vector<uint8_t> pixels(256 * 256 * 4, 0);
@@ -94,9 +89,9 @@ void overlayFrame(benchmark::State& state) {
             }
         }
         vexa::bench::report("overlay quads per frame", double(world.quads.size()), "quads");
-        vexa::bench::report("text layout, median", median(layoutMs), "ms");
-        vexa::bench::report("overlay frame, median", median(plainMs), "ms");
-        vexa::bench::report("overlay frame with the post pass, median", median(postMs), "ms");
+        vexa::bench::report("text layout, median", vexa::bench::percentile(layoutMs, 0.5), "ms");
+        vexa::bench::report("overlay frame, median", vexa::bench::percentile(plainMs, 0.5), "ms");
+        vexa::bench::report("overlay frame with the post pass, median", vexa::bench::percentile(postMs, 0.5), "ms");
     }
 }
 

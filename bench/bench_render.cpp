@@ -68,12 +68,6 @@ Mat4 translation(float x, float y, float z) {
     return m;
 }
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[i];
-}
-
 void scenePass(benchmark::State& state) {
     test::GlContext gl(test::testWindowParams(kWidth, kHeight));
     if (!gl.ok()) {
@@ -151,8 +145,8 @@ void scenePass(benchmark::State& state) {
                 frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             }
         }
-        vexa::bench::report("scene pass frame, median", percentile(frameMs, 0.5), "ms");
-        vexa::bench::report("scene pass frame, 99th percentile", percentile(frameMs, 0.99), "ms");
+        vexa::bench::report("scene pass frame, median", vexa::bench::percentile(frameMs, 0.5), "ms");
+        vexa::bench::report("scene pass frame, 99th percentile", vexa::bench::percentile(frameMs, 0.99), "ms");
         vexa::bench::report("GL draw calls per frame", pipeline.drawCalls, "calls");
     }
 }

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -33,6 +34,12 @@ void report(const std::string& name, double value, const std::string& unit) {
         }
     }
     figures().push_back({name, value, unit});
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[i];
 }
 
 int run(int argc, char** argv) {
