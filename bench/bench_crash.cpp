@@ -3,7 +3,7 @@
 // and with the trace on (every call records, a repeated line is found in the set).
 #include "report.h"
 
-#include "app/crash/file_access_trace.h"
+#include "core/crash/file_access_trace.h"
 #include "platform/file_trace.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Model loading and posing: the biped's parse (file bytes to CPU-ready records) against the glTF
 // library's own load of the same bytes with the same options, and 20 characters' poses per step.
-#include "assets/models/gltf_library.h"
-#include "assets/models/model_data.h"
+#include "models/gltf_library.h"
+#include "models/model_data.h"
 
 #include "report.h"
 

@@ -2,7 +2,7 @@
 // glyph quads) and a panel, drawn with the post pass off and on. Reports the median frame time
 // of each, and the layout time of the text alone (the CPU side of the quads).
 #include "render/font.h"
-#include "render/gl/texture.h"
+#include "gl/texture.h"
 #include "render/pipeline/classic_pipeline.h"
 #include "support/gl/gl_context.h"
 

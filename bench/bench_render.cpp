@@ -1,7 +1,7 @@
 // The classic scene pass on llvmpipe at 640x360: 20 skinned meshes of 3,000 triangles and 200
 // draw records. Reports the median and 99th-percentile frame time and the GL draw calls per frame.
-#include "assets/models/model_data.h"
-#include "render/gl/buffer.h"
+#include "models/model_data.h"
+#include "gl/buffer.h"
 #include "render/pipeline/classic_pipeline.h"
 #include "render/pipeline/test_geometry.h"
 #include "support/gl/gl_context.h"

@@ -1,8 +1,8 @@
 // Loading the pack's 64 large textures: through the background loader with 4 workers against
 // everything on the main thread. Reports the wall-time ratio and how busy the main thread stays.
-#include "render/gl/image_data.h"
-#include "render/gl/loader.h"
-#include "render/gl/texture.h"
+#include "gl/image_data.h"
+#include "gl/loader.h"
+#include "gl/texture.h"
 #include "support/gl/gl_context.h"
 #include "support/test_support.h"
 

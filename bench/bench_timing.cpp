@@ -1,7 +1,7 @@
 // The frame limiter's accuracy on this machine: how late it wakes after each due time at a
 // 60 fps cap, and how much of one core its wait costs.
-#include "app/timing/frame_limiter.h"
-#include "app/timing/perf_counter.h"
+#include "core/timing/frame_limiter.h"
+#include "core/timing/perf_counter.h"
 
 #include "report.h"
 

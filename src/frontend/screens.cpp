@@ -1,8 +1,8 @@
 #include "frontend/screens.h"
 
-#include "app/base/log.h"
-#include "app/state/flow.h"
-#include "app/state/game_context.h"
+#include "core/base/log.h"
+#include "state/flow.h"
+#include "state/game_context.h"
 
 #include <algorithm>
 #include <functional>

@@ -2,7 +2,7 @@
 // the demo's end. These first forms hold no pages yet; each keeps its place in the flow.
 #pragma once
 
-#include "app/state/game_state.h"
+#include "state/game_state.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "frontend/user_bindings.h"
 
-#include "app/base/log.h"
-#include "app/state/game_context.h"
+#include "core/base/log.h"
+#include "state/game_context.h"
 #include "io/input/bindings_file.h"
 #include "io/input/input.h"
 

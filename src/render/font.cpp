@@ -1,7 +1,7 @@
 #include "render/font.h"
 
-#include "app/base/log.h"
-#include "render/gl/texture.h"
+#include "core/base/log.h"
+#include "gl/texture.h"
 #include "render/render_world.h"
 
 #include <nlohmann/json.hpp>

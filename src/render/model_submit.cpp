@@ -1,6 +1,6 @@
 // Model::submit: a posed model into the frame's mesh instances. It lives with the renderer, which
 // owns the RenderWorld, so the models library never reaches up into the render library.
-#include "assets/models/model_data.h"
+#include "models/model_data.h"
 
 #include "render/render_world.h"
 

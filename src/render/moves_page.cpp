@@ -1,9 +1,9 @@
 #include "render/moves_page.h"
 
-#include "app/base/log.h"
+#include "core/base/log.h"
 #include "render/draw_2d.h"
 #include "render/font.h"
-#include "render/gl/texture.h"
+#include "gl/texture.h"
 #include "render/render_world.h"
 
 #include <GL/glew.h>

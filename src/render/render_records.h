@@ -2,8 +2,8 @@
 // geometry with its 24-byte vertex, 2D quads and lights.
 #pragma once
 
-#include "assets/math/mat4.h"
-#include "assets/math/vec3.h"
+#include "core/math/mat4.h"
+#include "core/math/vec3.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // SandboxState: the debug state "sandbox". This first form shows an empty scene.
 #pragma once
 
-#include "app/state/game_state.h"
+#include "state/game_state.h"
 
 namespace vexa {
 

@@ -1,6 +1,6 @@
 #include "update/install.h"
 
-#include "app/base/log.h"
+#include "core/base/log.h"
 #include "platform/process.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // install of a staged update, and starting the executable again.
 #pragma once
 
-#include "app/base/update_config.h"
+#include "core/base/update_config.h"
 
 #include <filesystem>
 #include <string>

@@ -2,7 +2,7 @@
 // This build has no update service to talk to, so the updater never goes into service.
 #pragma once
 
-#include "app/base/update_config.h"
+#include "core/base/update_config.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "assets/index/assets.h"
-#include "assets/index/shared_files.h"
+#include "core/assets/assets.h"
+#include "core/assets/shared_files.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

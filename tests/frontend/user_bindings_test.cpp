@@ -1,6 +1,6 @@
 #include "frontend/user_bindings.h"
 
-#include "app/state/game_context.h"
+#include "state/game_context.h"
 #include "io/input/input.h"
 #include "support/test_support.h"
 

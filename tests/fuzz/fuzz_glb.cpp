@@ -1,8 +1,8 @@
 // libFuzzer target for the model loader: arbitrary bytes as a .glb (or .gltf) file. The loader
 // must fail cleanly, with its logged line, on anything it cannot read.
-#include "assets/models/model_data.h"
+#include "models/model_data.h"
 
-#include "app/base/log.h"
+#include "core/base/log.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "render/draw_2d.h"
 
 #include "render/font.h"
-#include "render/gl/texture.h"
+#include "gl/texture.h"
 #include "render/render_world.h"
 
 #include <gtest/gtest.h>

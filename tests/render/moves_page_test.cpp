@@ -1,7 +1,7 @@
 #include "render/moves_page.h"
 
 #include "render/font.h"
-#include "render/gl/texture.h"
+#include "gl/texture.h"
 #include "render/render_world.h"
 #include "support/gl/gl_context.h"
 #include "support/test_support.h"

@@ -2,8 +2,8 @@
 // and skin, compared with what the pictures themselves hold.
 #include "render/draw_2d.h"
 #include "render/font.h"
-#include "render/gl/image_data.h"
-#include "render/gl/texture.h"
+#include "gl/image_data.h"
+#include "gl/texture.h"
 #include "render/pipeline/classic_pipeline.h"
 #include "support/gl/gl_context.h"
 #include "support/gl/pixels.h"

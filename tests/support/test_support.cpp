@@ -1,6 +1,6 @@
 #include "support/test_support.h"
 
-#include "app/base/log.h"
+#include "core/base/log.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // The demo edition's program entry.
-#include "app/base/app_config.h"
+#include "core/base/app_config.h"
 #include "app/run/run_game.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 // switch may replace it).
 #pragma once
 
-#include "app/state/game_context.h"
+#include "state/game_context.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 // runs the main loop and shuts down in the reverse order, saving the settings.
 #pragma once
 
-#include "app/base/app_config.h"
-#include "app/base/launch_options.h"
-#include "app/state/game_state.h"
+#include "core/base/app_config.h"
+#include "core/base/launch_options.h"
+#include "state/game_state.h"
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "app/run/loading_draw.h"
 
 #include "app/run/loading_screen.h"
-#include "app/settings/localization.h"
-#include "app/settings/settings.h"
-#include "app/state/flow.h"
-#include "render/gl/texture_cache.h"
+#include "core/settings/localization.h"
+#include "core/settings/settings.h"
+#include "state/flow.h"
+#include "gl/texture_cache.h"
 #include "render/pipeline/render_pipeline.h"
 #include "render/render_world.h"
 

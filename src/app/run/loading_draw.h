@@ -2,7 +2,7 @@
 // loading screen with the page's values for a pipeline that offers a loading screen.
 #pragma once
 
-#include "app/state/game_context.h"
+#include "state/game_context.h"
 #include "render/font.h"
 
 #include <memory>

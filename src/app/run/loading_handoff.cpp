@@ -1,13 +1,13 @@
 #include "app/run/loading_handoff.h"
 
-#include "app/base/log.h"
+#include "core/base/log.h"
 #include "app/run/loading_draw.h"
 #include "app/run/loading_screen.h"
-#include "app/settings/localization.h"
-#include "app/settings/settings.h"
-#include "app/state/game_context.h"
-#include "app/window/window.h"
-#include "assets/index/assets.h"
+#include "core/settings/localization.h"
+#include "core/settings/settings.h"
+#include "state/game_context.h"
+#include "core/window/window.h"
+#include "core/assets/assets.h"
 #include "io/input/input.h"
 
 #include <SDL.h>

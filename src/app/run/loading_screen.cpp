@@ -1,9 +1,9 @@
 #include "app/run/loading_screen.h"
 
-#include "app/base/log.h"
+#include "core/base/log.h"
 #include "app/run/loading_shots.h"
 #include "render/draw_2d.h"
-#include "render/gl/program.h"
+#include "gl/program.h"
 #include "render/pipeline/render_pipeline.h"
 #include "render/render_world.h"
 

@@ -3,7 +3,7 @@
 // GPU work at once makes the page crawl (and on AMD's driver) the two threads take turns.
 #pragma once
 
-#include "app/window/window.h"
+#include "core/window/window.h"
 
 #include <atomic>
 #include <chrono>

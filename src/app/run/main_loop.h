@@ -2,15 +2,15 @@
 // update asked for (and nothing else that frame) or drawing, shooting, capping and presenting.
 #pragma once
 
-#include "app/base/app_config.h"
-#include "app/base/launch_options.h"
+#include "core/base/app_config.h"
+#include "core/base/launch_options.h"
 #include "app/run/quit_on.h"
 #include "app/run/screenshot.h"
-#include "app/state/game_state.h"
-#include "app/timing/frame_limiter.h"
-#include "app/timing/frame_points.h"
-#include "app/timing/frame_stats.h"
-#include "app/timing/perf_monitor.h"
+#include "state/game_state.h"
+#include "core/timing/frame_limiter.h"
+#include "core/timing/frame_points.h"
+#include "core/timing/frame_stats.h"
+#include "core/timing/perf_monitor.h"
 
 #include <SDL.h>
 

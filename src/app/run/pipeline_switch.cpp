@@ -1,6 +1,6 @@
 #include "app/run/pipeline_switch.h"
 
-#include "app/settings/settings.h"
+#include "core/settings/settings.h"
 #include "render/pipeline/render_pipeline.h"
 #include "render/render_world.h"
 

@@ -1,7 +1,7 @@
 // The render pipeline's start and its switch to the next offered one (F9, VEXA_PIPELINE_CYCLE).
 #pragma once
 
-#include "app/base/app_config.h"
+#include "core/base/app_config.h"
 
 #include <functional>
 #include <memory>

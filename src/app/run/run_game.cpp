@@ -1,13 +1,13 @@
 #include "app/run/run_game.h"
 
-#include "app/base/launch_options.h"
-#include "app/base/log.h"
-#include "app/crash/crash_handler.h"
-#include "app/crash/file_access_trace.h"
+#include "core/base/launch_options.h"
+#include "core/base/log.h"
+#include "core/crash/crash_handler.h"
+#include "core/crash/file_access_trace.h"
 #include "app/run/game_app.h"
 #include "app/run/run_arguments.h"
 #include "app/run/state_registry.h"
-#include "app/state/state_factory.h"
+#include "state/state_factory.h"
 #include "update/install.h"
 
 #include <exception>

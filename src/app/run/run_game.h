@@ -2,7 +2,7 @@
 // file trace, hands over to the updater, parses the command line and runs the game.
 #pragma once
 
-#include "app/base/app_config.h"
+#include "core/base/app_config.h"
 
 namespace vexa {
 

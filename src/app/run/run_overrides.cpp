@@ -1,6 +1,6 @@
 #include "app/run/run_overrides.h"
 
-#include "app/base/log.h"
+#include "core/base/log.h"
 
 namespace vexa {
 namespace {

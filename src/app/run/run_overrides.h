@@ -2,9 +2,9 @@
 // edition's full-screen and picture rules, put in at start and taken back out before the save.
 #pragma once
 
-#include "app/base/app_config.h"
-#include "app/base/launch_options.h"
-#include "app/settings/settings.h"
+#include "core/base/app_config.h"
+#include "core/base/launch_options.h"
+#include "core/settings/settings.h"
 
 #include <string>
 

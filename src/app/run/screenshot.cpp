@@ -1,6 +1,6 @@
 #include "app/run/screenshot.h"
 
-#include "app/base/log.h"
+#include "core/base/log.h"
 
 #include <GL/glew.h>
 #include <SDL.h>

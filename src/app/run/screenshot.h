@@ -2,7 +2,7 @@
 // (which frames write which files, and which frames are drawn at all).
 #pragma once
 
-#include "app/base/launch_options.h"
+#include "core/base/launch_options.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // the gameplay changes and their line, the demo line, the warm-up budget.
 #pragma once
 
-#include "app/base/app_config.h"
-#include "app/base/gameplay_changes.h"
+#include "core/base/app_config.h"
+#include "core/base/gameplay_changes.h"
 
 #include <string>
 

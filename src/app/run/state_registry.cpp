@@ -1,6 +1,6 @@
 #include "app/run/state_registry.h"
 
-#include "app/state/state_makers.h"
+#include "state/state_makers.h"
 #include "frontend/screens.h"
 #include "gameplay/stage/stage_state.h"
 #include "tools/sandbox_state.h"

@@ -1,7 +1,7 @@
 #include "app/testbed/loading_test_pipeline.h"
 
-#include "app/settings/settings.h"
-#include "render/gl/buffer.h"
+#include "core/settings/settings.h"
+#include "gl/buffer.h"
 
 #include <GL/glew.h>
 

@@ -1,10 +1,10 @@
 #include "app/testbed/model_test_state.h"
 
-#include "app/base/log.h"
-#include "app/state/game_context.h"
-#include "app/window/window.h"
-#include "assets/index/assets.h"
-#include "assets/models/model_data.h"
+#include "core/base/log.h"
+#include "state/game_context.h"
+#include "core/window/window.h"
+#include "core/assets/assets.h"
+#include "models/model_data.h"
 #include "render/render_world.h"
 
 #include <algorithm>

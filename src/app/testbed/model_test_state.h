@@ -2,7 +2,7 @@
 // framed by its bounds, for screenshot tests of the model path.
 #pragma once
 
-#include "app/state/game_state.h"
+#include "state/game_state.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "app/testbed/slow_load_state.h"
 
-#include "app/base/log.h"
-#include "app/state/game_context.h"
+#include "core/base/log.h"
+#include "state/game_context.h"
 #include "app/testbed/test_states.h"
 #include "render/render_world.h"
 

@@ -4,7 +4,7 @@
 // in its first update, so a start state's load ends in the run's first frame.
 #pragma once
 
-#include "app/state/game_state.h"
+#include "state/game_state.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/testbed/sparks_state.h"
 
-#include "app/state/game_context.h"
+#include "state/game_context.h"
 #include "render/fx/effect_random.h"
 #include "render/fx/particle_emitter.h"
 #include "render/fx/sprite_set.h"

@@ -2,7 +2,7 @@
 // flash beside it, for screenshots of the effects.
 #pragma once
 
-#include "app/state/game_state.h"
+#include "state/game_state.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "app/testbed/test_states.h"
 
-#include "app/base/log.h"
-#include "app/state/game_context.h"
-#include "app/state/shots_folder.h"
-#include "app/state/state_factory.h"
+#include "core/base/log.h"
+#include "state/game_context.h"
+#include "state/shots_folder.h"
+#include "state/state_factory.h"
 #include "app/testbed/model_test_state.h"
 #include "app/testbed/slow_load_state.h"
 #include "app/testbed/sparks_state.h"

@@ -2,7 +2,7 @@
 // the screen, "test:next:<name>" asks for the state <name> at once.
 #pragma once
 
-#include "app/state/game_state.h"
+#include "state/game_state.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // log file and demo line) plus hooks that add test states and settings.
 #pragma once
 
-#include "app/base/app_config.h"
+#include "core/base/app_config.h"
 
 namespace vexa::testbed {
 

@@ -1,8 +1,8 @@
 #include "app/testbed/ui_test_states.h"
 
-#include "app/state/game_context.h"
+#include "state/game_context.h"
 #include "render/font.h"
-#include "render/gl/texture_cache.h"
+#include "gl/texture_cache.h"
 #include "render/render_world.h"
 
 namespace vexa::testbed {

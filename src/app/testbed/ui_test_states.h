@@ -3,7 +3,7 @@
 // at 60 % with its label).
 #pragma once
 
-#include "app/state/game_state.h"
+#include "state/game_state.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "gameplay/stage/stage_state.h"
 
-#include "app/base/log.h"
-#include "app/state/flow.h"
+#include "core/base/log.h"
+#include "state/flow.h"
 
 namespace vexa {
 namespace {

@@ -2,7 +2,7 @@
 // flow. This first form has no stage to play yet: it says so and goes back to the menu.
 #pragma once
 
-#include "app/state/game_state.h"
+#include "state/game_state.h"
 
 #include <memory>
 #include <string>

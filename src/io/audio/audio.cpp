@@ -1,7 +1,7 @@
 #include "io/audio/audio.h"
 
-#include "app/base/log.h"
-#include "assets/index/shared_files.h"
+#include "core/base/log.h"
+#include "core/assets/shared_files.h"
 #include "io/audio/audio_device.h"
 #include "io/audio/audio_units.h"
 #include "io/audio/mixer.h"

@@ -1,6 +1,6 @@
 #include "io/input/bindings_file.h"
 
-#include "app/base/log.h"
+#include "core/base/log.h"
 #include "io/input/input.h"
 #include "io/input/input_names.h"
 

@@ -1,6 +1,6 @@
 #include "io/input/input_devices.h"
 
-#include "app/base/log.h"
+#include "core/base/log.h"
 #include "io/input/input.h"
 #include "io/input/pad_labels.h"
 

@@ -1,6 +1,6 @@
 // The per-frame step: keyboard history, scripted input, the virtual devices, claiming raw
 // joysticks, sampling the pads and filling one PlayerInput per player.
-#include "app/base/log.h"
+#include "core/base/log.h"
 #include "io/input/input.h"
 #include "io/input/input_devices.h"
 #include "io/input/input_names.h"

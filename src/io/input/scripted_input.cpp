@@ -1,6 +1,6 @@
 // Scripted input: keys, pad buttons, raw buttons and hat directions held for a number of
 // updates, from VEXA_KEYS and from the menu script.
-#include "app/base/log.h"
+#include "core/base/log.h"
 #include "io/input/input.h"
 #include "io/input/input_names.h"
 

@@ -1,7 +1,7 @@
 #include "io/video/video_player.h"
 
-#include "app/base/log.h"
-#include "app/crash/file_access_trace.h"
+#include "core/base/log.h"
+#include "core/crash/file_access_trace.h"
 #include "io/video/video_source.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
 // Camera-facing rotations of the effects' quads, through the quaternion of a matrix.
 #pragma once
 
-#include "assets/math/mat4.h"
-#include "assets/math/quat.h"
+#include "core/math/mat4.h"
+#include "core/math/quat.h"
 
 namespace vexa::fx {
 

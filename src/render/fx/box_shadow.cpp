@@ -1,8 +1,8 @@
 #include "render/fx/box_shadow.h"
 
-#include "app/base/log.h"
-#include "assets/models/model_data.h"
-#include "assets/models/pose.h"
+#include "core/base/log.h"
+#include "models/model_data.h"
+#include "models/pose.h"
 #include "render/fx/effect_materials.h"
 #include "render/render_world.h"
 

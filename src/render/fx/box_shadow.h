@@ -2,7 +2,7 @@
 // pose and widened along x, is squashed onto the floor height and drawn as a dark silhouette.
 #pragma once
 
-#include "assets/models/material.h"
+#include "models/material.h"
 #include "render/render_records.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // (box shadows, particles, rain, skydome, sprites).
 #pragma once
 
-#include "assets/models/material.h"
+#include "models/material.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "render/fx/gfx_library.h"
 
-#include "assets/models/model_material.h"
-#include "render/gl/texture_cache.h"
+#include "models/model_material.h"
+#include "gl/texture_cache.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // section of the stage description, and their loading into sprite sets as evenly timed keys.
 #pragma once
 
-#include "assets/math/vec3.h"
+#include "core/math/vec3.h"
 #include "render/fx/sprite_set.h"
 
 #include <nlohmann/json.hpp>

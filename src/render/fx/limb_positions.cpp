@@ -1,6 +1,6 @@
 #include "render/fx/limb_positions.h"
 
-#include "assets/models/pose.h"
+#include "models/pose.h"
 
 namespace vexa::gameplay {
 

@@ -2,7 +2,7 @@
 // character's model origin, and the origin itself for a negative index.
 #pragma once
 
-#include "assets/math/vec3.h"
+#include "core/math/vec3.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 // hand, a foot or a weapon point, each leaving a fading ribbon of camera-facing sprites.
 #pragma once
 
-#include "assets/math/vec3.h"
+#include "core/math/vec3.h"
 #include "render/fx/limb_positions.h"
 #include "render/fx/sprite_set.h"
 #include "render/render_world.h"

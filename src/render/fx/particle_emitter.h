@@ -4,8 +4,8 @@
 // RenderWorld as blood drops.
 #pragma once
 
-#include "assets/math/vec3.h"
-#include "assets/models/material.h"
+#include "core/math/vec3.h"
+#include "models/material.h"
 #include "render/render_records.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "render/fx/rain.h"
 
-#include "app/base/log.h"
+#include "core/base/log.h"
 #include "render/fx/effect_materials.h"
 #include "render/fx/index_lists.h"
 #include "render/render_world.h"

@@ -2,9 +2,9 @@
 // without depth writes and with fog.
 #pragma once
 
-#include "assets/math/mat4.h"
-#include "assets/math/vec3.h"
-#include "assets/models/material.h"
+#include "core/math/mat4.h"
+#include "core/math/vec3.h"
+#include "models/material.h"
 #include "render/render_records.h"
 
 #include <cstdint>

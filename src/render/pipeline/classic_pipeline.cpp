@@ -1,8 +1,8 @@
 #include "render/pipeline/classic_pipeline.h"
 
-#include "app/base/log.h"
-#include "assets/models/material.h"
-#include "assets/models/model_data.h"
+#include "core/base/log.h"
+#include "models/material.h"
+#include "models/model_data.h"
 #include "render/pipeline/blend_mode.h"
 #include "render/pipeline/classic_mesh_shader.h"
 #include "render/pipeline/shader_sources.h"

@@ -2,9 +2,9 @@
 // one GL program ("classic.mesh"), then the overlay, the second pass and the post pass.
 #pragma once
 
-#include "render/gl/buffer.h"
-#include "render/gl/program.h"
-#include "render/gl/texture.h"
+#include "gl/buffer.h"
+#include "gl/program.h"
+#include "gl/texture.h"
 #include "render/pipeline/overlay.h"
 #include "render/pipeline/post_pass.h"
 #include "render/pipeline/render_pipeline.h"

@@ -1,8 +1,8 @@
 #include "render/pipeline/render_pipeline.h"
 
-#include "app/base/app_config.h"
-#include "app/base/log.h"
-#include "app/settings/settings.h"
+#include "core/base/app_config.h"
+#include "core/base/log.h"
+#include "core/settings/settings.h"
 #include "render/pipeline/classic_pipeline.h"
 
 namespace vexa::render {

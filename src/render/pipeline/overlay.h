@@ -3,10 +3,10 @@
 // edges and pane quads cut out where the pane mask shows scene models.
 #pragma once
 
-#include "render/gl/buffer.h"
-#include "render/gl/framebuffer.h"
-#include "render/gl/program.h"
-#include "render/gl/texture.h"
+#include "gl/buffer.h"
+#include "gl/framebuffer.h"
+#include "gl/program.h"
+#include "gl/texture.h"
 #include "render/pipeline/pane_mask.h"
 #include "render/render_world.h"
 

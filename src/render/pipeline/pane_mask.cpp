@@ -1,8 +1,8 @@
 #include "render/pipeline/pane_mask.h"
 
-#include "app/base/log.h"
-#include "assets/models/model_data.h"
-#include "render/gl/buffer.h"
+#include "core/base/log.h"
+#include "models/model_data.h"
+#include "gl/buffer.h"
 
 #include <algorithm>
 

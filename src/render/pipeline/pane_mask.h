@@ -3,7 +3,7 @@
 // front of a 2D panel drawn over them.
 #pragma once
 
-#include "render/gl/program.h"
+#include "gl/program.h"
 #include "render/render_world.h"
 
 #include <GL/glew.h>

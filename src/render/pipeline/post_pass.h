@@ -2,9 +2,9 @@
 // drawn into a framebuffer of its own only while they change something; else straight out.
 #pragma once
 
-#include "render/gl/buffer.h"
-#include "render/gl/framebuffer.h"
-#include "render/gl/program.h"
+#include "gl/buffer.h"
+#include "gl/framebuffer.h"
+#include "gl/program.h"
 #include "render/render_world.h"
 
 #include <GL/glew.h>

@@ -1,7 +1,7 @@
 #include "app/run/quit_on.h"
 #include "app/run/screenshot.h"
 #include "app/run/startup_rules.h"
-#include "render/gl/loader.h"
+#include "gl/loader.h"
 
 #include <gtest/gtest.h>
 

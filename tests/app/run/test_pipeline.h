@@ -2,7 +2,7 @@
 // unless told otherwise, and counts what it is asked.
 #pragma once
 
-#include "app/settings/settings.h"
+#include "core/settings/settings.h"
 #include "render/pipeline/render_pipeline.h"
 #include "render/render_world.h"
 

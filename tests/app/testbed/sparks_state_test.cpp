@@ -1,7 +1,7 @@
 #include "app/run/run_fixture.h"
-#include "app/state/game_context.h"
+#include "state/game_context.h"
 #include "app/testbed/test_states.h"
-#include "render/gl/image_data.h"
+#include "gl/image_data.h"
 #include "render/render_world.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "app/run/run_fixture.h"
 #include "app/testbed/ui_test_states.h"
 #include "render/font.h"
-#include "render/gl/image_data.h"
-#include "render/gl/texture.h"
+#include "gl/image_data.h"
+#include "gl/texture.h"
 #include "render/render_world.h"
 
 #include <gtest/gtest.h>

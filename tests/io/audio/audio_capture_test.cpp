@@ -1,7 +1,7 @@
 // The sound service in capture mode: no device, every sample comes from the offline mix.
 #include "io/audio/audio.h"
 
-#include "assets/index/shared_files.h"
+#include "core/assets/shared_files.h"
 
 #include "audio_fixtures.h"
 

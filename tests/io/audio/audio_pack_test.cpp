@@ -1,7 +1,7 @@
 // The pack's sounds and music, found through the asset index by the names the game asks for.
 #include "io/audio/audio.h"
 
-#include "assets/index/assets.h"
+#include "core/assets/assets.h"
 #include "audio_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // fallback, the switches and damaged files. Frame numbers are read back from the test pattern.
 #include "io/video/video_player.h"
 
-#include "app/crash/file_access_trace.h"
-#include "assets/index/assets.h"
+#include "core/crash/file_access_trace.h"
+#include "core/assets/assets.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "render/fx/box_shadow.h"
 
-#include "assets/models/model_data.h"
-#include "assets/models/pose.h"
+#include "models/model_data.h"
+#include "models/pose.h"
 #include "render/render_world.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 #include "render/fx/gfx_library.h"
 
-#include "assets/index/assets.h"
-#include "render/gl/texture_cache.h"
+#include "core/assets/assets.h"
+#include "gl/texture_cache.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

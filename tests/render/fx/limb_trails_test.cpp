@@ -1,6 +1,6 @@
 #include "render/fx/limb_trails.h"
 
-#include "assets/models/pose.h"
+#include "models/pose.h"
 #include "render/fx/gfx_library.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "render/fx/particle_emitter.h"
 
 #include "render/fx/effect_random.h"
-#include "render/gl/texture.h"
+#include "gl/texture.h"
 #include "render/render_world.h"
 
 #include <gtest/gtest.h>

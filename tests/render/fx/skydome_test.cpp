@@ -1,6 +1,6 @@
 #include "render/fx/skydome.h"
 
-#include "render/gl/texture.h"
+#include "gl/texture.h"
 #include "render/render_world.h"
 #include "support/test_support.h"
 

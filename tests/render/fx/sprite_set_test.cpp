@@ -1,6 +1,6 @@
 #include "render/fx/sprite_set.h"
 
-#include "render/gl/texture.h"
+#include "gl/texture.h"
 #include "render/render_world.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "render/pipeline/classic_pipeline.h"
 
-#include "app/base/app_config.h"
-#include "app/settings/settings.h"
+#include "core/base/app_config.h"
+#include "core/settings/settings.h"
 #include "support/gl/gl_context.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 #include "render/render_world.h"
 
-#include "assets/models/material.h"
+#include "models/material.h"
 
 #include <gtest/gtest.h>
 

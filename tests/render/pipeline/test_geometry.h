@@ -2,8 +2,8 @@
 // model loader binds them, and draw records of 24-byte vertices.
 #pragma once
 
-#include "assets/models/model_data.h"
-#include "render/gl/buffer.h"
+#include "models/model_data.h"
+#include "gl/buffer.h"
 #include "render/render_world.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // run of code on a second thread with a context shared with it.
 #pragma once
 
-#include "app/window/window.h"
+#include "core/window/window.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "app/run/loading_screen.h"
 #include "io/input/input.h"
 #include "render/font.h"
-#include "render/gl/texture.h"
+#include "gl/texture.h"
 #include "app/run/run_fixture.h"
 #include "support/test_support.h"
 #include "app/run/loading/loading_pipeline.h"

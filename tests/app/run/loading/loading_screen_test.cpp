@@ -3,7 +3,7 @@
 #include "app/run/loading_screen.h"
 #include "app/run/screenshot.h"
 #include "render/font.h"
-#include "render/gl/texture.h"
+#include "gl/texture.h"
 #include "support/gl/pixels.h"
 #include "support/test_support.h"
 #include "app/run/loading/loading_pipeline.h"

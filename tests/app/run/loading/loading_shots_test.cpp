@@ -4,7 +4,7 @@
 #include "app/run/loading_shots.h"
 #include "app/run/screenshot.h"
 #include "render/font.h"
-#include "render/gl/texture.h"
+#include "gl/texture.h"
 #include "support/test_support.h"
 #include "app/run/loading/loading_pipeline.h"
 #include "app/run/loading/loading_test_support.h"

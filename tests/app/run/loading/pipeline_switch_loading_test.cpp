@@ -1,9 +1,9 @@
 // The pipeline switch ends the loading screen first, and only when there is a pipeline to
 // switch to: with a single offered pipeline nothing happens at all.
-#include "app/base/app_config.h"
+#include "core/base/app_config.h"
 #include "app/run/loading_screen.h"
 #include "app/run/pipeline_switch.h"
-#include "app/settings/settings.h"
+#include "core/settings/settings.h"
 #include "render/render_world.h"
 #include "app/run/run_fixture.h"
 #include "support/test_support.h"

@@ -1,3 +1,0 @@
-// The one place the glTF parser's code is compiled.
-#define TINYGLTF_IMPLEMENTATION
-#include "assets/models/gltf_library.h"

@@ -1,0 +1,106 @@
+#include "core/base/log.h"
+
+#include "platform/unbuffered_write.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace vexa {
+namespace {
+
+struct LoggerState {
+    std::mutex mutex;
+    FILE* file = nullptr;
+    bool started = false;
+    bool timed = false;
+    std::chrono::steady_clock::time_point start;
+};
+
+LoggerState& logger() {
+    // Never destroyed: threads and the crash handler may log during static destruction.
+    static LoggerState* state = new LoggerState;
+    return *state;
+}
+
+void writeConsole(int level, const std::string& line) {
+    std::fputs(line.c_str(), level > LogInfo ? stderr : stdout);
+}
+
+void writeFile(FILE* file, const std::string& line) {
+    if (file) {
+        std::fputs(line.c_str(), file);
+        std::fflush(file);
+    }
+}
+
+}  // namespace
+
+std::mutex& logMutex() { return logger().mutex; }
+
+const char* logLabel(int level) {
+    switch (level) {
+    case LogDebug: return "debug";
+    case LogInfo: return "info ";
+    case LogWarning: return "WARN ";
+    default: return "ERROR";
+    }
+}
+
+void logOpen(const char* path, bool append) {
+    LoggerState& state = logger();
+    std::lock_guard lock(state.mutex);
+    if (state.file) {
+        std::fclose(state.file);
+        state.file = nullptr;
+    }
+    state.file = std::fopen(path, append ? "a" : "w");
+}
+
+void logWrite(int level, std::string_view text) {
+    LoggerState& state = logger();
+    std::lock_guard lock(state.mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (!state.started) {
+        state.started = true;
+        state.timed = std::getenv("VEXA_LOG_TIME") != nullptr;
+        state.start = now;
+    }
+    std::string line;
+    if (state.timed) {
+        const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - state.start).count();
+        line = fmt::format("[{}] {} @{} ms\n", logLabel(level), text, ns / 1000000);
+    } else {
+        line = fmt::format("[{}] {}\n", logLabel(level), text);
+    }
+    writeConsole(level, line);
+    writeFile(state.file, line);
+}
+
+void logCrashLine(std::string_view text) {
+    LoggerState& state = logger();
+    bool locked = false;
+    for (int tries = 0; tries < 50; ++tries) {
+        if (state.mutex.try_lock()) {
+            locked = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // A fixed buffer and raw writes: the crash may have hit inside the allocator or a stream.
+    char line[2048];
+    const auto formatted = fmt::format_to_n(line, sizeof line - 1, "[ERROR] {}", text);
+    size_t size = formatted.size < sizeof line - 1 ? formatted.size : sizeof line - 1;
+    line[size++] = '\n';
+    writeUnbuffered(stderr, line, size);
+    if (state.file) {
+        writeUnbuffered(state.file, line, size);
+    }
+    if (locked) {
+        state.mutex.unlock();
+    }
+}
+
+}  // namespace vexa

@@ -1,0 +1,37 @@
+// Mat4: a 4x4 float matrix, column-major (element = column * 4 + row), acting on column vectors.
+#pragma once
+
+#include "core/math/quat.h"
+#include "core/math/vec3.h"
+
+namespace vexa {
+
+struct Mat4 {
+    // Identity by default; arrays and vectors of matrices start as identities too.
+    Mat4() = default;
+
+    // The inverse by the adjugate; a determinant of exactly 0 gives the identity.
+    Mat4 inverse() const;
+    Mat4 transposed() const;
+    // p' = M p; x, y, z are divided by w unless w is exactly 0 or exactly 1.
+    Vec3 transformPoint(const Vec3& p) const;
+
+    // A view matrix looking from eye along +z towards target, y up on the screen.
+    static Mat4 lookAt(const Vec3& eye, const Vec3& target, const Vec3& up);
+    // A projection with clip w = +z, view z = zNear at depth -1 and zFar at +1.
+    static Mat4 perspective(float fovY, float heightOverWidth, float zNear, float zFar);
+    // The rotation of unit q followed by the translation t.
+    static Mat4 fromRotationTranslation(const Quat& q, const Vec3& t);
+    // A rotation about axis (normalised here); turns (1,0,0) about +z to (cos, -sin, 0).
+    static Mat4 rotation(const Vec3& axis, float radians);
+
+    float& operator[](int i) { return m[i]; }
+    float operator[](int i) const { return m[i]; }
+
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // column-major elements
+};
+
+// (A * B) p = A (B p).
+Mat4 operator*(const Mat4& a, const Mat4& b);
+
+}  // namespace vexa

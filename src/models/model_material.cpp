@@ -1,0 +1,204 @@
+#include "models/model_material.h"
+
+#include "models/gltf_library.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace vexa::scene {
+
+namespace {
+
+using nlohmann::json;
+
+struct TechniqueRule {
+    const char* name;
+    bool depthWrite;
+    uint8_t blend;
+    uint8_t colorOp;
+    uint8_t alphaSource;
+    bool alphaTest;  // set when true; left as it is otherwise
+    bool sphereMap;  // set when true
+    bool fogOff;     // clears fog when true
+};
+
+// Every technique name that changes the defaults (depth writes, opaque, texture x diffuse,
+// alpha from the diffuse colour); any other name, "KOVR_1LT" included, keeps them.
+const TechniqueRule kTechniques[] = {
+    {"KOVR_1L", true, 0, 2, 1, false, false, false},
+    {"KOVR_1LAlf", false, 2, 2, 2, false, false, false},
+    {"KOVR_1LTSpt", false, 3, 0, 1, false, false, false},
+    {"KOVR_1LTAld", false, 2, 0, 1, false, false, false},
+    {"KOVR_1LTAtx", false, 2, 0, 0, false, false, false},
+    {"KOVR_1LTAlp", true, 2, 0, 0, true, false, false},
+    {"KOVR_1LTAlf", false, 2, 0, 2, false, false, false},
+    {"KOVR_1LTGen1", true, 0, 0, 1, false, true, false},
+    {"KOVR_1LTGen1Alf", false, 2, 0, 2, false, true, false},
+    {"KOVR_1LTAtxAlp", false, 2, 0, 3, false, false, false},
+    {"KOVR_LightRay", false, 3, 1, 1, false, false, true},
+    {"KOVR_1LTAlp2", true, 1, 0, 0, false, false, false},
+};
+
+bool isHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    return std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+}
+
+// The hexadecimal reading of the C library's stoul with a 32-bit unsigned long: leading white
+// space, an optional sign and "0x", digits up to the first other character.
+uint32_t hexToUint32(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && isHexDigit(text[i + 2])) {
+        i += 2;
+    }
+    if (i >= text.size() || !isHexDigit(text[i])) {
+        throw std::invalid_argument("invalid stoul argument");
+    }
+    uint64_t value = 0;
+    for (; i < text.size() && isHexDigit(text[i]); ++i) {
+        value = value * 16 + static_cast<uint64_t>(hexValue(text[i]));
+        if (value > 0xFFFFFFFFull) {
+            throw std::out_of_range("stoul argument out of range");
+        }
+    }
+    const uint32_t v = static_cast<uint32_t>(value);
+    return negative ? static_cast<uint32_t>(0u - v) : v;
+}
+
+const json& member(const json& object, const char* key) {
+    static const json null;
+    if (!object.is_object()) {
+        return null;
+    }
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+bool boolOr(const json& object, const char* key, bool fallback) {
+    const json& v = member(object, key);
+    return v.is_null() ? fallback : v.get<bool>();
+}
+
+}  // namespace
+
+void Material::applyTechnique(const std::string& name, bool transparentByName) {
+    technique = name;
+    depthWrite = true;
+    blend = 0;
+    colorOp = 0;
+    alphaSource = 1;
+    for (const TechniqueRule& rule : kTechniques) {
+        if (name == rule.name) {
+            depthWrite = rule.depthWrite;
+            blend = rule.blend;
+            colorOp = rule.colorOp;
+            alphaSource = rule.alphaSource;
+            alphaTest = alphaTest || rule.alphaTest;
+            sphereMap = sphereMap || rule.sphereMap;
+            fog = fog && !rule.fogOff;
+            break;
+        }
+    }
+    if (transparentByName && blend == 0) {
+        blend = 1;
+        alphaSource = 0;
+    }
+}
+
+float jsonNumber(const json& v) {
+    if (!v.is_number()) {
+        throw json::type_error::create(302, std::string("type must be number, but is ") + v.type_name(), &v);
+    }
+    return v.get<float>();
+}
+
+json extrasJson(const std::string& text) {
+    if (text.empty()) {
+        return json::object();
+    }
+    try {
+        json value = json::parse(text);
+        if (value.is_object()) {
+            return value;
+        }
+    } catch (const json::exception&) {
+        // broken extras count as none
+    }
+    return json::object();
+}
+
+std::array<float, 4> jsonColor(const json& value, const std::array<float, 4>& fallback) {
+    if (!value.is_array() || value.size() <= 2) {
+        return fallback;
+    }
+    return {jsonNumber(value[0]), jsonNumber(value[1]), jsonNumber(value[2]), value.size() >= 4 ? jsonNumber(value[3]) : 1.0f};
+}
+
+uint32_t jsonArgb(const json& value, uint32_t fallback) {
+    if (value.is_string()) {
+        return hexToUint32(value.get_ref<const std::string&>());
+    }
+    if (value.is_number_unsigned()) {
+        return static_cast<uint32_t>(value.get<uint64_t>());
+    }
+    return fallback;
+}
+
+void readModelMaterial(const tinygltf::Material& source, Material& out, std::string& textureName) {
+    out = Material();
+    out.name = source.name;
+    const json x = extrasJson(source.extras_json_string);
+    const json& d3d = member(x, "d3dMaterial");
+    const json d = d3d.is_object() ? d3d : json::object();
+
+    const auto diffuse = jsonColor(member(d, "diffuse"), {1, 1, 1, 1});
+    const auto ambient = jsonColor(member(d, "ambient"), diffuse);
+    const auto specular = jsonColor(member(d, "specular"), {0, 0, 0, 0});
+    const auto emissive = jsonColor(member(d, "emissive"), {0, 0, 0, 0});
+    for (int i = 0; i < 4; ++i) {
+        out.diffuse[i] = diffuse[i];
+        out.ambient[i] = ambient[i];
+        out.specular[i] = specular[i];
+        out.emissive[i] = emissive[i];
+    }
+    const json& power = member(d, "power");
+    out.power = power.is_null() ? 0.0f : jsonNumber(power);
+
+    out.lighting = boolOr(x, "lighting", true);
+    out.fog = boolOr(x, "fog", true);
+    out.prelit = boolOr(x, "prelit", false);
+    out.ownTexture = boolOr(x, "ownTexture", false);
+    out.textureFactor = jsonArgb(member(x, "textureFactor"), 0xFFFFFFFF);
+
+    const json& renderState = member(x, "renderState");
+    std::string technique = renderState.is_string() ? renderState.get<std::string>() : std::string();
+    if (technique.empty()) {
+        technique = "KOVR_1LT";
+    }
+    out.applyTechnique(technique, boolOr(x, "transparentByName", false));
+    if (boolOr(d, "specularEnable", false)) {
+        out.specularEnable = true;
+    }
+
+    textureName.clear();
+    const json& textures = member(x, "textures");
+    if (textures.is_array() && !textures.empty() && textures[0].is_string()) {
+        textureName = textures[0].get<std::string>();
+    }
+}
+
+}  // namespace vexa::scene

@@ -1,0 +1,616 @@
+// Model::parse: one glTF file into the model records and the CPU-side staging, mirrored into
+// the game's left-handed frame.
+#include "models/model_data.h"
+
+#include "core/base/log.h"
+#include "models/glb_container.h"
+#include "models/gltf_accessor.h"
+#include "models/gltf_convert.h"
+#include "models/gltf_library.h"
+#include "models/gltf_references.h"
+#include "models/model_material.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+namespace vexa::scene {
+
+namespace {
+
+using nlohmann::json;
+
+bool traceBodyLow() {
+    static const bool set = std::getenv("VEXA_TRACE_BODYLOW") != nullptr;
+    return set;
+}
+
+// The parser decodes no images: every image is accepted as it is and never used.
+bool ignoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
+                 void*) {
+    return true;
+}
+
+const json& member(const json& object, const char* key) {
+    static const json null;
+    if (!object.is_object()) {
+        return null;
+    }
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+int32_t jsonInt(const json& v) {
+    if (!v.is_number()) {
+        throw json::type_error::create(302, std::string("type must be number, but is ") + v.type_name(), &v);
+    }
+    return v.get<int32_t>();
+}
+
+void grow(Vec3& lo, Vec3& hi, const Vec3& p) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+}
+
+uint8_t colorByte(float c) {
+    return static_cast<uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// An attribute's accessor when the primitive has it with n elements and the wanted element
+// type; -1 when absent or of another count or type.
+int attribute(const tinygltf::Model& gm, const tinygltf::Primitive& p, const char* name, size_t n,
+              std::initializer_list<int> types) {
+    const auto it = p.attributes.find(name);
+    if (it == p.attributes.end() || accessorCount(gm, it->second) != n) {
+        return -1;
+    }
+    const int components = accessorComponents(gm, it->second);
+    return std::find(types.begin(), types.end(), components) != types.end() ? it->second : -1;
+}
+
+struct JointPoint {
+    Vec3 position;
+    uint32_t joint;
+};
+
+// Everything the file gives, read into fresh records so that a failure leaves the caller's
+// model and staging as they were.
+class Reader {
+public:
+    Reader(const tinygltf::Model& gm_, const std::filesystem::path& path) : gm(gm_) {
+        model.name = path.stem().string();
+        folder = path.parent_path().filename().string();
+    }
+
+    void read() {
+        readMaterials();
+        for (size_t m = 0; m < gm.meshes.size(); ++m) {
+            readMesh(static_cast<int>(m));
+        }
+        readNodes();
+        readSkins();
+        buildJointBoxes();
+        buildSkinSample();
+        readAnimations();
+        computeBounds();
+    }
+
+    Model model;
+    ModelStaging staging;
+
+private:
+    void readMaterials() {
+        for (const tinygltf::Material& source : gm.materials) {
+            auto material = std::make_unique<Material>();
+            std::string texture;
+            readModelMaterial(source, *material, texture);
+            model.materials.push_back(std::move(material));
+            staging.textureNames.push_back(texture);
+        }
+    }
+
+    void readMesh(int m) {
+        const tinygltf::Mesh& source = gm.meshes[size_t(m)];
+        Mesh mesh;
+        mesh.name = source.name;
+        const json extras = extrasJson(source.extras_json_string);
+        const json& legacy = member(extras, "legacy");
+        if (legacy.is_object()) {
+            const json& opaque = member(legacy, "opaque");
+            const json& byName = member(legacy, "transparentByName");
+            const bool isOpaque = opaque.is_null() ? true : opaque.get<bool>();
+            mesh.transparent = isOpaque ? (byName.is_null() ? false : byName.get<bool>()) : true;
+        }
+        for (size_t j = 0; j < source.primitives.size(); ++j) {
+            readPrimitive(m, static_cast<int>(j), source.primitives[j], mesh);
+        }
+        model.meshes.push_back(std::move(mesh));
+    }
+
+    void readPrimitive(int m, int j, const tinygltf::Primitive& p, Mesh& mesh) {
+        const auto positionIt = p.attributes.find("POSITION");
+        if (positionIt == p.attributes.end() || p.indices < 0 || accessorComponents(gm, positionIt->second) != 3) {
+            return;
+        }
+        const int position = positionIt->second;
+        const size_t n = accessorCount(gm, position);
+        const int normal = attribute(gm, p, "NORMAL", n, {3});
+        const int texcoord = attribute(gm, p, "TEXCOORD_0", n, {2});
+        const int color = attribute(gm, p, "COLOR_0", n, {3, 4});
+        const int joints = attribute(gm, p, "JOINTS_0", n, {4});
+        const int weights = attribute(gm, p, "WEIGHTS_0", n, {4});
+        const int corrective = attribute(gm, p, "_COR", n, {4});
+        const int wind = attribute(gm, p, "_WIND", n, {4});
+        if (accessorComponents(gm, p.indices) != 1) {
+            return;
+        }
+
+        std::vector<uint32_t> indices = readAccessorUints(gm, p.indices);
+        for (uint32_t index : indices) {
+            if (index >= n) {
+                logWarn("model {}: primitive {} of mesh {} skipped: index {} past its {} vertices", model.name, j,
+                        m, index, n);
+                return;
+            }
+        }
+        for (size_t k = 2; k < indices.size(); k += 3) {
+            std::swap(indices[k - 1], indices[k]);
+        }
+
+        const std::vector<float> positions = readAccessorFloats(gm, position);
+        const std::vector<float> normals = normal >= 0 ? readAccessorFloats(gm, normal) : std::vector<float>();
+        const std::vector<float> uvs = texcoord >= 0 ? readAccessorFloats(gm, texcoord) : std::vector<float>();
+        const std::vector<float> colors = color >= 0 ? readAccessorFloats(gm, color) : std::vector<float>();
+        const int colorComponents = color >= 0 ? accessorComponents(gm, color) : 0;
+        const std::vector<uint32_t> jointValues = joints >= 0 ? readAccessorUints(gm, joints) : std::vector<uint32_t>();
+        const std::vector<float> weightValues = joints >= 0 && weights >= 0 ? readAccessorFloats(gm, weights)
+                                                                             : std::vector<float>();
+
+        PrimitiveStaging staged;
+        staged.mesh = m;
+        staged.primitive = static_cast<int32_t>(mesh.primitives.size());
+        staged.vertices.resize(n);
+        Primitive prim;
+        Vec3 lo{1e30f, 1e30f, 1e30f};
+        Vec3 hi{-1e30f, -1e30f, -1e30f};
+        std::map<uint32_t, size_t> dominantCounts;
+        if (joints >= 0) {
+            jointPoints.reserve(jointPoints.size() + n);
+            skinPoints.reserve(skinPoints.size() + n);
+        }
+        for (size_t l = 0; l < n; ++l) {
+            Vertex& v = staged.vertices[l];
+            const Vec3 pos = gltfVec3(positions[l * 3], positions[l * 3 + 1], positions[l * 3 + 2]);
+            v.position[0] = pos.x;
+            v.position[1] = pos.y;
+            v.position[2] = pos.z;
+            grow(mesh.boundsMin, mesh.boundsMax, pos);
+            grow(lo, hi, pos);
+            if (normal >= 0) {
+                const Vec3 nrm = gltfVec3(normals[l * 3], normals[l * 3 + 1], normals[l * 3 + 2]);
+                v.normal[0] = nrm.x;
+                v.normal[1] = nrm.y;
+                v.normal[2] = nrm.z;
+            }
+            if (texcoord >= 0) {
+                v.uv[0] = uvs[l * 2];
+                v.uv[1] = uvs[l * 2 + 1];
+            }
+            if (color >= 0) {
+                const size_t c = l * size_t(colorComponents);
+                for (int k = 0; k < 3; ++k) {
+                    v.color[k] = colorByte(colors[c + size_t(k)]);
+                }
+                v.color[3] = colorByte(colorComponents == 4 ? colors[c + 3] : 1.0f);
+            }
+            if (joints >= 0) {
+                const uint32_t j4[4] = {jointValues[l * 4], jointValues[l * 4 + 1], jointValues[l * 4 + 2],
+                                        jointValues[l * 4 + 3]};
+                float w4[4] = {1, 0, 0, 0};
+                if (weights >= 0) {
+                    for (int k = 0; k < 4; ++k) {
+                        w4[k] = weightValues[l * 4 + size_t(k)];
+                    }
+                }
+                packSkinWeights(j4, w4, v.joints, v.weights, v.joint);
+                jointPoints.push_back({pos, v.joint});
+                SkinPoint point;
+                point.position = pos;
+                for (int k = 0; k < 4; ++k) {
+                    point.weights[k] = float(v.weights[k]) / 255.0f;
+                    point.joints[k] = v.joints[k];
+                }
+                skinPoints.push_back(point);
+                dominantCounts[v.joint] += 1;
+            }
+        }
+        staged.indices = std::move(indices);
+
+        if (corrective >= 0) {
+            const std::vector<float> cor = readAccessorFloats(gm, corrective);
+            staged.extra.resize(n);
+            for (size_t l = 0; l < n; ++l) {
+                staged.extra[l] = {cor[l * 4], cor[l * 4 + 1], -cor[l * 4 + 2], cor[l * 4 + 3]};
+            }
+        } else if (wind >= 0) {
+            const std::vector<float> w = readAccessorFloats(gm, wind);
+            staged.extra.resize(n);
+            for (size_t l = 0; l < n; ++l) {
+                staged.extra[l] = {w[l * 4], w[l * 4 + 1], w[l * 4 + 2], w[l * 4 + 3]};
+            }
+        }
+        if (!p.targets.empty()) {
+            readCorrective(p, n, staged, prim);
+        }
+
+        prim.key = folder + "/" + model.name + ":" + mesh.name + (j != 0 ? "#" + std::to_string(j) : std::string());
+        prim.indexCount = static_cast<uint32_t>(staged.indices.size());
+        prim.indices32 = true;
+        prim.hasNormals = normal >= 0;
+        prim.hasColors = color >= 0;
+        prim.hasTexcoords = texcoord >= 0;
+        prim.skinned = joints >= 0;
+        prim.hasWind = p.attributes.count("_COR") == 0 && wind >= 0;
+        if (n > 0) {
+            prim.boundsMin = lo;
+            prim.boundsMax = hi;
+        }
+        if (prim.skinned && n > 0) {
+            size_t best = 0;
+            for (const auto& [joint, count] : dominantCounts) {
+                if (count > best) {  // equal counts keep the lower joint
+                    best = count;
+                    prim.mainJoint = static_cast<int32_t>(joint);
+                }
+            }
+        }
+        if (staged.corrective.empty()) {
+            prim.driverCount = 0;
+        }
+        prim.material = p.material;
+        mesh.primitives.push_back(std::move(prim));
+        staging.primitives.push_back(std::move(staged));
+    }
+
+    void readCorrective(const tinygltf::Primitive& p, size_t n, PrimitiveStaging& staged, Primitive& prim) {
+        const json x = extrasJson(p.extras_json_string);
+        const json& rc = member(x, "rh_corrective");
+        if (!rc.is_object()) {
+            return;
+        }
+        const json& pair = member(rc, "pair");
+        prim.pairedTargets = pair.is_null() ? false : pair.get<bool>();
+        std::vector<float> positionDeltas[2];
+        std::vector<float> normalDeltas[2];
+        const size_t targets = std::min<size_t>(p.targets.size(), 2);
+        for (size_t t = 0; t < targets; ++t) {
+            for (const auto& [name, index] : p.targets[t]) {
+                if (accessorCount(gm, index) != n || accessorComponents(gm, index) != 3) {
+                    continue;
+                }
+                if (name == "POSITION") {
+                    positionDeltas[t] = readAccessorFloats(gm, index);
+                } else if (name == "NORMAL") {
+                    normalDeltas[t] = readAccessorFloats(gm, index);
+                }
+            }
+        }
+        if (positionDeltas[0].empty()) {
+            return;
+        }
+        staged.corrective.resize(n);
+        auto delta = [](const std::vector<float>& d, size_t l) {
+            return d.empty() ? Vec3() : gltfVec3(d[l * 3], d[l * 3 + 1], d[l * 3 + 2]);
+        };
+        for (size_t l = 0; l < n; ++l) {
+            const Vec3 d0 = delta(positionDeltas[0], l);
+            const Vec3 d1 = delta(positionDeltas[1], l);
+            const Vec3 nd = delta(normalDeltas[0], l) + delta(normalDeltas[1], l);
+            const float len0 = d0.length();
+            const float len1 = d1.length();
+            const float share = len0 + len1 > 1e-9f ? len0 / (len0 + len1) : 1.0f;
+            const Vec3 sum = d0 + d1;
+            staged.corrective[l] = {sum.x, sum.y, sum.z, share, nd.x, nd.y, nd.z, 0.0f};
+        }
+        const json& drivers = member(rc, "drivers");
+        if (!drivers.is_array()) {
+            return;
+        }
+        for (const json& d : drivers) {
+            if (!d.is_object() || prim.driverCount >= 2) {
+                break;
+            }
+            CorrectiveDriver& driver = prim.drivers[prim.driverCount];
+            const json& joint = member(d, "joint");
+            const json& parent = member(d, "parent");
+            driver.joint = joint.is_null() ? -1 : jsonInt(joint);
+            driver.parent = parent.is_null() ? -1 : jsonInt(parent);
+            driver.dir = jsonVec3Mirrored(d, "dir");
+            driver.out = jsonVec3Mirrored(d, "out");
+            const json& deg = member(d, "deg");
+            if (deg.is_array() && deg.size() == 2 && deg[0].is_number() && deg[1].is_number()) {
+                driver.degrees[0] = deg[0].get<float>();
+                driver.degrees[1] = deg[1].get<float>();
+            }
+            prim.driverCount += 1;
+        }
+    }
+
+    void readNodes() {
+        model.nodes.resize(gm.nodes.size());
+        for (size_t i = 0; i < gm.nodes.size(); ++i) {
+            for (int child : gm.nodes[i].children) {
+                model.nodes[size_t(child)].parent = static_cast<int32_t>(i);
+            }
+        }
+        for (size_t i = 0; i < gm.nodes.size(); ++i) {
+            const tinygltf::Node& source = gm.nodes[i];
+            Node& node = model.nodes[i];
+            node.name = source.name;
+            node.children.assign(source.children.begin(), source.children.end());
+            if (source.matrix.size() == 16) {
+                float m[16];
+                for (int k = 0; k < 16; ++k) {
+                    m[k] = static_cast<float>(source.matrix[size_t(k)]);
+                }
+                node.hasMatrix = true;
+                node.matrix = gltfMatrix(m);
+            }
+            if (source.translation.size() == 3) {
+                node.translation = gltfVec3(float(source.translation[0]), float(source.translation[1]),
+                                            float(source.translation[2]));
+            }
+            if (source.rotation.size() == 4) {
+                node.rotation = gltfQuat(float(source.rotation[0]), float(source.rotation[1]),
+                                         float(source.rotation[2]), float(source.rotation[3]));
+            }
+            if (source.scale.size() == 3) {
+                node.scale = {float(source.scale[0]), float(source.scale[1]), float(source.scale[2])};
+            }
+            node.mesh = source.mesh;
+            node.skin = source.skin;
+            const json x = extrasJson(source.extras_json_string);
+            if (!x.empty()) {
+                node.extras = x.dump();
+                const json& hold = member(x, "holdOffset");
+                if (hold.is_array() && hold.size() == 16) {
+                    float m[16];
+                    for (int k = 0; k < 16; ++k) {
+                        m[k] = jsonNumber(hold[size_t(k)]);
+                    }
+                    node.holdOffset = gltfMatrix(m);
+                    node.hasHoldOffset = true;
+                }
+            }
+            if (node.parent == -1) {
+                model.roots.push_back(static_cast<int32_t>(i));
+            }
+        }
+    }
+
+    void readSkins() {
+        for (const tinygltf::Skin& source : gm.skins) {
+            Skin skin;
+            skin.joints.assign(source.joints.begin(), source.joints.end());
+            skin.inverseBind.assign(skin.joints.size(), Mat4());
+            if (source.inverseBindMatrices >= 0) {
+                if (accessorComponents(gm, source.inverseBindMatrices) != 16 ||
+                    accessorCount(gm, source.inverseBindMatrices) < skin.joints.size()) {
+                    throw ModelError("a skin's inverse bind matrices do not match its joints");
+                }
+                const std::vector<float> m = readAccessorFloats(gm, source.inverseBindMatrices);
+                for (size_t k = 0; k < skin.joints.size(); ++k) {
+                    skin.inverseBind[k] = gltfMatrix(&m[k * 16]);
+                }
+            }
+            model.skins.push_back(std::move(skin));
+        }
+    }
+
+    void buildJointBoxes() {
+        if (model.skins.empty()) {
+            return;
+        }
+        const Skin& skin = model.skins[0];
+        std::vector<bool> seen(skin.joints.size(), false);
+        std::vector<Vec3> lo(skin.joints.size());
+        std::vector<Vec3> hi(skin.joints.size());
+        for (const JointPoint& p : jointPoints) {
+            if (p.joint >= skin.joints.size()) {
+                continue;
+            }
+            const Vec3 q = skin.inverseBind[p.joint].transformPoint(p.position);
+            if (!seen[p.joint]) {
+                seen[p.joint] = true;
+                lo[p.joint] = hi[p.joint] = q;
+            } else {
+                grow(lo[p.joint], hi[p.joint], q);
+            }
+        }
+        for (size_t k = 0; k < skin.joints.size(); ++k) {
+            if (seen[k]) {
+                model.jointBoxes.push_back({static_cast<int32_t>(k), skin.joints[k], lo[k], hi[k]});
+            }
+        }
+        jointPoints.clear();
+    }
+
+    void buildSkinSample() {
+        if (model.skins.empty() || skinPoints.empty()) {
+            return;
+        }
+        if (traceBodyLow()) {
+            model.buildSkinSample(skinPoints, true);
+            return;
+        }
+        const int root = model.findBipedRoot();
+        if (root < 0 || model.nodes[size_t(root)].extras.empty()) {
+            return;
+        }
+        json extras;
+        try {
+            extras = json::parse(model.nodes[size_t(root)].extras);
+        } catch (const json::exception&) {
+            return;  // text that does not parse counts as "no"
+        }
+        const json& height = member(extras, "heightFromClip");
+        if (!height.is_null() && height.get<bool>()) {
+            model.buildSkinSample(skinPoints, false);
+        }
+    }
+
+    void readAnimations() {
+        for (const tinygltf::Animation& source : gm.animations) {
+            Animation anim;
+            anim.name = source.name;
+            const json extras = extrasJson(source.extras_json_string);
+            const json& kfps = member(extras, "keyFramesPerSecond");
+            anim.keyFramesPerSecond = kfps.is_null() ? 0.0f : jsonNumber(kfps);
+            for (const tinygltf::AnimationChannel& c : source.channels) {
+                if (c.target_node < 0) {
+                    continue;
+                }
+                const tinygltf::AnimationSampler& s = source.samplers[size_t(c.sampler)];
+                Channel channel;
+                channel.node = c.target_node;
+                int components = 0;
+                if (c.target_path == "translation") {
+                    channel.path = 0;
+                    components = 3;
+                } else if (c.target_path == "rotation") {
+                    channel.path = 1;
+                    components = 4;
+                } else if (c.target_path == "scale") {
+                    channel.path = 2;
+                    components = 3;
+                } else {
+                    continue;  // morph weights
+                }
+                if (accessorComponents(gm, s.input) != 1 || accessorComponents(gm, s.output) != components) {
+                    continue;
+                }
+                channel.times = readAccessorFloats(gm, s.input);
+                const std::vector<float> out = readAccessorFloats(gm, s.output);
+                const size_t keys = out.size() / size_t(components);
+                for (size_t k = 0; k < keys; ++k) {
+                    const float* v = &out[k * size_t(components)];
+                    if (channel.path == 0) {
+                        channel.vec3Values.push_back(gltfVec3(v[0], v[1], v[2]));
+                    } else if (channel.path == 1) {
+                        channel.quatValues.push_back(gltfQuat(v[0], v[1], v[2], v[3]));
+                    } else {
+                        channel.vec3Values.push_back({v[0], v[1], v[2]});
+                    }
+                }
+                if (!channel.times.empty()) {
+                    anim.duration = std::max(anim.duration, channel.times.back());
+                }
+                anim.channels.push_back(std::move(channel));
+            }
+            model.animations.push_back(std::move(anim));
+        }
+    }
+
+    void computeBounds() {
+        Pose pose = model.restPose();
+        model.worldMatrices(pose, Mat4());
+        for (size_t k = 0; k < model.nodes.size(); ++k) {
+            const int meshIndex = model.nodes[k].mesh;
+            if (meshIndex < 0) {
+                continue;
+            }
+            const Mesh& mesh = model.meshes[size_t(meshIndex)];
+            if (mesh.boundsMin.x > mesh.boundsMax.x) {
+                continue;
+            }
+            const bool skinned = !mesh.primitives.empty() && mesh.primitives[0].skinned;
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vec3 p{(corner & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
+                             (corner & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
+                             (corner & 4) ? mesh.boundsMax.z : mesh.boundsMin.z};
+                grow(model.boundsMin, model.boundsMax, skinned ? p : pose.world[k].transformPoint(p));
+            }
+        }
+    }
+
+    const tinygltf::Model& gm;
+    std::string folder;                  // the model file's folder name, for the primitive keys
+    std::vector<JointPoint> jointPoints;  // skinned positions with their dominant joints
+    std::vector<SkinPoint> skinPoints;    // every skinned vertex, for the skin sample
+};
+
+bool readBytes(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        return false;
+    }
+    in.seekg(0, std::ios::beg);
+    bytes.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    return static_cast<bool>(in) || in.gcount() == size;
+}
+
+}  // namespace
+
+bool Model::parse(const std::filesystem::path& path, ModelStaging& staging) {
+    const std::string p = path.string();
+    std::vector<unsigned char> bytes;
+    if (!readBytes(path, bytes) || bytes.size() > 0xFFFFFFFFull) {
+        logError("cannot load model {}", p);
+        return false;
+    }
+    std::string problem;
+    try {
+        tinygltf::TinyGLTF loader;
+        loader.SetImageLoader(ignoreImage, nullptr);
+        loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
+        tinygltf::Model gm;
+        std::string err;
+        std::string warn;
+        const std::string baseDir = path.parent_path().string();
+        bool loaded = false;
+        if (isGlb(bytes.data(), bytes.size())) {
+            if (!checkGlbContainer(bytes.data(), bytes.size(), problem)) {
+                logError("cannot load model {} ({})", p, problem);
+                return false;
+            }
+            loaded = loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes.data(),
+                                                 static_cast<unsigned int>(bytes.size()), baseDir);
+        } else {
+            loaded = loader.LoadASCIIFromString(&gm, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<unsigned int>(bytes.size()), baseDir);
+        }
+        if (!loaded) {
+            logError("cannot load model {}", p);
+            return false;
+        }
+        if (!checkGltfReferences(gm, problem)) {
+            logError("cannot load model {} ({})", p, problem);
+            return false;
+        }
+        Reader reader(gm, path);
+        reader.read();
+        *this = std::move(reader.model);
+        for (PrimitiveStaging& prim : reader.staging.primitives) {
+            staging.primitives.push_back(std::move(prim));
+        }
+        for (std::string& texture : reader.staging.textureNames) {
+            staging.textureNames.push_back(std::move(texture));
+        }
+    } catch (const std::exception& e) {
+        logError("cannot load model {} ({})", p, e.what());
+        return false;
+    }
+    logInfo("model {}: {} nodes, {} meshes, {} skins, {} animations", name, nodes.size(), meshes.size(), skins.size(),
+            animations.size());
+    return true;
+}
+
+}  // namespace vexa::scene

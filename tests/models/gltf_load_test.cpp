@@ -1,0 +1,345 @@
+#include "models/gltf_convert.h"
+#include "models/model_data.h"
+
+#include "gltf_writer.h"
+#include "model_shapes.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace vexa::scene {
+namespace {
+
+using content::GltfWriter;
+using nlohmann::json;
+
+std::filesystem::path packModel(const std::string& relative) {
+    return test::packAssets() / "models" / relative;
+}
+
+// Writes a small .glb into dir/group/name.glb and returns its path.
+std::filesystem::path writeGlb(const test::TempDir& dir, const std::string& name, const GltfWriter& w,
+                               const std::string& group = "things") {
+    const auto path = dir / group / (name + ".glb");
+    std::filesystem::create_directories(path.parent_path());
+    const auto bytes = w.glb();
+    test::writeFile(path, std::string(bytes.begin(), bytes.end()));
+    return path;
+}
+
+// A mesh of one primitive from raw positions and indices, on one node.
+GltfWriter triangles(const std::vector<float>& positions, const std::vector<uint32_t>& indices) {
+    GltfWriter w;
+    const int pos = w.floats(positions, "VEC3", 3);
+    const int idx = w.indices(indices);
+    w.add("meshes", {{"name", "tri"}, {"primitives", {{{"attributes", {{"POSITION", pos}}}, {"indices", idx}}}}});
+    w.add("nodes", {{"name", "tri"}, {"mesh", 0}});
+    return w;
+}
+
+TEST(GltfLoadTest, WindingIsReversedAndZMirrored) {
+    test::TempDir dir;
+    const std::vector<float> six = {1, 2, 3, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 1};
+    const struct {
+        std::vector<uint32_t> in, out;
+    } cases[] = {{{0, 1, 2, 3, 4, 5}, {0, 2, 1, 3, 5, 4}}, {{0, 1, 2, 3}, {0, 2, 1, 3}}};
+    for (const auto& c : cases) {
+        Model model;
+        ModelStaging staging;
+        ASSERT_TRUE(model.parse(writeGlb(dir, "tri", triangles(six, c.in)), staging));
+        ASSERT_EQ(staging.primitives.size(), 1u);
+        EXPECT_EQ(staging.primitives[0].indices, c.out);
+        const Vertex& v = staging.primitives[0].vertices[0];
+        EXPECT_EQ(v.position[0], 1.0f);
+        EXPECT_EQ(v.position[1], 2.0f);
+        EXPECT_EQ(v.position[2], -3.0f);
+        EXPECT_EQ(v.color[0], 255);
+        EXPECT_EQ(v.joint, 0u);
+        EXPECT_EQ(model.meshes[0].primitives[0].indexCount, c.out.size());
+        EXPECT_EQ(model.meshes[0].primitives[0].key, "things/tri:tri");
+        EXPECT_EQ(model.meshes[0].primitives[0].mainJoint, -1);
+    }
+}
+
+TEST(GltfLoadTest, Conversions) {
+    const Vec3 p = gltfVec3(1, 2, 3);
+    EXPECT_EQ(p.z, -3.0f);
+    const Quat q = gltfQuat(0.1f, 0.2f, 0.3f, 0.9f);
+    EXPECT_EQ(q.w, 0.9f);
+    EXPECT_EQ(q.x, -0.1f);
+    EXPECT_EQ(q.y, -0.2f);
+    EXPECT_EQ(q.z, 0.3f);
+    float m[16];
+    for (int i = 0; i < 16; ++i) {
+        m[i] = float(i + 1);
+    }
+    const Mat4 s = gltfMatrix(m);
+    for (int i = 0; i < 16; ++i) {
+        const bool flipped = i == 2 || i == 6 || i == 8 || i == 9 || i == 11 || i == 14;
+        EXPECT_EQ(s.m[i], flipped ? -m[i] : m[i]) << i;
+    }
+    EXPECT_EQ(jsonVec3Mirrored(json{{"v", {1, 2, 3}}}, "v").z, -3.0f);
+    EXPECT_EQ(jsonVec3Mirrored(json{{"v", {1, 2}}}, "v").x, 0.0f);
+    EXPECT_EQ(jsonVec3Mirrored(json{{"v", {1, "2", 3}}}, "v").x, 0.0f);
+    EXPECT_EQ(jsonVec3Mirrored(json::array(), "v").x, 0.0f);
+}
+
+struct PackCase {
+    std::vector<float> weights;
+    std::vector<uint32_t> joints;
+    std::vector<int> bytes;
+    std::vector<int> jointBytes;
+    uint32_t dominant;
+};
+
+TEST(GltfLoadTest, PackSkinWeights) {
+    const float third = 1.0f / 3.0f;
+    const std::vector<PackCase> cases = {
+        {{0.5f, 0.5f, 0, 0}, {1, 2, 3, 4}, {128, 127, 0, 0}, {1, 2, 3, 4}, 1},
+        {{third, third, third, 0}, {1, 2, 3, 4}, {85, 85, 85, 0}, {1, 2, 3, 4}, 1},
+        {{0, 0, 0, 0}, {7, 2, 3, 4}, {255, 0, 0, 0}, {7, 2, 3, 4}, 7},
+        {{-1, 0.2f, 0, 0}, {7, 2, 3, 4}, {0, 255, 0, 0}, {7, 2, 3, 4}, 2},
+        {{1, 0, 0, 0}, {300, 2, 3, 4}, {255, 0, 0, 0}, {255, 2, 3, 4}, 300},
+        {{NAN, 0.5f, 0.5f, 0}, {1, 2, 3, 4}, {0, 128, 127, 0}, {1, 2, 3, 4}, 2},
+    };
+    for (const PackCase& c : cases) {
+        uint8_t joints[4];
+        uint8_t bytes[4];
+        uint32_t dominant = 99;
+        packSkinWeights(c.joints.data(), c.weights.data(), joints, bytes, dominant);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(bytes[i], c.bytes[size_t(i)]) << c.weights[0] << " " << i;
+            EXPECT_EQ(joints[i], c.jointBytes[size_t(i)]);
+        }
+        EXPECT_EQ(dominant, c.dominant);
+    }
+}
+
+TEST(GltfLoadTest, ColoursTexcoordsAndSkinsFromAttributes) {
+    test::TempDir dir;
+    GltfWriter w;
+    const int pos = w.floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3", 3);
+    const int col = w.floats({1.2f, -0.3f, 0.5f, 0, 0, 0, 1, 1, 1}, "VEC3", 3);
+    const int uv = w.floats({0.25f, 0.75f, 0, 0, 1, 1}, "VEC2", 2);
+    const std::vector<uint8_t> jointBytes = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    const int jv = w.addView(jointBytes.data(), jointBytes.size());
+    const int joints = w.addAccessor(jv, GltfWriter::kUbyte, 3, "VEC4");
+    const int idx = w.indices({0, 1, 2});
+    w.add("meshes", {{"name", "skinned"},
+                     {"primitives", {{{"attributes", {{"POSITION", pos}, {"COLOR_0", col}, {"TEXCOORD_0", uv},
+                                                       {"JOINTS_0", joints}}},
+                                      {"indices", idx}}}}});
+    w.add("nodes", {{"name", "root"}, {"children", {1, 2}}, {"translation", {0, 0, 5}}});
+    w.add("nodes", {{"name", "bone"}});
+    w.add("nodes", {{"name", "mesh"}, {"mesh", 0}, {"skin", 0}});
+    w.add("skins", {{"joints", {1, 2}}});
+    Model model;
+    ModelStaging staging;
+    ASSERT_TRUE(model.parse(writeGlb(dir, "skinned", w), staging));
+    const Vertex& v = staging.primitives[0].vertices[0];
+    EXPECT_EQ(v.color[0], 255);
+    EXPECT_EQ(v.color[1], 0);
+    EXPECT_EQ(v.color[2], 128);
+    EXPECT_EQ(v.color[3], 255);  // three components: alpha 1
+    EXPECT_EQ(v.uv[0], 0.25f);
+    EXPECT_EQ(v.uv[1], 0.75f);
+    EXPECT_EQ(v.weights[0], 255);  // no WEIGHTS_0: all on the first joint
+    EXPECT_EQ(v.joint, 1u);
+    const Primitive& prim = model.meshes[0].primitives[0];
+    EXPECT_TRUE(prim.skinned);
+    EXPECT_TRUE(prim.hasColors);
+    EXPECT_FALSE(prim.hasNormals);
+    EXPECT_EQ(prim.mainJoint, 1);
+    // A skinned mesh's bounds are taken unmoved by its node's parent.
+    EXPECT_EQ(model.boundsMin.z, 0.0f);
+    ASSERT_EQ(model.jointBoxes.size(), 2u);
+    EXPECT_EQ(model.jointBoxes[0].joint, 0);
+    EXPECT_EQ(model.jointBoxes[1].node, 2);
+    EXPECT_TRUE(model.skinSample.empty());  // no biped root asks for it
+}
+
+TEST(GltfLoadTest, StaticBoundsFollowTheNodesAndTheLogLineCounts) {
+    test::TempDir dir;
+    GltfWriter w = triangles({0, 0, 0, 1, 0, 0, 0, 1, 1}, {0, 1, 2});
+    w.doc["nodes"][0]["translation"] = {0, 0, -5};  // (0, 0, 5) in the game's frame
+    test::LogCapture log;
+    Model model;
+    ModelStaging staging;
+    ASSERT_TRUE(model.parse(writeGlb(dir, "moved", w), staging));
+    EXPECT_EQ(model.boundsMin.z, 4.0f);
+    EXPECT_EQ(model.boundsMax.z, 5.0f);
+    EXPECT_EQ(model.meshes[0].boundsMin.z, -1.0f);
+    EXPECT_TRUE(log.contains("[info ] model moved: 1 nodes, 1 meshes, 0 skins, 0 animations\n")) << log.text();
+}
+
+TEST(GltfLoadTest, APrimitiveWithoutIndicesIsSkippedButCounts) {
+    test::TempDir dir;
+    GltfWriter w;
+    const int pos = w.floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3", 3);
+    const int idx = w.indices({0, 1, 2});
+    w.add("meshes", {{"name", "body"},
+                     {"primitives", {{{"attributes", {{"POSITION", pos}}}}, {{"attributes", {{"POSITION", pos}}}, {"indices", idx}}}}});
+    w.add("nodes", {{"name", "n"}, {"mesh", 0}});
+    Model model;
+    ModelStaging staging;
+    ASSERT_TRUE(model.parse(writeGlb(dir, "max", w, "chars"), staging));
+    ASSERT_EQ(model.meshes[0].primitives.size(), 1u);
+    EXPECT_EQ(model.meshes[0].primitives[0].key, "chars/max:body#1");
+    EXPECT_EQ(staging.primitives[0].primitive, 0);
+}
+
+TEST(GltfLoadTest, TheCrate) {
+    test::LogCapture log;
+    Model model;
+    ModelStaging staging;
+    ASSERT_TRUE(model.parse(packModel("props/big_crate.glb"), staging));
+    EXPECT_EQ(model.name, "big_crate");
+    ASSERT_EQ(model.meshes.size(), 1u);
+    ASSERT_EQ(model.meshes[0].primitives.size(), 2u);
+    EXPECT_EQ(model.meshes[0].primitives[1].key, "props/big_crate:crate#1");
+    ASSERT_EQ(model.materials.size(), 2u);
+    EXPECT_EQ(model.materials[1]->blend, 1);  // alpha-tested
+    EXPECT_EQ(model.materials[0]->blend, 0);
+    EXPECT_EQ(staging.textureNames, (std::vector<std::string>{"big_crate", "big_crate_grille"}));
+    EXPECT_EQ(staging.primitives[0].vertices.size(), 24u);
+    EXPECT_TRUE(model.meshes[0].primitives[0].hasNormals);
+    EXPECT_TRUE(model.meshes[0].primitives[0].hasTexcoords);
+    EXPECT_NEAR(model.boundsMax.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(model.boundsMin.z, -0.53f, 1e-6f);  // the slats stand out in front (mirrored)
+    EXPECT_FALSE(log.contains("skin's sample"));
+}
+
+TEST(GltfLoadTest, TheBiped) {
+    test::LogCapture log;
+    Model model;
+    ModelStaging staging;
+    ASSERT_TRUE(model.parse(packModel("characters/biped.glb"), staging));
+    EXPECT_EQ(model.skins.size(), 1u);
+    EXPECT_LE(model.skins[0].joints.size(), 64u);
+    EXPECT_EQ(model.animations.size(), 3u);
+    const int walk = model.findAnimation("WALK");
+    ASSERT_GE(walk, 0);
+    EXPECT_EQ(model.animations[size_t(walk)].duration, 1.0f);
+    EXPECT_EQ(model.animations[size_t(walk)].keyFramesPerSecond, 30.0f);
+    EXPECT_EQ(model.animations[size_t(walk)].channels.size(), 4u);  // the weights channel is dropped
+    const int root = model.findBipedRoot();
+    ASSERT_GE(root, 0);
+    EXPECT_EQ(model.nodes[size_t(root)].extras, "{\"heightFromClip\":true}");
+    EXPECT_FALSE(model.skinSampleGroups.empty());
+    EXPECT_TRUE(model.skinSampleAll.empty());
+    EXPECT_TRUE(log.contains("model biped: the skin's sample, "));
+    const int hold = model.findNode("hold");
+    ASSERT_GE(hold, 0);
+    EXPECT_TRUE(model.nodes[size_t(hold)].hasHoldOffset);
+    EXPECT_FLOAT_EQ(model.nodes[size_t(hold)].holdOffset.m[14], -0.02f);
+    // The corrective knee pad.
+    const Primitive& knee = model.meshes[0].primitives[1];
+    EXPECT_TRUE(knee.pairedTargets);
+    EXPECT_EQ(knee.driverCount, 1);
+    EXPECT_EQ(knee.drivers[0].joint, model.findNode("BIP01 L Calf"));
+    EXPECT_EQ(knee.drivers[0].dir.y, -1.0f);
+    EXPECT_EQ(knee.drivers[0].out.z, -1.0f);
+    EXPECT_EQ(knee.drivers[0].degrees[1], 120.0f);
+    const auto& cor = staging.primitives[1].corrective;
+    ASSERT_EQ(cor.size(), staging.primitives[1].vertices.size());
+    EXPECT_NEAR(cor[0][2], -0.03f, 1e-6f);
+    EXPECT_NEAR(cor[0][1], 0.01f, 1e-6f);
+    EXPECT_NEAR(cor[0][3], std::sqrt(0.03f * 0.03f) / (0.03f + 0.01f), 1e-5f);
+    EXPECT_NEAR(cor[0][6], -0.1f, 1e-6f);
+    for (const auto& prim : staging.primitives) {
+        for (const Vertex& v : prim.vertices) {
+            EXPECT_EQ(v.weights[0] + v.weights[1] + v.weights[2] + v.weights[3], 255);
+        }
+    }
+    EXPECT_GT(model.boundsMax.y, 1.6f);
+    EXPECT_LT(model.boundsMin.y, 0.1f);
+}
+
+TEST(GltfLoadTest, TraceBodyLowKeepsEveryPoint) {
+    setenv("VEXA_TRACE_BODYLOW", "1", 1);
+    Model biped;
+    ModelStaging staging;
+    ASSERT_TRUE(biped.parse(packModel("characters/biped.glb"), staging));
+    EXPECT_FALSE(biped.skinSampleAll.empty());
+    Model crate;
+    ASSERT_TRUE(crate.parse(packModel("props/big_crate.glb"), staging));
+    EXPECT_TRUE(crate.skinSampleAll.empty());
+    EXPECT_TRUE(crate.jointBoxes.empty());
+}
+
+TEST(GltfLoadTest, SparseNormalisedDataUriGltf) {
+    Model model;
+    ModelStaging staging;
+    ASSERT_TRUE(model.parse(packModel("tests/sparse_quad.gltf"), staging));
+    const auto& v = staging.primitives[0].vertices;
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[3].position[0], 2.0f);  // the sparse substitution
+    EXPECT_EQ(v[1].position[0], 1.0f);
+    EXPECT_EQ(v[2].color[3], 128);
+    EXPECT_EQ(v[3].color[0], 51);
+    EXPECT_EQ(v[1].uv[0], 1.0f);
+    EXPECT_NEAR(v[3].uv[1], 32768.0f / 65535.0f, 1e-6f);
+    EXPECT_EQ(model.boundsMin.z, -5.0f);
+}
+
+struct BrokenCase {
+    std::string file;
+    bool loads;
+    std::string logged;
+};
+
+TEST(GltfLoadTest, BrokenFilesOfThePack) {
+    const std::vector<BrokenCase> cases = {
+        {"truncated.glb", false, "cannot load model "},
+        {"chunk_past_end.glb", false, "(a chunk reaches past the end of the file)"},
+        {"bad_reference.glb", false, "(a node names a missing mesh)"},
+        {"bad_joint_node.glb", false, "(a skin joint names a missing node)"},
+        {"bad_accessor.glb", false, "(an accessor reaches past its buffer view)"},
+        {"bad_extras.glb", false, "type must be number, but is string"},
+        {"bad_texture_factor.glb", false, "(invalid stoul argument)"},
+        {"index_past_vertices.glb", true, "[WARN ] model index_past_vertices: primitive 0 of mesh 0 skipped"},
+        {"joint_past_skin.glb", true, "model joint_past_skin: 3 nodes"},
+        {"missing.glb", false, "cannot load model "},
+    };
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::LogCapture log;
+        Model model;
+        model.name = "untouched";
+        ModelStaging staging;
+        EXPECT_EQ(model.parse(packModel("broken/" + c.file), staging), c.loads);
+        EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        if (!c.loads) {
+            EXPECT_EQ(model.name, "untouched");
+            EXPECT_TRUE(staging.primitives.empty());
+            EXPECT_TRUE(log.contains("[ERROR] cannot load model " + packModel("broken/" + c.file).string()));
+        }
+    }
+}
+
+TEST(GltfLoadTest, LoadsAsThePackKeepsThem) {
+    Model pair;
+    ModelStaging staging;
+    ASSERT_TRUE(pair.parse(packModel("broken/index_past_vertices.glb"), staging));
+    ASSERT_EQ(pair.meshes[0].primitives.size(), 1u);
+    EXPECT_EQ(pair.meshes[0].primitives[0].key, "broken/index_past_vertices:pair#1");
+
+    Model skinned;
+    ModelStaging skinStaging;
+    ASSERT_TRUE(skinned.parse(packModel("broken/joint_past_skin.glb"), skinStaging));
+    EXPECT_EQ(skinStaging.primitives[0].vertices[0].joint, 5u);
+    EXPECT_EQ(skinned.meshes[0].primitives[0].mainJoint, 5);
+    EXPECT_TRUE(skinned.jointBoxes.empty());
+    EXPECT_TRUE(skinned.skinSampleGroups.empty());  // its BIP01 does not ask for a sample
+    Pose pose = skinned.restPose();
+    skinned.worldMatrices(pose, Mat4());
+    EXPECT_EQ(pose.skin.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vexa::scene
