@@ -4,6 +4,7 @@
 
 #include "core/base/log.h"
 #include "core/settings/settings.h"
+#include "platform/malloc_tuning.h"
 
 #include <algorithm>
 #include <atomic>
@@ -65,6 +66,21 @@ void offscreenPosition(int& x, int& y) {
     }
     x = right + 200;
     y = top;
+}
+
+// Once per process, before the first context, so the driver's allocations find the tuned heap.
+void tuneHeapForDriver() {
+    static const bool tuned = [] {
+        const HeapTuning tuning = keepFreedMemory();
+        if (tuning.trimThreshold == 0) {
+            logWarn("window: the heap keeps its default trimming");
+            return false;
+        }
+        logInfo("window: the heap keeps {} MiB of freed memory and grows by {} MiB", tuning.trimThreshold >> 20,
+                tuning.topPad >> 20);
+        return true;
+    }();
+    (void)tuned;
 }
 
 bool createContext(SDL_Window* window, SDL_GLContext& context, GlVersion& version) {
@@ -185,6 +201,7 @@ bool Window::create(const WindowParams& params) {
     const DisplaySize desktop = desktopMode();
     logInfo("window: display {}x{}, modes {}", desktop.width, desktop.height, formatModes(displayModes()));
 
+    tuneHeapForDriver();
     if (!createContext(sdlWindow, glContext, contextVersion)) {
         logError("OpenGL 3.3 core context not available: {}", SDL_GetError());
         return false;

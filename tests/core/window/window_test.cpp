@@ -35,6 +35,10 @@ TEST(Window, CreateLogsTheDisplayAndTheContext) {
     EXPECT_TRUE(std::regex_search(
         text, std::regex(R"(\[info \] OpenGL 4\.5 \(Core Profile\) Mesa [^|]+ \| llvmpipe [^|]+ \| GLSL 4\.50\n)")))
         << text;
+    // The heap is tuned once per process, before the first context (this test's, run on its own).
+    const size_t heap = text.find("[info ] window: the heap keeps 64 MiB of freed memory and grows by 16 MiB\n");
+    ASSERT_NE(heap, std::string::npos) << text;
+    EXPECT_LT(heap, text.find("OpenGL 4")) << text;
     EXPECT_EQ(gl.window().drawableWidth, 64);
     EXPECT_EQ(gl.window().drawableHeight, 64);
     EXPECT_FALSE(text.find("window: windowed") != std::string::npos) << "a windowed start applies no mode";
