@@ -1,5 +1,7 @@
 // The classic scene pass on llvmpipe at 640x360: 20 skinned meshes of 3,000 triangles and 200
-// draw records. Reports the median and 99th-percentile frame time and the GL draw calls per frame.
+// draw records. Reports the median and 99th-percentile frame time, the GL draw calls and triangles
+// per frame and whether the software-renderer flush is on; on a software renderer the same frames
+// are also timed with the flush off, alternating with it in blocks so both see the same load.
 #include "models/model_data.h"
 #include "gl/buffer.h"
 #include "render/pipeline/classic_pipeline.h"
@@ -30,7 +32,7 @@ constexpr int kColumns = 50;   // 50 x 30 quads = 3,000 triangles
 constexpr int kRows = 30;
 constexpr int kBones = 8;
 constexpr int kRecords = 200;
-constexpr int kFrames = 300;
+constexpr int kFrames = 400;
 
 // A skinned grid standing in a 1 x 2 rectangle; its columns follow kBones bones.
 std::unique_ptr<test::TestMesh> makeGrid() {
@@ -135,19 +137,34 @@ void scenePass(benchmark::State& state) {
             world.drawRecords.push_back(record);
         }
 
+        const bool flushOn = pipeline.softwareFlush;
         std::vector<double> frameMs;
+        std::vector<double> unflushedMs;
         for (auto _ : state) {
             frameMs.clear();
+            unflushedMs.clear();
             for (int f = 0; f < kFrames; ++f) {
+                const bool unflushed = flushOn && (f / 10) % 2 == 1;
+                pipeline.softwareFlush = flushOn && !unflushed;
                 const auto start = Clock::now();
                 pipeline.render(world, kWidth, kHeight);
                 glFinish();
-                frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                (unflushed ? unflushedMs : frameMs).push_back(ms);
             }
         }
+        pipeline.softwareFlush = flushOn;
         vexa::bench::report("scene pass frame, median", vexa::bench::percentile(frameMs, 0.5), "ms");
         vexa::bench::report("scene pass frame, 99th percentile", vexa::bench::percentile(frameMs, 0.99), "ms");
         vexa::bench::report("GL draw calls per frame", pipeline.drawCalls, "calls");
+        vexa::bench::report("triangles per frame", double(pipeline.triangles), "triangles");
+        vexa::bench::report("software-renderer flush on", flushOn ? 1 : 0, "(1 on, 0 off)");
+        if (flushOn) {
+            vexa::bench::report("scene pass frame without the flush, median", vexa::bench::percentile(unflushedMs, 0.5),
+                                "ms");
+            vexa::bench::report("scene pass frame without the flush, 99th percentile",
+                                vexa::bench::percentile(unflushedMs, 0.99), "ms");
+        }
     }
 }
 

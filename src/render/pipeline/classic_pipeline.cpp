@@ -3,6 +3,7 @@
 #include "core/base/log.h"
 #include "models/material.h"
 #include "models/model_data.h"
+#include "gl/software_renderer.h"
 #include "render/pipeline/blend_mode.h"
 #include "render/pipeline/classic_mesh_shader.h"
 #include "render/pipeline/shader_sources.h"
@@ -57,6 +58,7 @@ bool ClassicPipeline::init() {
     indexBuffer.data(GL_ELEMENT_ARRAY_BUFFER, nullptr, kInitialIndexBytes, GL_DYNAMIC_DRAW);
     glBindVertexArray(0);
     white = gl::createWhiteTexture();
+    softwareFlush = gl::isSoftwareRenderer();
     logInfo("ClassicPipeline ready");
     return true;
 }
@@ -73,6 +75,8 @@ bool ClassicPipeline::preload(const RenderWorld::Preload&, float, float& progres
 
 void ClassicPipeline::render(RenderWorld& world, int width, int height) {
     drawCalls = 0;
+    triangles = 0;
+    trianglesSinceFlush_ = 0;
     post.begin(world, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(world.clearColor[0], world.clearColor[1], world.clearColor[2], world.clearColor[3]);
@@ -224,9 +228,19 @@ void ClassicPipeline::drawMeshInstances(const std::vector<MeshInstance>& instanc
         primitive->vertexArray->bind();
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(primitive->indexCount),
                        primitive->indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
-        ++drawCalls;
+        countDraw(primitive->indexCount);
     }
     glEnable(GL_CULL_FACE);
+}
+
+void ClassicPipeline::countDraw(int64_t indexCount) {
+    ++drawCalls;
+    triangles += indexCount / 3;
+    trianglesSinceFlush_ += indexCount / 3;
+    if (softwareFlush && trianglesSinceFlush_ >= kTrianglesPerFlush) {
+        glFlush();
+        trianglesSinceFlush_ = 0;
+    }
 }
 
 void ClassicPipeline::drawRecordPass(const RenderWorld& world, int pass) {
@@ -252,7 +266,7 @@ void ClassicPipeline::drawRecordPass(const RenderWorld& world, int pass) {
         setUniformMat4("uWorld", record.world);
         setMaterial(*record.material, true, record.alphaScale);
         glDrawElements(GL_TRIANGLES, record.indexCount, GL_UNSIGNED_SHORT, nullptr);
-        ++drawCalls;
+        countDraw(record.indexCount);
     }
     glEnable(GL_CULL_FACE);
     glBindVertexArray(0);

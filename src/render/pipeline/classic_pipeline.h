@@ -20,6 +20,9 @@ public:
     static constexpr int kMaxBones = 64;
     static constexpr int64_t kInitialVertexBytes = 65536;
     static constexpr int64_t kInitialIndexBytes = 16384;
+    // On a software rasteriser the scene is flushed after about this many submitted triangles, so
+    // its rasteriser threads fill pixels while the next draws are still being set up and binned.
+    static constexpr int64_t kTrianglesPerFlush = 15000;
 
     bool init() override;
     void render(RenderWorld& world, int width, int height) override;
@@ -57,10 +60,13 @@ public:
     gl::Buffer vertexBuffer;                // draw-record vertices; only grows
     gl::Buffer indexBuffer;                 // draw-record indices; only grows
     std::unique_ptr<gl::Texture> white;     // bound when a material has no texture
+    bool softwareFlush = false;             // flushes every kTrianglesPerFlush triangles; set by init
     int32_t drawCalls = 0;                  // GL draw calls of the last render
+    int64_t triangles = 0;                  // triangles those calls submitted
 
 private:
     void setMeshState(const scene::Material& material);
+    void countDraw(int64_t indexCount);
     void setUniformInt(const char* name, int value);
     void setUniformFloat(const char* name, float value);
     void setUniformVec2(const char* name, float x, float y);
@@ -69,6 +75,7 @@ private:
     void setUniformMat4(const char* name, const Mat4& m);
 
     bool frameFog_ = false;                 // the world's fog switch while it is drawn
+    int64_t trianglesSinceFlush_ = 0;       // submitted since the last flush
 };
 
 }  // namespace vexa::render

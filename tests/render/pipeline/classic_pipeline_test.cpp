@@ -205,6 +205,8 @@ TEST_F(ClassicPipelineTest, PassOrderAndTheSecondPass) {
         EXPECT_TRUE(test::pixelNear(frame, i * 10 + 5, 10, expected[i], kTolerance, "pass_order")) << "strip " << i;
     }
     EXPECT_EQ(pipeline->drawCalls, 6);
+    EXPECT_EQ(pipeline->triangles, 12);
+    EXPECT_TRUE(pipeline->softwareFlush) << "llvmpipe is a software renderer";
 }
 
 TEST_F(ClassicPipelineTest, RecordColoursAreArgbAndModelColoursRgba) {
