@@ -1,5 +1,7 @@
 #include "gl/loader.h"
 
+#include "platform/crash_signals.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -43,6 +45,7 @@ Loader::~Loader() {
 Loader* Loader::instance() { return runningLoader; }
 
 void Loader::workerLoop() {
+    const ThreadCrashStack crashStack;  // a stack overflow in a job is still reported
     for (;;) {
         std::function<void()> job;
         {
@@ -59,6 +62,7 @@ void Loader::workerLoop() {
 }
 
 void Loader::glLoop() {
+    const ThreadCrashStack crashStack;
     const bool ok = makeCurrent_ ? makeCurrent_() : false;
     {
         std::lock_guard lock(mutex_);

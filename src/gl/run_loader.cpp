@@ -23,9 +23,19 @@ std::unique_ptr<RunLoader> RunLoader::start(Window& window, unsigned hardwareThr
     return run;
 }
 
+void RunLoader::stop() {
+    if (loader_) {
+        loader_.reset();
+        logDebug("loader: threads joined");
+    }
+}
+
 RunLoader::~RunLoader() {
     stop();
-    window_->destroySharedContext(context_);
+    if (context_) {
+        window_->destroySharedContext(context_);
+        logDebug("loader: its GL context deleted");
+    }
 }
 
 }  // namespace vexa::gl

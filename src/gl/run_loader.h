@@ -23,7 +23,7 @@ public:
     bool hasContext() const { return bool(context_); }
     int workers() const { return workers_; }
     // Joins the loader's threads; the context stays until destruction.
-    void stop() { loader_.reset(); }
+    void stop();
 
 private:
     explicit RunLoader(Window& window) : window_(&window) {}

@@ -174,6 +174,7 @@ void Model::clearPrefetched() {
         std::lock_guard lock(map.mutex);
         old.swap(map.entries);
     }
+    logDebug("models made ahead: {} let go", old.size());
     // The old entries go here, outside the lock; one whose jobs still run lives until they end.
 }
 

@@ -45,6 +45,21 @@ private:
     TempDir dir_;
 };
 
+// Sets one environment variable (null: removes it) for the life of the object, then puts back
+// what was there before, so a test that sets a switch leaves the next test of its binary alone.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    bool had_ = false;     // the variable was set before
+    std::string before_;  // its value then
+};
+
 struct ProcessResult {
     int exitCode = -1;     // the exit status, or -1 when a signal ended the process
     int signal = 0;        // the signal that ended it, or 0

@@ -1,5 +1,6 @@
 #include "app/run/game_app.h"
 
+#include "core/base/env_switch.h"
 #include "core/base/log.h"
 #include "app/run/context_hooks.h"
 #include "app/run/loading_draw.h"
@@ -35,10 +36,6 @@
 
 namespace vexa {
 namespace {
-
-bool envSet(const char* name) {
-    return std::getenv(name) != nullptr;
-}
 
 // The first-run hook sees the display's modes and the desktop's, once video is up.
 void runFirstRunHook(const AppConfig& config, Settings& settings) {
@@ -197,10 +194,10 @@ int GameApp::run(const LaunchOptions& options, const StartFactory& factory, cons
                                 context, world,   pipeline, &loading, &handoff, &loadingFont};
     MainLoop loop(services, std::move(start));
     loop.run();
-    loading.end();
 
     loop.stats().logSummary(settings.frameRateCap);
     loop.endCapture();
+    loading.end();
     loop.state().exit(context);
     takeBackOverrides(settings, options, overrides, pipelineAtStart);
     settings.save(path);

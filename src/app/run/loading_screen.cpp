@@ -6,6 +6,7 @@
 #include "gl/program.h"
 #include "render/pipeline/render_pipeline.h"
 #include "render/render_world.h"
+#include "platform/crash_signals.h"
 
 #include <GL/glew.h>
 
@@ -229,6 +230,7 @@ void LoadingScreen::end() {
 }
 
 void LoadingScreen::threadMain(LoadingPage page) {
+    const ThreadCrashStack crashStack;  // a fault while drawing the page is still reported
     if (SDL_GL_MakeCurrent(window_->sdlWindow, context_.context) != 0) {
         logWarn("loading screen: its GL context cannot be made current ({}): none drawn", SDL_GetError());
         return;

@@ -23,7 +23,7 @@ public:
 
     const char* name() const override { return "test:load"; }
     void enter(GameContext&) override {}
-    void exit(GameContext&) override {}
+    void exit(GameContext&) override { logInfo("test:load: exit"); }
     void update(GameContext& context, float, float) override {
         ++updates_;
         if (updates_ == loadUpdate_) {

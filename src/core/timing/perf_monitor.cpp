@@ -1,5 +1,6 @@
 #include "core/timing/perf_monitor.h"
 
+#include "core/base/env_switch.h"
 #include "core/base/log.h"
 #include "core/timing/env_number.h"
 #include "core/timing/perf_counter.h"
@@ -10,11 +11,6 @@
 namespace vexa {
 
 namespace {
-
-bool envSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
 
 void grow(double& sum, double& max, double value) {
     sum += value;

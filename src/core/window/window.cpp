@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "core/base/env_switch.h"
 #include "core/base/log.h"
 #include "core/settings/settings.h"
 #include "platform/malloc_tuning.h"
@@ -13,8 +14,6 @@
 
 namespace vexa {
 namespace {
-
-bool envSet(const char* name) { return std::getenv(name) != nullptr; }
 
 bool dryRun() { return envSet("VEXA_FULLSCREEN_DRYRUN"); }
 

@@ -1,5 +1,7 @@
 #include "io/audio/music_stream.h"
 
+#include "platform/crash_signals.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -89,6 +91,7 @@ void MusicStream::append(const float* frames, size_t count) {
 }
 
 void MusicStream::refillLoop() {
+    const ThreadCrashStack crashStack;  // a fault while decoding is still reported
     std::vector<float> chunk(chunk_ * 2);
     for (;;) {
         {

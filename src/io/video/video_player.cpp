@@ -1,5 +1,6 @@
 #include "io/video/video_player.h"
 
+#include "core/base/env_switch.h"
 #include "core/base/log.h"
 #include "core/crash/file_access_trace.h"
 #include "io/video/video_source.h"
@@ -27,18 +28,10 @@ struct VideoPlayer::Impl {
 
 namespace {
 
-bool envSet(const char* name) { return std::getenv(name) != nullptr; }
+// Developer switches, read at each open.
+bool noMediaFoundation() { return envSet("VEXA_VIDEO_NO_MF"); }
 
-// Developer switches, read once per run.
-bool noMediaFoundation() {
-    static const bool on = envSet("VEXA_VIDEO_NO_MF");
-    return on;
-}
-
-bool softwareOnly() {
-    static const bool on = envSet("VEXA_VIDEO_SOFTWARE");
-    return on;
-}
+bool softwareOnly() { return envSet("VEXA_VIDEO_SOFTWARE"); }
 
 // A frame due at the clock is shown even when its time stamp is a hair later.
 constexpr double kDueSlack = 0.000001;

@@ -14,6 +14,7 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr int64_t kMaxVertices = 65536;  // what 16-bit indices address
 constexpr int kGroundVertices = 4;
+constexpr int kMaxSegments = (kMaxVertices - kGroundVertices) / 2;  // one cylinder past the limit
 
 render::DrawVertex whiteVertex(float x, float y, float z, float u, float v) {
     return render::DrawVertex{x, y, z, 0xFFFFFFFFu, u, v};
@@ -38,12 +39,15 @@ void Rain::build(Rain* rain, float base, float height, float radius, float delta
     if (!rain) {
         return;
     }
-    const int n = std::max(segments, 1);
+    // Segments past what one cylinder can hold are bounded first, so 2n + 2 cannot overflow;
+    // such a cylinder does not fit and none is drawn.
+    const int asked = std::max(segments, 1);
+    const int n = std::min(asked, kMaxSegments);
     const int perCylinder = 2 * n + 2;
     count = std::max(count, 0);
     const int64_t fit = (kMaxVertices - kGroundVertices) / perCylinder;
     if (count > fit) {
-        logWarn("rain: {} cylinders of {} segments pass 16-bit indices, drawing {}", count, n, fit);
+        logWarn("rain: {} cylinders of {} segments pass 16-bit indices, drawing {}", count, asked, fit);
         count = static_cast<int>(fit);
     }
     rain->count = count;

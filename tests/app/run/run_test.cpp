@@ -224,5 +224,23 @@ TEST(Run, TheShutdownSummarisesLeavesTheStateAndSaves) {
     EXPECT_EQ(saved.begin().key(), "atmosphereDetail");
 }
 
+// A run stopped while its loading page waits for a key: the summary, the loading screen's end and
+// then the state's exit; after them the loader's threads are joined, the models made ahead let go
+// and only then the loader's context deleted.
+TEST(Run, TheShutdownEndsTheLoadingScreenBetweenTheSummaryAndTheExit) {
+    TestbedRun run;
+    const auto result = run.runWrapped({"/usr/bin/timeout", "--preserve-status", "-s", "TERM", "4"},
+                                       {"--pipeline", "loading", "--state", "test:load:300:stage1"},
+                                       {{"VEXA_LOAD_WAIT", "1"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"[info ] test:load: loaded", "[info ] frame time: ",
+                                   "[info ] loading screen: ", " frames drawn", "[info ] test:load: exit",
+                                   "[debug] loader: threads joined", "[debug] models made ahead: ",
+                                   "[debug] loader: its GL context deleted"}),
+              "")
+        << log;
+}
+
 }  // namespace
 }  // namespace vexa

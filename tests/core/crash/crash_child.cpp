@@ -3,6 +3,7 @@
 #include "core/base/log.h"
 #include "core/crash/crash_handler.h"
 #include "core/crash/file_access_trace.h"
+#include "gl/loader.h"
 
 #include <atomic>
 #include <chrono>
@@ -110,6 +111,19 @@ void overflowOnThread() {
     worker.join();
 }
 
+// A stack overflow in a job of the background loader, on a worker or on its GL thread: the
+// loader's threads take their crash stacks themselves.
+void overflowOnLoader(bool glThread) {
+    vexa::gl::Loader loader([] { return true; }, {}, 1);
+    const auto job = [] { recurse(nullptr, 0, -1); };
+    if (glThread) {
+        loader.postGl(job);
+    } else {
+        loader.post(job);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(30));  // the fault ends the process first
+}
+
 std::string readWhole(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -174,6 +188,8 @@ int main(int argc, char** argv) {
         return recurse(nullptr, 0, -1);
     } else if (mode == "thread-overflow") {
         overflowOnThread();
+    } else if (mode == "loader-worker-overflow" || mode == "loader-gl-overflow") {
+        overflowOnLoader(mode == "loader-gl-overflow");
     } else if (mode == "deep") {
         return recurse(nullptr, 0, 60);
     } else if (mode == "divide") {

@@ -114,10 +114,11 @@ TEST(CrashHandler, OtherFaultsAreNamedByTheirCode) {
     }
 }
 
-// Deep stacks, on the main thread and on a game thread with its own crash stack, give one stack
-// overflow report cut after frame 39.
+// Deep stacks, on the main thread, on a thread with its own crash stack and on the background
+// loader's worker and GL threads (which take theirs when they start), give one stack overflow
+// report cut after frame 39.
 TEST(CrashHandler, StackOverflowGivesOneReport) {
-    for (const char* mode : {"overflow", "thread-overflow"}) {
+    for (const char* mode : {"overflow", "thread-overflow", "loader-worker-overflow", "loader-gl-overflow"}) {
         test::TempDir dir;
         const ChildRun run = runChild(dir, mode);
         ASSERT_FALSE(run.process.timedOut) << mode;

@@ -63,6 +63,24 @@ TEST(PerfMonitorTest, OffDoesNothing) {
     EXPECT_FALSE(monitor.splitEnabled());
 }
 
+// A switch counts as set when it is present, an empty value too.
+TEST(PerfMonitorTest, SwitchesAreSetWhenPresent) {
+    struct Row {
+        const char* perf;
+        const char* split;
+        bool enabled;
+        bool splitEnabled;
+    };
+    for (const Row& row : {Row{nullptr, nullptr, false, false}, Row{"", nullptr, true, false}, Row{"", "", true, true},
+                           Row{"0", "0", true, true}, Row{nullptr, "", false, false}}) {
+        const test::ScopedEnv perf("VEXA_PERF", row.perf);
+        const test::ScopedEnv split("VEXA_PERF_SPLIT", row.split);
+        const PerfMonitor monitor;
+        EXPECT_EQ(monitor.enabled(), row.enabled) << (row.perf ? row.perf : "unset");
+        EXPECT_EQ(monitor.splitEnabled(), row.splitEnabled) << (row.split ? row.split : "unset");
+    }
+}
+
 TEST(PerfMonitorTest, StallLineAndWindowLine) {
     PerfMonitor monitor(true, false, 50.0);
     monitor.resetPoint(0);

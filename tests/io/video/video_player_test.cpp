@@ -136,16 +136,21 @@ TEST(VideoPlayer, OpenLineNamesTheSizeRateDurationAndWhyTheCpuDecodes) {
     EXPECT_FALSE(player.finished());
 }
 
+// The switches are read at each open: set with an empty value, then gone.
 TEST(VideoPlayer, SoftwareSwitchIsTheReasonInTheOpenLine) {
-    setenv("VEXA_VIDEO_SOFTWARE", "", 1);
     LogCapture log;
     VideoPlayer player;
+    {
+        const test::ScopedEnv software("VEXA_VIDEO_SOFTWARE", "");
+        ASSERT_TRUE(player.open(video("intro.mp4")));
+        EXPECT_TRUE(log.contains(", FFmpeg, the CPU's decoder (VEXA_VIDEO_SOFTWARE))")) << log.text();
+    }
     ASSERT_TRUE(player.open(video("intro.mp4")));
-    EXPECT_TRUE(log.contains(", FFmpeg, the CPU's decoder (VEXA_VIDEO_SOFTWARE))")) << log.text();
+    EXPECT_EQ(log.count("the CPU's decoder (no hardware video device))"), 1u) << log.text();
 }
 
 TEST(VideoPlayer, NoMfSwitchPlaysTheMpgBesideTheMp4) {
-    setenv("VEXA_VIDEO_NO_MF", "1", 1);
+    const test::ScopedEnv noMf("VEXA_VIDEO_NO_MF", "1");
     LogCapture log;
     VideoPlayer player;
     ASSERT_TRUE(player.open(video("intro.mp4")));
@@ -160,7 +165,7 @@ TEST(VideoPlayer, NoMfSwitchPlaysTheMpgBesideTheMp4) {
 }
 
 TEST(VideoPlayer, NoMfSwitchWithoutAnMpgFails) {
-    setenv("VEXA_VIDEO_NO_MF", "1", 1);
+    const test::ScopedEnv noMf("VEXA_VIDEO_NO_MF", "1");
     TempDir dir;
     copyTo(video("intro.mp4"), dir / "alone.mp4");
     LogCapture log;
@@ -283,7 +288,7 @@ TEST(VideoPlayer, PlaysThroughInSmallSteps) {
 
 // A long step on the ".mp4" road copies every frame that fell due, in order, in the one call.
 TEST(VideoPlayer, LongStepCopiesEveryDueFrameWithTrace) {
-    setenv("VEXA_VIDEO_TRACE", "1", 1);
+    const test::ScopedEnv trace("VEXA_VIDEO_TRACE", "1");
     VideoPlayer player;
     ASSERT_TRUE(player.open(video("intro.mp4")));
     LogCapture log;
@@ -405,7 +410,7 @@ TEST(VideoPlayer, TruncatedMpegPlaysWhatItHasAndEnds) {
 // A file played on the ".mp4" road is reported to the file-access trace as read.
 TEST(VideoPlayer, Mp4RoadReportsTheFileToTheFileTrace) {
     TempDir dir;
-    setenv("VEXA_FILE_TRACE", (dir / "trace.txt").c_str(), 1);
+    const test::ScopedEnv fileTrace("VEXA_FILE_TRACE", (dir / "trace.txt").c_str());
     LogCapture log;
     installFileTrace();
     ASSERT_TRUE(log.contains("file trace: every file opened")) << log.text();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 namespace vexa::fx {
@@ -148,6 +150,24 @@ TEST(Rain, CountsPastSixteenBitIndicesAreCut) {
     EXPECT_EQ(log.count("rain: 3000 cylinders of 12 segments pass 16-bit indices, drawing 2520"), 1u);
     Rain::build(rain.get(), 0.0f, 5.0f, 1.0f, 0.1f, 2520, 12, nullptr, nullptr);
     EXPECT_EQ(log.count("rain:"), 1u);
+}
+
+// A stage file's segment count is bounded before the vertices per cylinder are worked out: a
+// cylinder too big for 16-bit indices draws none, whatever the count.
+TEST(Rain, SegmentsPastSixteenBitIndicesDrawNoCylinder) {
+    test::LogCapture log;
+    Rain::Handle rain = Rain::create();
+    for (const int segments : {32766, 1 << 30, 2147483647}) {
+        Rain::build(rain.get(), 0.0f, 5.0f, 1.0f, 0.1f, 2, segments, nullptr, nullptr);
+        EXPECT_EQ(rain->count, 0) << segments;
+        EXPECT_EQ(rain->vertices.size(), 4u) << segments;
+        EXPECT_EQ(log.count(fmt::format("rain: 2 cylinders of {} segments pass 16-bit indices, drawing 0", segments)),
+                  1u)
+            << log.text();
+    }
+    Rain::build(rain.get(), 0.0f, 5.0f, 1.0f, 0.1f, 1, 32765, nullptr, nullptr);  // 65532 + 4 vertices fit
+    EXPECT_EQ(rain->count, 1);
+    EXPECT_EQ(rain->vertices.size(), 65536u);
 }
 
 }  // namespace
