@@ -34,7 +34,7 @@ RunLoader::~RunLoader() {
     stop();
     if (context_) {
         window_->destroySharedContext(context_);
-        logDebug("loader: its GL context deleted");
+        logDebug("loader: GL context deleted");
     }
 }
 

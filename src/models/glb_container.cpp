@@ -48,6 +48,10 @@ bool checkGlbContainer(const unsigned char* bytes, size_t size, std::string& err
             error = "a chunk reaches past the end of the file";
             return false;
         }
+        if (length % 4 != 0) {
+            error = "a chunk's length is not a multiple of 4";
+            return false;
+        }
         if (chunk == 0 && (kind != kChunkJson || length == 0)) {
             error = "the first chunk is not JSON";
             return false;

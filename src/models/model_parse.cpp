@@ -8,6 +8,7 @@
 #include "models/gltf_convert.h"
 #include "models/gltf_library.h"
 #include "models/gltf_references.h"
+#include "models/gltf_validate.h"
 #include "models/model_material.h"
 
 #include <algorithm>
@@ -541,6 +542,17 @@ private:
     std::vector<SkinPoint> skinPoints;    // every skinned vertex, for the skin sample
 };
 
+// The parser's error text on one line: its lines joined, the last line end dropped.
+std::string parserProblem(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    for (char& c : text) {
+        c = c == '\n' ? ' ' : c;
+    }
+    return text.empty() ? "the parser gave no reason" : text;
+}
+
 bool readBytes(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -588,10 +600,10 @@ bool Model::parse(const std::filesystem::path& path, ModelStaging& staging) {
                                                 static_cast<unsigned int>(bytes.size()), baseDir);
         }
         if (!loaded) {
-            logError("cannot load model {}", p);
+            logError("cannot load model {} ({})", p, parserProblem(err));
             return false;
         }
-        if (!checkGltfReferences(gm, problem)) {
+        if (!checkGltfReferences(gm, problem) || !validateGltf(gm, problem)) {
             logError("cannot load model {} ({})", p, problem);
             return false;
         }

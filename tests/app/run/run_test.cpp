@@ -237,7 +237,7 @@ TEST(Run, TheShutdownEndsTheLoadingScreenBetweenTheSummaryAndTheExit) {
     EXPECT_EQ(missingInOrder(log, {"[info ] test:load: loaded", "[info ] frame time: ",
                                    "[info ] loading screen: ", " frames drawn", "[info ] test:load: exit",
                                    "[debug] loader: threads joined", "[debug] models made ahead: ",
-                                   "[debug] loader: its GL context deleted"}),
+                                   "[debug] loader: GL context deleted"}),
               "")
         << log;
 }
