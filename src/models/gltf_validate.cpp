@@ -13,16 +13,11 @@ bool optional(int index, size_t size) {
     return index == -1 || (index >= 0 && static_cast<size_t>(index) < size);
 }
 
+// The bytes of one component; 0 for a type glTF does not have.
 size_t componentBytes(int type) {
-    switch (type) {
-    case TINYGLTF_COMPONENT_TYPE_BYTE:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
-    case TINYGLTF_COMPONENT_TYPE_SHORT:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-    default: return 0;
-    }
+    const int size = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(type));
+    const bool gltf = type != TINYGLTF_COMPONENT_TYPE_INT && type != TINYGLTF_COMPONENT_TYPE_DOUBLE;
+    return size > 0 && gltf ? size_t(size) : 0;
 }
 
 // count elements of size bytes, stride apart from offset, fit in length bytes (no overflow).
