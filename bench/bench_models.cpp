@@ -41,6 +41,14 @@ void gltfLibraryLoad(benchmark::State& state) {
     }
 }
 
+void ourParse(benchmark::State& state) {
+    for (auto _ : state) {
+        vexa::scene::Model model;
+        vexa::scene::ModelStaging staging;
+        benchmark::DoNotOptimize(model.parse(bipedPath(), staging));
+    }
+}
+
 void twentyPoses(benchmark::State& state) {
     vexa::scene::Model model;
     vexa::scene::ModelStaging staging;
@@ -60,40 +68,48 @@ void twentyPoses(benchmark::State& state) {
     }
 }
 
+// One run of fn in milliseconds.
+template <typename Fn>
+double timedMs(Fn fn) {
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Times one run of fn in milliseconds, as the median of many.
 template <typename Fn>
 double medianMs(Fn fn, int runs) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        fn();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(timedMs(fn));
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return vexa::bench::percentile(ms, 0.5);
 }
 
 void headlines(benchmark::State& state) {
     for (auto _ : state) {
         std::ifstream in(bipedPath(), std::ios::binary);
         const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const double library = medianMs(
-            [&] {
+        // Alternated run by run, so that both sides see the same load of a shared machine.
+        std::vector<double> libraryMs;
+        std::vector<double> oursMs;
+        for (int run = 0; run < 400; ++run) {
+            libraryMs.push_back(timedMs([&] {
                 tinygltf::TinyGLTF loader;
                 loader.SetImageLoader(ignoreImage, nullptr);
                 loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
                 tinygltf::Model gm;
                 std::string err, warn;
                 loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes.data(), unsigned(bytes.size()), "");
-            },
-            200);
-        const double ours = medianMs(
-            [&] {
+            }));
+            oursMs.push_back(timedMs([&] {
                 vexa::scene::Model model;
                 vexa::scene::ModelStaging staging;
                 model.parse(bipedPath(), staging);
-            },
-            200);
+            }));
+        }
+        const double library = vexa::bench::percentile(libraryMs, 0.5);
+        const double ours = vexa::bench::percentile(oursMs, 0.5);
         vexa::scene::Model model;
         vexa::scene::ModelStaging staging;
         model.parse(bipedPath(), staging);
@@ -119,6 +135,7 @@ void headlines(benchmark::State& state) {
 }
 
 BENCHMARK(gltfLibraryLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ourParse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(twentyPoses)->Unit(benchmark::kMicrosecond);
 BENCHMARK(headlines)->Iterations(1)->Unit(benchmark::kMillisecond);
 

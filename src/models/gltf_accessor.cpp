@@ -88,12 +88,67 @@ void checkRange(size_t offset, size_t stride, size_t count, size_t elementSize, 
     }
 }
 
-// Every component of the accessor as doubles, sparse substitutions applied.
-std::vector<double> readComponents(const tinygltf::Model& gm, int index) {
+const tinygltf::Accessor& accessorAt(const tinygltf::Model& gm, int index) {
     if (index < 0 || index >= static_cast<int>(gm.accessors.size())) {
         throw ModelError("an accessor index is out of range");
     }
-    const tinygltf::Accessor& a = gm.accessors[static_cast<size_t>(index)];
+    return gm.accessors[static_cast<size_t>(index)];
+}
+
+// The first element of an accessor with a buffer view, its whole range checked; stride is the
+// view's, or the element size for tightly packed data.
+const unsigned char* elementBytes(const tinygltf::Model& gm, const tinygltf::Accessor& a, size_t elementSize,
+                                  size_t& stride) {
+    size_t length = 0;
+    const unsigned char* bytes = viewBytes(gm, a.bufferView, length, stride);
+    if (stride == 0) {
+        stride = elementSize;
+    }
+    checkRange(a.byteOffset, stride, a.count, elementSize, length);
+    return bytes + a.byteOffset;
+}
+
+// Plain floats in a view, the common case, copied without conversion.
+bool plainFloats(const tinygltf::Accessor& a) {
+    return a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && a.bufferView >= 0 && !a.sparse.isSparse &&
+           tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type)) > 0;
+}
+
+// Copies count elements of elementSize bytes between two strided arrays; one copy when both are packed.
+void copyElements(unsigned char* dest, size_t destStride, const unsigned char* src, size_t srcStride, size_t count,
+                  size_t elementSize) {
+    if (count == 0) {
+        return;
+    }
+    if (destStride == elementSize && srcStride == elementSize) {
+        std::memcpy(dest, src, count * elementSize);
+        return;
+    }
+    for (size_t e = 0; e < count; ++e) {
+        std::memcpy(dest + e * destStride, src + e * srcStride, elementSize);
+    }
+}
+
+// count unsigned integers of size bytes each, packed, widened to 32 bits.
+void widen(const unsigned char* p, int size, size_t count, uint32_t* out) {
+    if (size == 4) {
+        std::memcpy(out, p, count * 4);
+    } else if (size == 2) {
+        for (size_t i = 0; i < count; ++i) {
+            uint16_t v;
+            std::memcpy(&v, p + i * 2, 2);
+            out[i] = v;
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            out[i] = p[i];
+        }
+    }
+}
+
+// Every component of the accessor as doubles, sparse substitutions applied.
+std::vector<double> readComponents(const tinygltf::Model& gm, int index) {
+    const tinygltf::Accessor& a = accessorAt(gm, index);
     const int size = componentSize(a.componentType);
     const int components = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
     if (size == 0 || components <= 0) {
@@ -102,16 +157,11 @@ std::vector<double> readComponents(const tinygltf::Model& gm, int index) {
     const size_t elementSize = size_t(size) * size_t(components);
     std::vector<double> out;
     if (a.bufferView >= 0) {
-        size_t length = 0;
         size_t stride = 0;
-        const unsigned char* bytes = viewBytes(gm, a.bufferView, length, stride);
-        if (stride == 0) {
-            stride = elementSize;
-        }
-        checkRange(a.byteOffset, stride, a.count, elementSize, length);
+        const unsigned char* bytes = elementBytes(gm, a, elementSize, stride);
         out.resize(a.count * size_t(components));
         for (size_t e = 0; e < a.count; ++e) {
-            const unsigned char* p = bytes + a.byteOffset + e * stride;
+            const unsigned char* p = bytes + e * stride;
             for (int c = 0; c < components; ++c) {
                 out[e * size_t(components) + size_t(c)] = readComponent(p + size_t(c) * size_t(size), a.componentType,
                                                                         a.normalized);
@@ -171,32 +221,58 @@ size_t accessorCount(const tinygltf::Model& gm, int accessor) {
 }
 
 std::vector<float> readAccessorFloats(const tinygltf::Model& gm, int accessor) {
-    // The common case, plain floats in a view, is copied straight after the same range checks.
-    if (accessor >= 0 && accessor < static_cast<int>(gm.accessors.size())) {
-        const tinygltf::Accessor& a = gm.accessors[size_t(accessor)];
-        const int components = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
-        if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && a.bufferView >= 0 && !a.sparse.isSparse &&
-            components > 0) {
-            const size_t elementSize = 4 * size_t(components);
-            size_t length = 0;
-            size_t stride = 0;
-            const unsigned char* bytes = viewBytes(gm, a.bufferView, length, stride);
-            if (stride == 0) {
-                stride = elementSize;
-            }
-            checkRange(a.byteOffset, stride, a.count, elementSize, length);
-            std::vector<float> out(a.count * size_t(components));
-            for (size_t e = 0; e < a.count; ++e) {
-                std::memcpy(&out[e * size_t(components)], bytes + a.byteOffset + e * stride, elementSize);
-            }
-            return out;
-        }
+    const tinygltf::Accessor& a = accessorAt(gm, accessor);
+    if (plainFloats(a)) {
+        const size_t components = size_t(tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type)));
+        const size_t elementSize = 4 * components;
+        size_t stride = 0;
+        const unsigned char* bytes = elementBytes(gm, a, elementSize, stride);
+        std::vector<float> out(a.count * components);
+        copyElements(reinterpret_cast<unsigned char*>(out.data()), elementSize, bytes, stride, a.count, elementSize);
+        return out;
     }
     const std::vector<double> raw = readComponents(gm, accessor);
     return std::vector<float>(raw.begin(), raw.end());
 }
 
+void readAccessorFloatsInto(const tinygltf::Model& gm, int accessor, float* dest, size_t destStride) {
+    const tinygltf::Accessor& a = accessorAt(gm, accessor);
+    const size_t components = size_t(std::max(0, tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type))));
+    const size_t elementSize = 4 * components;
+    unsigned char* out = reinterpret_cast<unsigned char*>(dest);
+    if (plainFloats(a)) {
+        size_t stride = 0;
+        const unsigned char* bytes = elementBytes(gm, a, elementSize, stride);
+        copyElements(out, destStride, bytes, stride, a.count, elementSize);
+        return;
+    }
+    const std::vector<float> values = readAccessorFloats(gm, accessor);
+    copyElements(out, destStride, reinterpret_cast<const unsigned char*>(values.data()), elementSize,
+                 values.size() / std::max<size_t>(components, 1), elementSize);
+}
+
 std::vector<uint32_t> readAccessorUints(const tinygltf::Model& gm, int accessor) {
+    // Unsigned integers in a view, the indices' and joints' usual form, are widened directly.
+    const tinygltf::Accessor& a = accessorAt(gm, accessor);
+    const int size = componentSize(a.componentType);
+    const int components = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
+    const bool unsignedType = a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+                              a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ||
+                              a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+    if (unsignedType && !a.normalized && a.bufferView >= 0 && !a.sparse.isSparse && components > 0) {
+        const size_t count = a.count * size_t(components);
+        size_t stride = 0;
+        const unsigned char* bytes = elementBytes(gm, a, size_t(size) * size_t(components), stride);
+        std::vector<uint32_t> out(count);
+        if (stride == size_t(size) * size_t(components)) {
+            widen(bytes, size, count, out.data());
+        } else {
+            for (size_t e = 0; e < a.count; ++e) {
+                widen(bytes + e * stride, size, size_t(components), &out[e * size_t(components)]);
+            }
+        }
+        return out;
+    }
     const std::vector<double> raw = readComponents(gm, accessor);
     std::vector<uint32_t> out(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {

@@ -25,6 +25,9 @@ size_t accessorCount(const tinygltf::Model& gm, int accessor);
 // Every element as floats (count x components), integers normalised when the accessor says so.
 // Throws ModelError for an accessor that does not fit its view and buffer.
 std::vector<float> readAccessorFloats(const tinygltf::Model& gm, int accessor);
+// The same values written straight into an array of records: element e's components go to the
+// floats at dest + e * destStride bytes. dest must hold count elements of that many floats.
+void readAccessorFloatsInto(const tinygltf::Model& gm, int accessor, float* dest, size_t destStride);
 // Every element as unsigned integers (joint indices and triangle indices); floats are cut.
 std::vector<uint32_t> readAccessorUints(const tinygltf::Model& gm, int accessor);
 

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 
 namespace vexa::scene {
@@ -21,8 +22,48 @@ Mat4 gltfMatrix(const float* m);
 
 // Weights to bytes summing to exactly 255 (the largest remainders take the missing units),
 // joint indices capped at 255, and the joint of the greatest weight as dominant (not capped).
-void packSkinWeights(const uint32_t joints[4], const float weights[4], uint8_t jointBytes[4], uint8_t weightBytes[4],
-                     uint32_t& dominant);
+// Inline: the parse calls it for every skinned vertex.
+inline void packSkinWeights(const uint32_t joints[4], const float weights[4], uint8_t jointBytes[4],
+                            uint8_t weightBytes[4], uint32_t& dominant) {
+    float w[4];
+    float s = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        w[i] = weights[i] > 0.0f ? weights[i] : 0.0f;
+        s += w[i];
+    }
+    int q[4] = {255, 0, 0, 0};
+    float r[4] = {0, 0, 0, 0};
+    int sum = 255;
+    if (s > 0.0f && std::isfinite(s)) {
+        sum = 0;
+        for (int i = 0; i < 4; ++i) {
+            // Each share lies in 0..255, where cutting towards zero is the floor.
+            const float scaled = w[i] / s * 255.0f;
+            q[i] = static_cast<int>(scaled);
+            r[i] = scaled - static_cast<float>(q[i]);
+            sum += q[i];
+        }
+    }
+    for (; sum < 255; ++sum) {
+        int best = 0;
+        for (int i = 1; i < 4; ++i) {
+            if (r[i] > r[best]) {
+                best = i;
+            }
+        }
+        q[best] += 1;
+        r[best] = -1.0f;
+    }
+    int heaviest = 0;
+    for (int i = 0; i < 4; ++i) {
+        weightBytes[i] = static_cast<uint8_t>(q[i]);
+        jointBytes[i] = static_cast<uint8_t>(joints[i] < 256 ? joints[i] : 255);
+        if (weights[i] > weights[heaviest] || std::isnan(weights[heaviest])) {
+            heaviest = i;
+        }
+    }
+    dominant = joints[heaviest];
+}
 
 // object[key] when it is an array of exactly 3 numbers, through gltfVec3; else (0, 0, 0).
 Vec3 jsonVec3Mirrored(const nlohmann::json& object, const char* key);

@@ -12,6 +12,7 @@
 #include "models/model_material.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -76,6 +77,42 @@ struct JointPoint {
     uint32_t joint;
 };
 
+// How many vertices of a primitive carry each dominant joint: an array for the joints a vertex's
+// bytes can name, a map for the larger indices only odd files hold.
+class DominantCounts {
+public:
+    void add(uint32_t joint) {
+        if (joint < small.size()) {
+            small[joint] += 1;
+        } else {
+            large[joint] += 1;
+        }
+    }
+
+    // The joint carried by the most vertices; equal counts keep the lower joint. -1 for none.
+    int32_t mostCommon() const {
+        int32_t best = -1;
+        size_t bestCount = 0;
+        for (size_t joint = 0; joint < small.size(); ++joint) {
+            if (small[joint] > bestCount) {
+                bestCount = small[joint];
+                best = static_cast<int32_t>(joint);
+            }
+        }
+        for (const auto& [joint, count] : large) {
+            if (count > bestCount) {
+                bestCount = count;
+                best = static_cast<int32_t>(joint);
+            }
+        }
+        return best;
+    }
+
+private:
+    std::array<size_t, 256> small{};
+    std::map<uint32_t, size_t> large;
+};
+
 // Everything the file gives, read into fresh records so that a failure leaves the caller's
 // model and staging as they were.
 class Reader {
@@ -86,6 +123,7 @@ public:
     }
 
     void read() {
+        reserveSkinPoints();
         readMaterials();
         for (size_t m = 0; m < gm.meshes.size(); ++m) {
             readMesh(static_cast<int>(m));
@@ -110,6 +148,21 @@ private:
             model.materials.push_back(std::move(material));
             staging.textureNames.push_back(texture);
         }
+    }
+
+    // One allocation for the skinned vertices of every primitive.
+    void reserveSkinPoints() {
+        size_t skinned = 0;
+        for (const tinygltf::Mesh& mesh : gm.meshes) {
+            for (const tinygltf::Primitive& p : mesh.primitives) {
+                const auto position = p.attributes.find("POSITION");
+                if (position != p.attributes.end() && p.attributes.count("JOINTS_0") != 0) {
+                    skinned += accessorCount(gm, position->second);
+                }
+            }
+        }
+        jointPoints.reserve(skinned);
+        skinPoints.reserve(skinned);
     }
 
     void readMesh(int m) {
@@ -160,44 +213,39 @@ private:
             std::swap(indices[k - 1], indices[k]);
         }
 
-        const std::vector<float> positions = readAccessorFloats(gm, position);
-        const std::vector<float> normals = normal >= 0 ? readAccessorFloats(gm, normal) : std::vector<float>();
-        const std::vector<float> uvs = texcoord >= 0 ? readAccessorFloats(gm, texcoord) : std::vector<float>();
+        PrimitiveStaging staged;
+        staged.mesh = m;
+        staged.primitive = static_cast<int32_t>(mesh.primitives.size());
+        staged.vertices.resize(n);
+        if (n > 0) {
+            // Positions, normals and texture coordinates go straight into the vertices.
+            Vertex& first = staged.vertices[0];
+            readAccessorFloatsInto(gm, position, first.position, sizeof(Vertex));
+            if (normal >= 0) {
+                readAccessorFloatsInto(gm, normal, first.normal, sizeof(Vertex));
+            }
+            if (texcoord >= 0) {
+                readAccessorFloatsInto(gm, texcoord, first.uv, sizeof(Vertex));
+            }
+        }
         const std::vector<float> colors = color >= 0 ? readAccessorFloats(gm, color) : std::vector<float>();
         const int colorComponents = color >= 0 ? accessorComponents(gm, color) : 0;
         const std::vector<uint32_t> jointValues = joints >= 0 ? readAccessorUints(gm, joints) : std::vector<uint32_t>();
         const std::vector<float> weightValues = joints >= 0 && weights >= 0 ? readAccessorFloats(gm, weights)
                                                                              : std::vector<float>();
 
-        PrimitiveStaging staged;
-        staged.mesh = m;
-        staged.primitive = static_cast<int32_t>(mesh.primitives.size());
-        staged.vertices.resize(n);
         Primitive prim;
         Vec3 lo{1e30f, 1e30f, 1e30f};
         Vec3 hi{-1e30f, -1e30f, -1e30f};
-        std::map<uint32_t, size_t> dominantCounts;
-        if (joints >= 0) {
-            jointPoints.reserve(jointPoints.size() + n);
-            skinPoints.reserve(skinPoints.size() + n);
-        }
+        DominantCounts dominantCounts;
         for (size_t l = 0; l < n; ++l) {
             Vertex& v = staged.vertices[l];
-            const Vec3 pos = gltfVec3(positions[l * 3], positions[l * 3 + 1], positions[l * 3 + 2]);
-            v.position[0] = pos.x;
-            v.position[1] = pos.y;
-            v.position[2] = pos.z;
+            v.position[2] = -v.position[2];  // into the game's left-handed frame, as gltfVec3
+            const Vec3 pos{v.position[0], v.position[1], v.position[2]};
             grow(mesh.boundsMin, mesh.boundsMax, pos);
             grow(lo, hi, pos);
             if (normal >= 0) {
-                const Vec3 nrm = gltfVec3(normals[l * 3], normals[l * 3 + 1], normals[l * 3 + 2]);
-                v.normal[0] = nrm.x;
-                v.normal[1] = nrm.y;
-                v.normal[2] = nrm.z;
-            }
-            if (texcoord >= 0) {
-                v.uv[0] = uvs[l * 2];
-                v.uv[1] = uvs[l * 2 + 1];
+                v.normal[2] = -v.normal[2];
             }
             if (color >= 0) {
                 const size_t c = l * size_t(colorComponents);
@@ -207,24 +255,17 @@ private:
                 v.color[3] = colorByte(colorComponents == 4 ? colors[c + 3] : 1.0f);
             }
             if (joints >= 0) {
-                const uint32_t j4[4] = {jointValues[l * 4], jointValues[l * 4 + 1], jointValues[l * 4 + 2],
-                                        jointValues[l * 4 + 3]};
-                float w4[4] = {1, 0, 0, 0};
-                if (weights >= 0) {
-                    for (int k = 0; k < 4; ++k) {
-                        w4[k] = weightValues[l * 4 + size_t(k)];
-                    }
-                }
-                packSkinWeights(j4, w4, v.joints, v.weights, v.joint);
+                const float unweighted[4] = {1, 0, 0, 0};
+                const float* w4 = weights >= 0 ? &weightValues[l * 4] : unweighted;
+                packSkinWeights(&jointValues[l * 4], w4, v.joints, v.weights, v.joint);
                 jointPoints.push_back({pos, v.joint});
-                SkinPoint point;
+                SkinPoint& point = skinPoints.emplace_back();
                 point.position = pos;
                 for (int k = 0; k < 4; ++k) {
                     point.weights[k] = float(v.weights[k]) / 255.0f;
                     point.joints[k] = v.joints[k];
                 }
-                skinPoints.push_back(point);
-                dominantCounts[v.joint] += 1;
+                dominantCounts.add(v.joint);
             }
         }
         staged.indices = std::move(indices);
@@ -259,13 +300,7 @@ private:
             prim.boundsMax = hi;
         }
         if (prim.skinned && n > 0) {
-            size_t best = 0;
-            for (const auto& [joint, count] : dominantCounts) {
-                if (count > best) {  // equal counts keep the lower joint
-                    best = count;
-                    prim.mainJoint = static_cast<int32_t>(joint);
-                }
-            }
+            prim.mainJoint = dominantCounts.mostCommon();
         }
         if (staged.corrective.empty()) {
             prim.driverCount = 0;
@@ -495,6 +530,11 @@ private:
                 channel.times = readAccessorFloats(gm, s.input);
                 const std::vector<float> out = readAccessorFloats(gm, s.output);
                 const size_t keys = out.size() / size_t(components);
+                if (channel.path == 1) {
+                    channel.quatValues.reserve(keys);
+                } else {
+                    channel.vec3Values.reserve(keys);
+                }
                 for (size_t k = 0; k < keys; ++k) {
                     const float* v = &out[k * size_t(components)];
                     if (channel.path == 0) {

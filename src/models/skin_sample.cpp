@@ -5,27 +5,30 @@
 #include "core/base/log.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include <utility>
 
 namespace vexa::scene {
 
 namespace {
 
-// The directions from a cube's centre to the middles of its faces and edges and its corners.
-std::vector<Vec3> sampleDirections() {
-    std::vector<Vec3> dirs;
-    for (int a = -1; a <= 1; ++a) {
-        for (int b = -1; b <= 1; ++b) {
-            for (int c = -1; c <= 1; ++c) {
-                if (a == 0 && b == 0 && c == 0) {
-                    continue;
-                }
-                dirs.push_back(Vec3(float(a), float(b), float(c)).normalized());
+// The 26 directions from a cube's centre to the middles of its faces and edges and its corners
+// come in 13 opposite pairs: the outermost point along -d is the innermost along d, so each
+// group keeps the largest and the smallest projection on 13 directions.
+constexpr size_t kAxes = 13;
+
+// The first 13 of the 26 directions in their (a, b, c) order; the other 13 are their opposites.
+std::array<Vec3, kAxes> sampleAxes() {
+    std::array<Vec3, kAxes> axes;
+    size_t k = 0;
+    for (int a = -1; a <= 1 && k < kAxes; ++a) {
+        for (int b = -1; b <= 1 && k < kAxes; ++b) {
+            for (int c = -1; c <= 1 && k < kAxes; ++c) {
+                axes[k++] = Vec3(float(a), float(b), float(c)).normalized();
             }
         }
     }
-    return dirs;
+    return axes;
 }
 
 float dot(const Vec3& a, const Vec3& b) {
@@ -50,42 +53,98 @@ std::pair<int, int> influences(const SkinPoint& p) {
     return {d, s};
 }
 
+// The groups made so far, found by their joint pair: the groups of one dominant joint (a byte)
+// are chained, so a lookup walks the few second joints of that joint only.
+class GroupIndex {
+public:
+    GroupIndex() { firstOfJoint.fill(-1); }
+
+    // The group of (joint, secondJoint), or -1 when there is none yet.
+    int32_t find(const std::vector<SkinGroup>& groups, uint8_t joint, int32_t secondJoint) const {
+        for (int32_t g = firstOfJoint[joint]; g >= 0; g = next[size_t(g)]) {
+            if (groups[size_t(g)].secondJoint == secondJoint) {
+                return g;
+            }
+        }
+        return -1;
+    }
+
+    void add(uint8_t joint, int32_t group) {
+        next.push_back(firstOfJoint[joint]);
+        firstOfJoint[joint] = group;
+    }
+
+private:
+    std::array<int32_t, 256> firstOfJoint;  // latest group of each dominant joint, -1 for none
+    std::vector<int32_t> next;              // per group: the previous group of its dominant joint
+};
+
 }  // namespace
 
 void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
-    static const std::vector<Vec3> directions = sampleDirections();
+    static const std::array<Vec3, kAxes> axes = sampleAxes();
     const Skin* skin = skins.empty() ? nullptr : &skins[0];
-    std::map<std::pair<int32_t, int32_t>, int32_t> groupOf;
-    std::vector<std::vector<size_t>> members;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const auto [d, s] = influences(points[i]);
-        const std::pair<int32_t, int32_t> key{points[i].joints[d], s >= 0 ? int32_t(points[i].joints[s]) : -1};
-        auto it = groupOf.find(key);
-        if (it == groupOf.end()) {
+    GroupIndex index;
+    std::vector<int32_t> groupSizes;
+    for (SkinPoint& point : points) {
+        const auto [d, s] = influences(point);
+        const uint8_t joint = point.joints[d];
+        const int32_t second = s >= 0 ? int32_t(point.joints[s]) : -1;
+        int32_t g = index.find(skinSampleGroups, joint, second);
+        if (g < 0) {
             SkinGroup group;
-            group.joint = key.first;
-            group.secondJoint = key.second;
-            group.node = skin && static_cast<size_t>(key.first) < skin->joints.size() ? skin->joints[size_t(key.first)] : -1;
-            it = groupOf.emplace(key, static_cast<int32_t>(skinSampleGroups.size())).first;
+            group.joint = joint;
+            group.secondJoint = second;
+            group.node = skin && size_t(joint) < skin->joints.size() ? skin->joints[joint] : -1;
+            g = static_cast<int32_t>(skinSampleGroups.size());
             skinSampleGroups.push_back(group);
-            members.emplace_back();
+            groupSizes.push_back(0);
+            index.add(joint, g);
         }
-        points[i].group = it->second;
-        members[size_t(it->second)].push_back(i);
+        point.group = g;
+        groupSizes[size_t(g)] += 1;
     }
 
+    // Every group's members, in point order, one group after another in one array.
+    std::vector<size_t> memberStart(skinSampleGroups.size() + 1, 0);
+    for (size_t g = 0; g < skinSampleGroups.size(); ++g) {
+        memberStart[g + 1] = memberStart[g] + size_t(groupSizes[g]);
+    }
+    std::vector<size_t> members(points.size());
+    {
+        std::vector<size_t> fill(memberStart.begin(), memberStart.end() - 1);
+        for (size_t i = 0; i < points.size(); ++i) {
+            members[fill[size_t(points[i].group)]++] = i;
+        }
+    }
+
+    skinSample.reserve(std::min(points.size(), skinSampleGroups.size() * 2 * kAxes));
     for (size_t g = 0; g < skinSampleGroups.size(); ++g) {
         SkinGroup& group = skinSampleGroups[g];
-        std::vector<float> best(directions.size(), -1e30f);
-        std::vector<long> bestPoint(directions.size(), -1);
+        // A tie keeps the earlier point on either side: greater and smaller strictly.
+        std::array<float, kAxes> highest;
+        std::array<float, kAxes> lowest;
+        std::array<size_t, kAxes> highestPoint{};
+        std::array<size_t, kAxes> lowestPoint{};
+        highest.fill(-1e30f);
+        lowest.fill(1e30f);
+        std::array<bool, kAxes> highSet{};
+        std::array<bool, kAxes> lowSet{};
         const bool hasBind = skin && static_cast<size_t>(group.joint) < skin->inverseBind.size();
-        for (size_t i : members[g]) {
+        for (size_t m = memberStart[g]; m < memberStart[g + 1]; ++m) {
+            const size_t i = members[m];
             const Vec3& p = points[i].position;
-            for (size_t k = 0; k < directions.size(); ++k) {
-                const float v = dot(directions[k], p);
-                if (v > best[k]) {
-                    best[k] = v;
-                    bestPoint[k] = static_cast<long>(i);
+            for (size_t k = 0; k < kAxes; ++k) {
+                const float v = dot(axes[k], p);
+                if (v > highest[k]) {
+                    highest[k] = v;
+                    highestPoint[k] = i;
+                    highSet[k] = true;
+                }
+                if (v < lowest[k]) {
+                    lowest[k] = v;
+                    lowestPoint[k] = i;
+                    lowSet[k] = true;
                 }
             }
             if (hasBind) {
@@ -93,18 +152,22 @@ void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
                 group.radius = std::max(group.radius, q.length());
             }
         }
-        std::vector<long> chosen;
-        for (long i : bestPoint) {
-            if (i >= 0) {
-                chosen.push_back(i);
+        std::array<size_t, 2 * kAxes> chosen;
+        size_t count = 0;
+        for (size_t k = 0; k < kAxes; ++k) {
+            if (highSet[k]) {
+                chosen[count++] = highestPoint[k];
+            }
+            if (lowSet[k]) {
+                chosen[count++] = lowestPoint[k];
             }
         }
-        std::sort(chosen.begin(), chosen.end());
-        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        std::sort(chosen.begin(), chosen.begin() + count);
+        count = size_t(std::unique(chosen.begin(), chosen.begin() + count) - chosen.begin());
         group.first = static_cast<int32_t>(skinSample.size());
-        group.count = static_cast<int32_t>(chosen.size());
-        for (long i : chosen) {
-            skinSample.push_back(points[size_t(i)]);
+        group.count = static_cast<int32_t>(count);
+        for (size_t c = 0; c < count; ++c) {
+            skinSample.push_back(points[chosen[c]]);
         }
     }
     if (keepAll) {

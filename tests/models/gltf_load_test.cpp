@@ -163,6 +163,56 @@ TEST(GltfLoadTest, ColoursTexcoordsAndSkinsFromAttributes) {
     EXPECT_TRUE(model.skinSample.empty());  // no biped root asks for it
 }
 
+TEST(GltfLoadTest, InterleavedAttributesAndSixteenBitIntegers) {
+    // Position, normal and texture coordinates of each vertex side by side in one view (stride 32),
+    // 16-bit indices and joints: read as the packed forms are.
+    test::TempDir dir;
+    GltfWriter w;
+    const std::vector<float> interleaved = {0, 0, 1, 0, 0, 1, 0.1f, 0.2f,  //
+                                            1, 0, 2, 0, 1, 0, 0.3f, 0.4f,  //
+                                            0, 1, 3, 1, 0, 0, 0.5f, 0.6f};
+    const int view = w.addView(interleaved.data(), interleaved.size() * sizeof(float), 32);
+    const int pos = w.addAccessor(view, GltfWriter::kFloat, 3, "VEC3");
+    const int nrm = w.addAccessor(view, GltfWriter::kFloat, 3, "VEC3", false, 12);
+    const int uv = w.addAccessor(view, GltfWriter::kFloat, 3, "VEC2", false, 24);
+    const std::vector<uint16_t> indexValues = {0, 1, 2};
+    const int idx = w.addAccessor(w.addView(indexValues.data(), 6), GltfWriter::kUshort, 3, "SCALAR");
+    const std::vector<uint16_t> jointValues = {300, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    const int joints = w.addAccessor(w.addView(jointValues.data(), 24), GltfWriter::kUshort, 3, "VEC4");
+    const int weights = w.floats({0.25f, 0.75f, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4);
+    w.add("meshes", {{"name", "strided"},
+                     {"primitives", {{{"attributes", {{"POSITION", pos}, {"NORMAL", nrm}, {"TEXCOORD_0", uv},
+                                                       {"JOINTS_0", joints}, {"WEIGHTS_0", weights}}},
+                                      {"indices", idx}}}}});
+    w.add("nodes", {{"name", "bone"}});
+    w.add("nodes", {{"name", "mesh"}, {"mesh", 0}, {"skin", 0}});
+    w.add("skins", {{"joints", {0, 1}}});
+    Model model;
+    ModelStaging staging;
+    ASSERT_TRUE(model.parse(writeGlb(dir, "strided", w), staging));
+    const std::vector<Vertex>& v = staging.primitives[0].vertices;
+    ASSERT_EQ(v.size(), 3u);
+    const float positions[3][3] = {{0, 0, -1}, {1, 0, -2}, {0, 1, -3}};
+    const float normals[3][3] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}};
+    const float uvs[3][2] = {{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}};
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(v[size_t(i)].position[k], positions[i][k]) << i << " " << k;
+            EXPECT_EQ(v[size_t(i)].normal[k], normals[i][k]) << i << " " << k;
+        }
+        EXPECT_EQ(v[size_t(i)].uv[0], uvs[i][0]);
+        EXPECT_EQ(v[size_t(i)].uv[1], uvs[i][1]);
+    }
+    EXPECT_EQ(staging.primitives[0].indices, (std::vector<uint32_t>{0, 2, 1}));
+    EXPECT_EQ(v[0].joints[0], 255);  // joint 300 capped in the byte
+    EXPECT_EQ(v[0].joints[1], 1);
+    EXPECT_EQ(v[0].weights[0], 64);
+    EXPECT_EQ(v[0].weights[1], 191);
+    EXPECT_EQ(v[0].joint, 1u);
+    EXPECT_EQ(v[1].joint, 1u);
+    EXPECT_EQ(model.meshes[0].primitives[0].mainJoint, 1);
+}
+
 TEST(GltfLoadTest, StaticBoundsFollowTheNodesAndTheLogLineCounts) {
     test::TempDir dir;
     GltfWriter w = triangles({0, 0, 0, 1, 0, 0, 0, 1, 1}, {0, 1, 2});
