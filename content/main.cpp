@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         content::writeModels(pack);
         content::writeBrokenModels(pack);
         content::writeOverlayModels(pack);
+        content::writeStages(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());
         return 1;

@@ -62,5 +62,6 @@ void writeSounds(const Pack& pack);
 void writeModels(const Pack& pack);
 void writeBrokenModels(const Pack& pack);
 void writeOverlayModels(const Pack& pack);
+void writeStages(const Pack& pack);
 
 }  // namespace content

@@ -1,9 +1,7 @@
 #include "models/model_material.h"
 
+#include "core/base/number_text.h"
 #include "models/gltf_library.h"
-
-#include <cctype>
-#include <stdexcept>
 
 namespace vexa::scene {
 
@@ -38,46 +36,6 @@ const TechniqueRule kTechniques[] = {
     {"KOVR_LightRay", false, 3, 1, 1, false, false, true},
     {"KOVR_1LTAlp2", true, 1, 0, 0, false, false, false},
 };
-
-bool isHexDigit(char c) {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    return std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-}
-
-// The hexadecimal reading of the C library's stoul with a 32-bit unsigned long: leading white
-// space, an optional sign and "0x", digits up to the first other character.
-uint32_t hexToUint32(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && isHexDigit(text[i + 2])) {
-        i += 2;
-    }
-    if (i >= text.size() || !isHexDigit(text[i])) {
-        throw std::invalid_argument("invalid stoul argument");
-    }
-    uint64_t value = 0;
-    for (; i < text.size() && isHexDigit(text[i]); ++i) {
-        value = value * 16 + static_cast<uint64_t>(hexValue(text[i]));
-        if (value > 0xFFFFFFFFull) {
-            throw std::out_of_range("stoul argument out of range");
-        }
-    }
-    const uint32_t v = static_cast<uint32_t>(value);
-    return negative ? static_cast<uint32_t>(0u - v) : v;
-}
 
 const json& member(const json& object, const char* key) {
     static const json null;
@@ -150,7 +108,7 @@ std::array<float, 4> jsonColor(const json& value, const std::array<float, 4>& fa
 
 uint32_t jsonArgb(const json& value, uint32_t fallback) {
     if (value.is_string()) {
-        return hexToUint32(value.get_ref<const std::string&>());
+        return stoul32(value.get_ref<const std::string&>(), 16);
     }
     if (value.is_number_unsigned()) {
         return static_cast<uint32_t>(value.get<uint64_t>());

@@ -24,8 +24,8 @@ nlohmann::json extrasJson(const std::string& text);
 // A non-number element raises the JSON library's type error.
 std::array<float, 4> jsonColor(const nlohmann::json& value, const std::array<float, 4>& fallback);
 
-// A hexadecimal string ("80FF0000", " 0x80ff0000") or an unsigned integer (its low 32 bits);
-// anything else gives fallback. A string without a leading hexadecimal digit raises
+// A hexadecimal string ("80FF0000", " 0x80ff0000", read by stoul32) or an unsigned integer (its
+// low 32 bits); anything else gives fallback. A string without a leading hexadecimal digit raises
 // std::invalid_argument("invalid stoul argument"), one beyond 32 bits
 // std::out_of_range("stoul argument out of range").
 uint32_t jsonArgb(const nlohmann::json& value, uint32_t fallback);

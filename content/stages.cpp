@@ -1,0 +1,125 @@
+// The stage descriptions of the pack: stage1, a street of two checkpoints with a crate to stand
+// on, and stage1b, a yard of thugs with a second wave and a boss section; and stage1's planes
+// overlay in the overlay folder, which moves its walls and floors without changing their count.
+#include "pack.h"
+
+namespace content {
+
+namespace {
+
+using nlohmann::json;
+
+json groundQuad(double x0, double z0, double x1, double z1) {
+    return json::array({{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}});
+}
+
+json floorEntry(double x0, double z0, double x1, double z1, double y, int id) {
+    return {{"quad", groundQuad(x0, z0, x1, z1)}, {"y", y}, {"id", id}};
+}
+
+json wallEntry(double ax, double az, double bx, double bz, double height) {
+    return {{"a", {ax, az}}, {"b", {bx, bz}}, {"y", {0.0, height}}};
+}
+
+// A stretch of street from x0 to x1, 12 m wide, walled on both sides.
+json streetCheckpoint(double x0, double x1, double height) {
+    const double length = x1 - x0;
+    return {{"start", {x0, 0.0, 0.0}},
+            {"end", {x1, 0.0, 0.0}},
+            {"lengthSq", length * length},
+            {"view", {{"minX", x0 - 2.0}, {"maxX", x1 + 2.0}, {"minZ", -6.0}, {"maxZ", 6.0}, {"minY", 1.0}}},
+            {"camDist", {5.0, 8.0}},
+            {"vplanes", {wallEntry(x0 - 5.0, -6.0, x1 + 5.0, -6.0, height), wallEntry(x0 - 5.0, 6.0, x1 + 5.0, 6.0, height)}},
+            {"hplanes", {floorEntry(x0 - 5.0, -6.0, x1 + 5.0, 6.0, 0.0, 0)}}};
+}
+
+json cameraKey(double x0, double x1) {
+    return {{"start", {x0, 2.5, 7.0}}, {"end", {x1, 2.5, 7.0}}};
+}
+
+json stage1() {
+    json first = streetCheckpoint(0.0, 20.0, 4.0);
+    first["props"] = {0};
+    first["onEnter"] = {{{"op", "arrow"}, {"kind", 0}, {"pos", {6.0, 0.0, 0.0}}, {"yaw", 0.0}, {"time", 5.0}},
+                        {{"op", "text"}, {"kind", 1}, {"pos", {3.0, 1.5, 0.0}}, {"time", 3.0}}};
+    // At the end of the street the camera goes on; before it, the heroes go on once all stand
+    // past the crate.
+    first["exit"] = {{"branch",
+                      {{"delay", 5.0},
+                       {"whenEndPassed", {{"next", 1}, {"camera", "end"}}},
+                       {"otherwise", {{"next", 1}, {"camera", "before"}, {"allPlayers", {{"axis", "x"}, {"ge", 12.0}}}}}}}};
+    json second = streetCheckpoint(20.0, 40.0, 5.0);
+    second["onEnter"] = {{{"op", "lightOn"}, {"lights", {0}}}};
+    second["exit"] = {{"end", true}};
+
+    json crate = {{"id", 0},
+                  {"mesh", "crate"},
+                  {"pos", {10.0, 0.0, -3.0}},
+                  {"half", {1.0, 1.0}},
+                  {"height", 1.2},
+                  {"tops", {{{"quad", groundQuad(9.0, -4.0, 11.0, -2.0)}, {"y", 1.2}}}}};
+    json sun = {{"type", "directional"},
+                {"diffuse", {1.0, 0.95, 0.85, 1.0}},
+                {"specular", {0.3, 0.3, 0.3, 1.0}},
+                {"ambient", {0.25, 0.25, 0.3, 1.0}},
+                {"position", {0.0, 10.0, 0.0}},
+                {"direction", {-0.3, -1.0, 0.4}},
+                {"attenuation", {1.0, 0.0, 0.0}},
+                {"onAfterInit", true}};
+    return {{"id", "stage1"},
+            {"camera", {{"keys", {cameraKey(0.0, 20.0), cameraKey(20.0, 40.0)}}}},
+            {"props", {crate}},
+            {"lights", {sun}},
+            {"stageLights", {0}},
+            {"sounds", {{"ambient", {{{"file", "hwind2.wav"}, {"loop", true}, {"volume", -1200}, {"pan", 0}}}}}},
+            {"music", {{"track", "theme.flac"}}},
+            {"timing", {{"startStage", 40}, {"endStage", 30}}},
+            {"players", {{"spawn", {{"x", 1.0}, {"y", 0.1}, {"z", 0.0}}}}},
+            {"checkpoints", {first, second}}};
+}
+
+json thug(double x, double z) {
+    return {{"type", 0}, {"pos", {x, 0.0, z}}, {"dir", 1.571}, {"life", 40}};
+}
+
+json stage1b() {
+    json yard = streetCheckpoint(0.0, 16.0, 4.0);
+    yard["enemies"] = {thug(8.0, 1.5), thug(10.0, -1.5)};
+    yard["wave"] = {{"after", 20.0}, {"afterClear", 5.0}, {"count", 2}, {"types", {{"1", 0}}}};
+    json bossYard = streetCheckpoint(16.0, 30.0, 4.0);
+    bossYard["enemies"] = {thug(26.0, 0.0), thug(24.0, 2.0), thug(24.0, -2.0)};
+    bossYard["exit"] = {{"never", true}};
+    return {{"id", "stage1b"},
+            {"enemies", {"thug"}},
+            {"camera", {{"keys", {cameraKey(0.0, 16.0), cameraKey(16.0, 30.0)}}}},
+            // The director keeps the heroes busy while the boss lives, then clears the field and
+            // ends the stage.
+            {"boss", {{"checkpoint", 1}, {"type", 0}, {"interval", 10.0}, {"perHero", 2}, {"pool", {0}}, {"whenCleared", "end"}}},
+            {"music", {{"track", "@continue"}, {"fallback", "theme.flac"}}},
+            {"timing", {{"startStage", 40}, {"endStage", 30}}},
+            {"players", {{"spawn", {{"x", 1.0}, {"z", 0.0}}}}},
+            {"checkpoints", {yard, bossYard}}};
+}
+
+// Moves stage1's side walls half a metre inward: as many walls and floors as before, so the stage
+// reads tables of the same sizes with and without it.
+json stage1Planes() {
+    json first = streetCheckpoint(0.0, 20.0, 4.0);
+    json second = streetCheckpoint(20.0, 40.0, 5.0);
+    first["vplanes"] = {wallEntry(-5.0, -5.5, 25.0, -5.5, 4.0), wallEntry(-5.0, 5.5, 25.0, 5.5, 4.0)};
+    second["vplanes"] = {wallEntry(15.0, -5.5, 45.0, -5.5, 5.0), wallEntry(15.0, 5.5, 45.0, 5.5, 5.0)};
+    return {{"checkpoints",
+             {{"0", {{"vplanes", first["vplanes"]}, {"hplanes", first["hplanes"]}}},
+              {"1", {{"vplanes", second["vplanes"]}}}}}};
+}
+
+}  // namespace
+
+void writeStages(const Pack& pack) {
+    writeJson(pack.asset("gamedata/stages/stage1.json"), stage1());
+    writeJson(pack.asset("gamedata/stages/stage1b.json"), stage1b());
+    const std::filesystem::path overlay = pack.data / "TheVexa" / "overlay";
+    writeJson(overlay / "gamedata" / "stages" / "stage1.planes.json", stage1Planes());
+}
+
+}  // namespace content

@@ -1,0 +1,62 @@
+#include "gameplay/stage/planes_overlay.h"
+#include "gameplay/stage/stage_def.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::gameplay {
+namespace {
+
+using nlohmann::json;
+
+json readJson(const std::filesystem::path& path) {
+    return json::parse(test::readFile(path));
+}
+
+TEST(StagePack, Stage1) {
+    const auto def = readStageDef(readJson(test::packAssets() / "gamedata/stages/stage1.json"));
+    EXPECT_EQ(def->id, "stage1");
+    ASSERT_EQ(def->checkpoints.size(), 2u);
+    ASSERT_EQ(def->props.size(), 1u);
+    EXPECT_TRUE(def->props[0].hasTops);
+    ASSERT_EQ(def->lights.size(), 1u);
+    EXPECT_EQ(def->lights[0].enabled, 1);
+    EXPECT_EQ(def->stageLights, std::vector<int32_t>{0});
+    for (const CheckpointDef& ck : def->checkpoints) {
+        EXPECT_EQ(ck.vplanes.size(), 2u);
+        EXPECT_EQ(ck.hplanes.size(), 1u);
+        EXPECT_FLOAT_EQ(ck.camDist[0], 5.0f);
+        EXPECT_GT(ck.view.maxX, ck.view.minX);
+    }
+    EXPECT_TRUE(def->checkpoints[0].exit.contains("branch"));
+    EXPECT_FALSE(def->checkpoints[0].onEnter.empty());
+    EXPECT_GT(def->cameraKeyEnd[1].x, def->cameraKeyStart[1].x);
+    EXPECT_EQ(def->description["timing"]["startStage"], 40);
+    EXPECT_EQ(def->description["sounds"]["ambient"].size(), 1u);
+}
+
+TEST(StagePack, Stage1Overlay) {
+    json description = readJson(test::packAssets() / "gamedata/stages/stage1.json");
+    const json overlay = readJson(test::packData() / "TheVexa/overlay/gamedata/stages/stage1.planes.json");
+    EXPECT_EQ(mergePlanesOverlay(description, overlay),
+              "1 floors, 4 walls in their checkpoints, 0 props' tops, 0 hit boxes, 0 enemies");
+    const auto def = readStageDef(description);
+    EXPECT_EQ(def->checkpoints.size(), 2u);
+    EXPECT_EQ(def->props.size(), 1u);
+    EXPECT_EQ(def->lights.size(), 1u);
+    EXPECT_EQ(def->checkpoints[0].vplanes.size(), 2u);
+    EXPECT_FLOAT_EQ(def->checkpoints[0].vplanes[0].az, -5.5f);
+}
+
+TEST(StagePack, Stage1b) {
+    const auto def = readStageDef(readJson(test::packAssets() / "gamedata/stages/stage1b.json"));
+    EXPECT_EQ(def->enemyTypes, std::vector<std::string>{"thug"});
+    ASSERT_EQ(def->checkpoints.size(), 2u);
+    EXPECT_FALSE(def->checkpoints[0].wave.is_null());
+    EXPECT_EQ(def->checkpoints[1].enemies.size(), 3u);
+    EXPECT_EQ(def->description["boss"]["checkpoint"], 1);
+}
+
+}  // namespace
+}  // namespace vexa::gameplay
