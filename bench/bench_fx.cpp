@@ -4,30 +4,13 @@
 #include "render/fx/particle_emitter.h"
 #include "render/render_world.h"
 
+#include "allocation_count.h"
 #include "report.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -59,7 +42,7 @@ void emitterStep(benchmark::State& state) {
     }
     long long steps = 0;
     long long live = 0;
-    const long long allocationsBefore = allocations.load();
+    const long long allocationsBefore = vexa::bench::allocationCount();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         step(e.get(), world);
@@ -68,7 +51,7 @@ void emitterStep(benchmark::State& state) {
         benchmark::DoNotOptimize(world.drawRecords.data());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long long made = allocations.load() - allocationsBefore;
+    const long long made = vexa::bench::allocationCount() - allocationsBefore;
     state.counters["live"] = double(live) / double(steps);
     vexa::bench::report("emitter update and draw, 800 live sparks", seconds * 1000.0 / double(steps), "ms per step");
     vexa::bench::report("mean live particles", double(live) / double(steps), "particles");

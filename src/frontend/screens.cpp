@@ -53,12 +53,12 @@ std::unique_ptr<GameState> makeIntroState() {
 }
 
 std::unique_ptr<GameState> makeMenuState() {
-    closeFlag = false;
+    setCloseAfterCredits(false);
     return std::make_unique<Screen>("menu", nullptr);
 }
 
 std::unique_ptr<GameState> makeGraphicsMenuState() {
-    closeFlag = false;
+    setCloseAfterCredits(false);
     return std::make_unique<Screen>("menu", nullptr);
 }
 
@@ -67,7 +67,7 @@ std::unique_ptr<GameState> makeCreditsState() {
 }
 
 std::unique_ptr<GameState> makeClosingCredits() {
-    closeFlag = true;
+    setCloseAfterCredits(true);
     return creditsRoll();
 }
 
@@ -78,6 +78,10 @@ std::unique_ptr<GameState> makeStoryState(int chapter) {
 
 std::unique_ptr<GameState> makeDemoEndState() {
     return std::make_unique<Screen>("demo_end", nullptr);
+}
+
+void setCloseAfterCredits(bool close) {
+    closeFlag = close;
 }
 
 bool closeAfterCredits() {

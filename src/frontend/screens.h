@@ -25,7 +25,8 @@ std::unique_ptr<GameState> makeClosingCredits();
 std::unique_ptr<GameState> makeStoryState(int chapter);
 std::unique_ptr<GameState> makeDemoEndState();
 
-// The close-after-credits flag.
+// The close-after-credits flag: whether the game closes when a credits roll ends.
+void setCloseAfterCredits(bool close);
 bool closeAfterCredits();
 
 }  // namespace vexa::frontend

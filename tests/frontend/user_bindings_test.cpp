@@ -47,5 +47,27 @@ TEST_F(UserBindings, AMissingFileDoesNothing) {
     EXPECT_EQ(log.text(), "");
 }
 
+TEST_F(UserBindings, SavingMakesTheFolderAndReadsBack) {
+    context.settingsPath = dir / "deep" / "er" / "settings.json";
+    EXPECT_EQ(userBindingsPath(context), dir / "deep" / "er" / "input.json");
+    input.bindings[1].keyboard[KeyPunch] = 17;
+    test::LogCapture log;
+    saveUserBindings(context);
+    EXPECT_FALSE(log.contains("not saved"));
+    input.bindings[1].keyboard[KeyPunch] = 3;
+    loadUserBindings(context);
+    EXPECT_EQ(input.bindings[1].keyboard[KeyPunch], 17);
+}
+
+TEST_F(UserBindings, AFolderThatCannotBeMadeWarnsAndTheBindingsStay) {
+    test::writeFile(dir / "plain", "a file where the folder should be");
+    context.settingsPath = dir / "plain" / "settings.json";
+    input.bindings[0].keyboard[KeyJump] = 22;
+    test::LogCapture log;
+    saveUserBindings(context);
+    EXPECT_TRUE(log.contains("[WARN ] input: bindings not saved to " + (dir / "plain" / "input.json").string()));
+    EXPECT_EQ(input.bindings[0].keyboard[KeyJump], 22);
+}
+
 }  // namespace
 }  // namespace vexa::frontend

@@ -2,11 +2,52 @@
 
 #include "app/testbed/loading_test_pipeline.h"
 #include "app/testbed/test_states.h"
+#include "core/base/log.h"
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace vexa::testbed {
+namespace {
+
+// The edition flags a test can turn on, each with what it changes.
+struct EditionFlag {
+    const char* name;
+    std::function<void(AppConfig&)> change;
+};
+
+const std::vector<EditionFlag>& editionFlags() {
+    static const std::vector<EditionFlag> flags = {
+        {"nodemo", [](AppConfig& config) { config.demo.demo = false; }},
+    };
+    return flags;
+}
+
+}  // namespace
+
+void applyEditionFlags(AppConfig& config, const std::string& list) {
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string flag = list.substr(start, comma - start);
+        start = comma + 1;
+        if (flag.empty()) {
+            continue;
+        }
+        bool known = false;
+        for (const EditionFlag& entry : editionFlags()) {
+            if (flag == entry.name) {
+                entry.change(config);
+                known = true;
+            }
+        }
+        if (!known) {
+            logWarn("testbed: unknown edition flag '{}'", flag);
+        }
+    }
+}
 
 AppConfig testbedConfig() {
     AppConfig config = demoConfig();
@@ -25,6 +66,9 @@ AppConfig testbedConfig() {
                                "panels1.json"};
     // The content pack's overlay folder beside its asset folder, so the overlay roads are run.
     config.heroOverlayDir = executableFile().parent_path() / "data" / "TheVexa" / "overlay";
+    if (const char* flags = std::getenv("VEXA_TESTBED_EDITION")) {
+        applyEditionFlags(config, flags);
+    }
     return config;
 }
 

@@ -1,0 +1,85 @@
+// The frontend's drawing of single nodes: every node of a 30-node model submitted alone and
+// recoloured through the screen's material copies, per frame, with the heap allocations a frame
+// makes once the copies exist.
+#include "frontend/material_overrides.h"
+#include "frontend/node_drawer.h"
+#include "models/model_data.h"
+#include "render/render_world.h"
+
+#include "allocation_count.h"
+#include "report.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+using namespace vexa;
+
+constexpr int kNodes = 30;
+
+// A root with 30 children, each carrying its own one-primitive mesh and material.
+void buildModel(scene::Model& model) {
+    model.nodes.resize(kNodes + 1);
+    model.roots = {0};
+    model.meshes.resize(kNodes);
+    for (int n = 0; n < kNodes; ++n) {
+        scene::Node& node = model.nodes[size_t(n + 1)];
+        node.parent = 0;
+        node.mesh = n;
+        node.translation = Vec3{float(n), 0, 0};
+        model.nodes[0].children.push_back(n + 1);
+        model.meshes[size_t(n)].primitives.resize(1);
+        model.meshes[size_t(n)].primitives[0].material = n;
+        model.materials.push_back(std::make_unique<scene::Material>());
+    }
+}
+
+void drawFrame(const frontend::NodeDrawer& drawer, frontend::MaterialOverrides& overrides,
+               render::RenderWorld& world, int frame) {
+    world.meshInstances.clear();
+    const float pulse = float(frame % 60) / 60.0f;
+    for (int n = 1; n <= kNodes; ++n) {
+        Mat4 at;
+        at[12] = float(n);
+        at[13] = pulse;
+        drawer.submit(world, n, at, [&overrides, pulse](int node, render::MeshInstance& instance) {
+            scene::Material* copy = overrides.get(instance.material, node);
+            copy->diffuse[0] = pulse;
+            instance.material = copy;
+        });
+    }
+}
+
+void singleNodes(benchmark::State& state) {
+    scene::Model model;
+    buildModel(model);
+    frontend::NodeDrawer drawer;
+    drawer.setModel(&model);
+    frontend::MaterialOverrides overrides;
+    render::RenderWorld world;
+    drawFrame(drawer, overrides, world, 0);
+    if (world.meshInstances.size() != size_t(kNodes)) {
+        state.SkipWithError("the model did not draw one instance per node");
+        std::exit(1);
+    }
+    long long frames = 0;
+    const long long allocationsBefore = vexa::bench::allocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        drawFrame(drawer, overrides, world, int(++frames));
+        benchmark::DoNotOptimize(world.meshInstances.data());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long long made = vexa::bench::allocationCount() - allocationsBefore;
+    vexa::bench::report("30 nodes submitted singly and recoloured", seconds * 1000.0 / double(frames), "ms per frame");
+    vexa::bench::report("allocations per frame after the first", double(made) / double(frames), "allocations");
+}
+
+BENCHMARK(singleNodes)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+VEXA_BENCH_MAIN()
