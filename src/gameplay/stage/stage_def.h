@@ -107,7 +107,34 @@ struct CheckpointDef {
 
 constexpr int kCameraKeySlots = 16;
 
+// The ground path of one checkpoint; both ends carry the spawn point's height.
+struct CheckpointSegment {
+    Vec3 from;
+    Vec3 to;
+    float length = 0.0f;  // ground distance, never below 0.01 for a checkpoint of the list
+};
+
+// The checkpoints that may follow one checkpoint; -1 for none.
+struct NextCheckpoints {
+    int32_t whenEndPassed = -1;  // once the end is passed, or the only next checkpoint
+    int32_t otherwise = -1;      // a branch's next checkpoint while the end is not passed
+};
+
 struct StageDef {
+    // A number of the description by dotted path ("timing.startStage"); fallback when a step is
+    // missing or the value found is not a number.
+    float number(const char* path, float fallback) const;
+    // "players"."spawn": x and z default 0, y 0.1.
+    Vec3 spawnPoint() const;
+    // How far p has come along the checkpoint's ground path (from the spawn point for
+    // checkpoint 0), held to [0, 1]; 0 outside the list.
+    float checkpointProgress(int32_t checkpoint, const Vec3& p) const;
+    CheckpointSegment checkpointSegment(int32_t checkpoint) const;
+    NextCheckpoints nextCheckpoints(int32_t checkpoint) const;
+    // The lowest floor quad of the checkpoint holding (x, z), else the one with the nearest
+    // centre, else the spawn point's height.
+    float floorHeightAt(int32_t checkpoint, float x, float z) const;
+
     std::string id;
     nlohmann::json description;            // the whole description as merged with the overlay
     std::vector<CheckpointDef> checkpoints;

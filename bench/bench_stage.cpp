@@ -1,0 +1,122 @@
+// The stage core's per-step costs: collision queries over full geometry tables (80 floors, 80
+// walls, 100 boxes), the worst steering case and one step's queries for 24 characters.
+#include "gameplay/stage/stage_geometry.h"
+
+#include "report.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using vexa::Vec3;
+using vexa::gameplay::StageGeometry;
+
+// Full tables spread over a 100 m street, so that a query near its middle scans every entry.
+std::unique_ptr<StageGeometry> fullGeometry() {
+    auto g = std::make_unique<StageGeometry>();
+    for (int i = 0; i < StageGeometry::kMaxFloors; ++i) {
+        const float x = float(i) * 1.25f;
+        StageGeometry::makeFloor(g->floors[i], i % 2 ? i : -1, x, -6, x + 1, -6, x + 1, 6, x, 6, float(i % 3) * 0.1f);
+        g->floorLists[0][i] = i;
+    }
+    g->floorCount = g->floorListCount[0] = StageGeometry::kMaxFloors;
+    for (int i = 0; i < StageGeometry::kMaxWalls; ++i) {
+        const float x = float(i) * 1.25f;
+        StageGeometry::makeWall(g->walls[i], x, 7, x + 1, 8, 0, 4, 0.3f);
+        g->wallLists[0][i] = i;
+    }
+    g->wallCount = g->wallListCount[0] = StageGeometry::kMaxWalls;
+    for (int i = 0; i < StageGeometry::kMaxBoxes; ++i) {
+        g->boxes[i] = {float(i), 0.0f, 9.0f, 0.3f, 1.0f, 0.3f, 0.05f, i};
+    }
+    g->boxCount = StageGeometry::kMaxBoxes;
+    return g;
+}
+
+// Runs one query per iteration and reports the mean time of one call.
+template <typename Query>
+void timeQueries(benchmark::State& state, const char* name, Query query) {
+    long long calls = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        query(calls);
+        ++calls;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (calls > 0) {
+        vexa::bench::report(name, seconds * 1e6 / double(calls), "us per query");
+    }
+}
+
+Vec3 sample(long long i) {
+    return {float(i % 97) + 0.3f, 0.5f, float(i % 11) - 5.0f};
+}
+
+void floorUnderFull(benchmark::State& state) {
+    const auto g = fullGeometry();
+    timeQueries(state, "floorUnder, 80 floors", [&](long long i) { benchmark::DoNotOptimize(g->floorUnder(0, sample(i))); });
+}
+BENCHMARK(floorUnderFull);
+
+void crossesWallFull(benchmark::State& state) {
+    const auto g = fullGeometry();
+    timeQueries(state, "crossesWall, 80 walls", [&](long long i) {
+        const Vec3 from = sample(i);
+        benchmark::DoNotOptimize(g->crossesWall(0, from, {from.x + 0.1f, from.y, from.z + 0.1f}, -1));
+    });
+}
+BENCHMARK(crossesWallFull);
+
+void clampMoveXFull(benchmark::State& state) {
+    const auto g = fullGeometry();
+    timeQueries(state, "clampMoveX, 100 boxes", [&](long long i) {
+        benchmark::DoNotOptimize(g->clampMoveX({0.1f, 0, 0.1f}, sample(i), 0.0f));
+    });
+}
+BENCHMARK(clampMoveXFull);
+
+void steerAroundBlocked(benchmark::State& state) {
+    // A character shut in by a box: every direct and rotated step of both walks is blocked.
+    auto g = fullGeometry();
+    g->boxes[0] = {50.0f, 0.0f, 0.0f, 0.05f, 2.0f, 0.05f, 2.0f, 0};
+    timeQueries(state, "steerAround from mode 0, every rotation blocked", [&](long long) {
+        int mode = 0;
+        benchmark::DoNotOptimize(g->steerAround({50.1f, 1, 0}, {60, 1, 0}, mode));
+    });
+}
+BENCHMARK(steerAroundBlocked);
+
+void stepOf24Characters(benchmark::State& state) {
+    const auto g = fullGeometry();
+    long long steps = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int c = 0; c < 24; ++c) {
+            const Vec3 pos = sample(steps * 24 + c);
+            const Vec3 move{0.05f, 0.0f, 0.03f};
+            Vec3 to{pos.x + move.x, pos.y, pos.z + move.z};
+            benchmark::DoNotOptimize(g->floorUnder(0, pos));
+            benchmark::DoNotOptimize(g->floorUnder(0, to));
+            benchmark::DoNotOptimize(g->segmentBlockedByWall(0, pos, to, -1));
+            Vec3 back{pos.x - move.x, pos.y, pos.z - move.z};
+            benchmark::DoNotOptimize(g->segmentBlockedByWall(0, pos, back, -1));
+            benchmark::DoNotOptimize(g->clampMoveX(move, pos, 0.0f));
+            benchmark::DoNotOptimize(g->clampMoveZ(move, pos, 0.0f));
+            int mode = 0;
+            benchmark::DoNotOptimize(g->steerAround(pos, {pos.x + 2.0f, pos.y, pos.z}, mode));
+        }
+        ++steps;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (steps > 0) {
+        vexa::bench::report("one step's queries of 24 characters", seconds * 1e3 / double(steps), "ms per step");
+    }
+}
+BENCHMARK(stepOf24Characters);
+
+}  // namespace
+
+VEXA_BENCH_MAIN()
