@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the normal build, then the AddressSanitizer and
-# UndefinedBehaviorSanitizer build. GL runs on Mesa's llvmpipe; the X11 tests use an Xvfb
+# UndefinedBehaviorSanitizer build, a short run of every fuzz target (clang and libFuzzer). GL runs on Mesa's llvmpipe; the X11 tests use an Xvfb
 # started here and stopped by its process id.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +31,11 @@ bash scripts/build.sh build-asan -DVEXA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 || status=1
+
+echo "== fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)"
+cmake -S . -B build-fuzz -G Ninja -DVEXA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+cmake --build build-fuzz --target fuzz
+python3 tests/fuzz/run_fuzz.py build-fuzz "${VEXA_FUZZ_SECONDS:-15}" || status=1
 
 echo "== loading-screen tests with ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DVEXA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -36,6 +36,27 @@ std::string pageFile(const json& pages, std::string_view language) {
 MovesPage::MovesPage() = default;
 MovesPage::~MovesPage() = default;
 
+std::string MovesPage::readChoice(std::istream& in, std::string_view language) {
+    try {
+        const json doc = json::parse(in);
+        const json pages = doc.value("pages", json::object());
+        if (!pages.is_object()) {
+            throw std::runtime_error("\"pages\" is not an object");
+        }
+        std::string file = pageFile(pages, language);
+        if (file.empty()) {
+            return file;
+        }
+        fadeIn = doc.value("fadeIn", fadeIn);
+        promptAfter = doc.value("promptAfter", promptAfter);
+        promptY = doc.value("promptY", promptY);
+        return file;
+    } catch (const std::exception& e) {
+        logWarn("moves: moves.json: {}", e.what());
+        return {};
+    }
+}
+
 bool MovesPage::load(const std::filesystem::path& assetsRoot, std::string_view language) {
     page.reset();
     if (assetsRoot.empty()) {
@@ -46,22 +67,8 @@ bool MovesPage::load(const std::filesystem::path& assetsRoot, std::string_view l
     if (!in) {
         return false;
     }
-    std::string file;
-    try {
-        const json doc = json::parse(in);
-        const json pages = doc.value("pages", json::object());
-        if (!pages.is_object()) {
-            throw std::runtime_error("\"pages\" is not an object");
-        }
-        file = pageFile(pages, language);
-        if (file.empty()) {
-            return false;
-        }
-        fadeIn = doc.value("fadeIn", fadeIn);
-        promptAfter = doc.value("promptAfter", promptAfter);
-        promptY = doc.value("promptY", promptY);
-    } catch (const std::exception& e) {
-        logWarn("moves: moves.json: {}", e.what());
+    const std::string file = readChoice(in, language);
+    if (file.empty()) {
         return false;
     }
     auto texture = std::make_unique<gl::Texture>();

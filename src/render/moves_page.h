@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ public:
     // Frees the current page, then loads the page of the language (else the English one). False
     // when there is none; an unreadable picture or a malformed moves.json is logged.
     bool load(const std::filesystem::path& assetsRoot, std::string_view language);
+    // Reads moves.json: the picture's file name for the language (else the English one) and the
+    // timing. Empty when the file names no picture for either; a malformed file is logged.
+    std::string readChoice(std::istream& in, std::string_view language);
     // The page covering the window with its aspect kept (cropped), faded in, and the prompt
     // blinking at promptY once promptAfter seconds have passed. Call with a GL context current.
     void draw(render::RenderWorld& world, int width, int height, float seconds, const render::Font* font,
