@@ -20,25 +20,20 @@ constexpr size_t voices = 32;
 constexpr size_t secondFrames = 48000;
 constexpr size_t block = 800;
 
-// The generated pack: VEXA_TEST_PACK names its data folder, else "data" here.
-std::filesystem::path packAudio(const char* name) {
-    const char* pack = std::getenv("VEXA_TEST_PACK");
-    return std::filesystem::path(pack ? pack : "data") / "TheVexa" / "assets" / "audio" / name;
-}
-
-// The pack's effects (mono, 44.1 kHz) and its stereo music, played looping by 32 voices.
-void addVoices(vexa::Mixer& mixer) {
+// The pack's effects (mono, 44.1 kHz) and its stereo music, played looping by 32 voices; false
+// with the file in missing when one of them does not decode.
+bool addVoices(vexa::Mixer& mixer, std::string& missing) {
     const char* names[] = {"sfx/hblow1.wav", "sfx/hblow4.wav", "sfx/hfall1.wav", "sfx/hwind2.wav",
                            "sfx/hpoints1.wav", "sfx/hlifeup.wav", "music/theme.flac", "music/optiongate.mp3"};
     std::vector<std::shared_ptr<const vexa::Pcm>> sounds;
     for (const char* name : names) {
-        auto pcm = vexa::decodeSoundFile(packAudio(name).string());
-        if (pcm) {
-            sounds.push_back(pcm);
+        const std::filesystem::path path = vexa::bench::packAssets() / "audio" / name;
+        auto pcm = vexa::decodeSoundFile(path.string());
+        if (!pcm) {
+            missing = path.string();
+            return false;
         }
-    }
-    if (sounds.empty()) {
-        return;
+        sounds.push_back(pcm);
     }
     for (size_t i = 0; i < voices; ++i) {
         const int id = mixer.addSound(sounds[i % sounds.size()]);
@@ -49,11 +44,16 @@ void addVoices(vexa::Mixer& mixer) {
         mixer.setLooping(id, true);
         mixer.start(id);
     }
+    return true;
 }
 
 void mixSecond(benchmark::State& state) {
     vexa::Mixer mixer(48000);
-    addVoices(mixer);
+    std::string missing;
+    if (!addVoices(mixer, missing)) {
+        vexa::bench::setupFailed(state, "the pack's sound " + missing + " does not decode (VEXA_TEST_PACK?)");
+        return;
+    }
     std::vector<float> out(block * 2);
     double seconds = 0.0;
     double fastest = 1e9;  // the least disturbed round: other work on the machine only adds

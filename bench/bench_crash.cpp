@@ -57,20 +57,40 @@ void fopenFclose(benchmark::State& state) {
     state.SetLabel(std::string(kBuild) + (vexa::fileTraceOn() ? ", trace on" : ", trace off"));
 }
 
+// The file the loops open, made in the bench folder; false (the benchmark failed) when it cannot be.
+bool fileReady(benchmark::State& state) {
+    const std::filesystem::path path = benchFolder() / "file.txt";
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        vexa::bench::setupFailed(state, "cannot open " + path.string());
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
 void traceOff(benchmark::State& state) {
+    if (!fileReady(state)) {
+        return;
+    }
     fopenFclose(state);
     vexa::bench::report(std::string("fopen_fclose_trace_off_") + kBuild, pairNanoseconds(), "ns");
 }
 
 void traceOn(benchmark::State& state) {
+    if (!fileReady(state)) {
+        return;
+    }
     if (!vexa::fileTraceOn()) {
         setenv("VEXA_FILE_TRACE", (benchFolder() / "trace.txt").c_str(), 1);
         vexa::installFileTrace();
     }
-    fopenFclose(state);
-    if (vexa::fileTraceOn()) {
-        vexa::bench::report("fopen_fclose_trace_on", pairNanoseconds(), "ns");
+    if (!vexa::fileTraceOn()) {
+        vexa::bench::setupFailed(state, "the file trace did not start");
+        return;
     }
+    fopenFclose(state);
+    vexa::bench::report("fopen_fclose_trace_on", pairNanoseconds(), "ns");
 }
 
 }  // namespace

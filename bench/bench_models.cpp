@@ -16,10 +16,26 @@
 
 namespace {
 
-std::filesystem::path bipedPath() {
-    const char* pack = std::getenv("VEXA_TEST_PACK");
-    const std::filesystem::path data = pack ? std::filesystem::path(pack) : std::filesystem::path(VEXA_PACK_DIR);
-    return data / "TheVexa" / "assets" / "models" / "characters" / "biped.glb";
+std::filesystem::path bipedPath() { return vexa::bench::packAssets() / "models" / "characters" / "biped.glb"; }
+
+std::vector<unsigned char> bipedBytes() {
+    std::ifstream in(bipedPath(), std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Parses the biped and checks it has the clips the poses play; false (the benchmark failed)
+// when it cannot.
+bool loadBiped(benchmark::State& state, vexa::scene::Model& model) {
+    vexa::scene::ModelStaging staging;
+    if (!model.parse(bipedPath(), staging)) {
+        vexa::bench::setupFailed(state, "cannot load " + bipedPath().string() + " (VEXA_TEST_PACK?)");
+        return false;
+    }
+    if (model.findAnimation("walk") < 0 || model.findAnimation("idle") < 0) {
+        vexa::bench::setupFailed(state, bipedPath().string() + " has no walk or no idle clip");
+        return false;
+    }
+    return true;
 }
 
 bool ignoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
@@ -28,8 +44,11 @@ bool ignoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, i
 }
 
 void gltfLibraryLoad(benchmark::State& state) {
-    std::ifstream in(bipedPath(), std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes = bipedBytes();
+    if (bytes.empty()) {
+        vexa::bench::setupFailed(state, "cannot read " + bipedPath().string() + " (VEXA_TEST_PACK?)");
+        return;
+    }
     for (auto _ : state) {
         tinygltf::TinyGLTF loader;
         loader.SetImageLoader(ignoreImage, nullptr);
@@ -42,6 +61,10 @@ void gltfLibraryLoad(benchmark::State& state) {
 }
 
 void ourParse(benchmark::State& state) {
+    vexa::scene::Model biped;
+    if (!loadBiped(state, biped)) {
+        return;
+    }
     for (auto _ : state) {
         vexa::scene::Model model;
         vexa::scene::ModelStaging staging;
@@ -51,8 +74,9 @@ void ourParse(benchmark::State& state) {
 
 void twentyPoses(benchmark::State& state) {
     vexa::scene::Model model;
-    vexa::scene::ModelStaging staging;
-    model.parse(bipedPath(), staging);
+    if (!loadBiped(state, model)) {
+        return;
+    }
     std::vector<vexa::scene::Pose> poses(20, model.restPose());
     const vexa::scene::Animation& walk = model.animations[size_t(model.findAnimation("walk"))];
     const vexa::scene::Animation& idle = model.animations[size_t(model.findAnimation("idle"))];
@@ -87,9 +111,12 @@ double medianMs(Fn fn, int runs) {
 }
 
 void headlines(benchmark::State& state) {
+    vexa::scene::Model model;
+    if (!loadBiped(state, model)) {
+        return;
+    }
     for (auto _ : state) {
-        std::ifstream in(bipedPath(), std::ios::binary);
-        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<unsigned char> bytes = bipedBytes();
         // Alternated run by run, so that both sides see the same load of a shared machine.
         std::vector<double> libraryMs;
         std::vector<double> oursMs;
@@ -110,9 +137,6 @@ void headlines(benchmark::State& state) {
         }
         const double library = vexa::bench::percentile(libraryMs, 0.5);
         const double ours = vexa::bench::percentile(oursMs, 0.5);
-        vexa::scene::Model model;
-        vexa::scene::ModelStaging staging;
-        model.parse(bipedPath(), staging);
         std::vector<vexa::scene::Pose> poses(20, model.restPose());
         const auto& walk = model.animations[size_t(model.findAnimation("walk"))];
         const auto& idle = model.animations[size_t(model.findAnimation("idle"))];

@@ -50,13 +50,13 @@ void layText(const render::Font& font, render::RenderWorld& world) {
 void overlayFrame(benchmark::State& state) {
     test::GlContext gl(test::testWindowParams(kWidth, kHeight));
     if (!gl.ok()) {
-        state.SkipWithError("no GL context");
+        vexa::bench::setupFailed(state, "no GL context");
         return;
     }
     {
         render::ClassicPipeline pipeline;
         if (!pipeline.init()) {
-            state.SkipWithError("the pipeline did not start");
+            vexa::bench::setupFailed(state, "the pipeline did not start");
             return;
         }
         gl::Texture atlas;

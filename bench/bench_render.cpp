@@ -73,13 +73,13 @@ Mat4 translation(float x, float y, float z) {
 void scenePass(benchmark::State& state) {
     test::GlContext gl(test::testWindowParams(kWidth, kHeight));
     if (!gl.ok()) {
-        state.SkipWithError("no GL context");
+        vexa::bench::setupFailed(state, "no GL context");
         return;
     }
     {
         render::ClassicPipeline pipeline;
         if (!pipeline.init()) {
-            state.SkipWithError("the pipeline did not start");
+            vexa::bench::setupFailed(state, "the pipeline did not start");
             return;
         }
         const auto grid = makeGrid();

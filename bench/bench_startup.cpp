@@ -56,7 +56,7 @@ void startupToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         const StartupRun run = startOnce(dir);
         if (!run.ok) {
-            state.SkipWithError("the testbed run failed");
+            vexa::bench::setupFailed(state, "the testbed run failed: " + testbed().string());
             return;
         }
         times.push_back(run.ms);

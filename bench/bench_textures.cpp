@@ -28,7 +28,7 @@ std::vector<fs::path> benchFiles() {
     std::vector<fs::path> files;
     for (int n = 0; n < 64; ++n) {
         const std::string name = "bench_" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".png";
-        files.push_back(vexa::test::packAssets() / "textures/original" / name);
+        files.push_back(vexa::bench::packAssets() / "textures/original" / name);
     }
     return files;
 }
@@ -41,6 +41,10 @@ double serialMs = 0.0;
 
 void serialLoad(benchmark::State& state) {
     vexa::test::GlContext gl;
+    if (!gl.ok()) {
+        vexa::bench::setupFailed(state, "no GL context");
+        return;
+    }
     const auto files = benchFiles();
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -48,7 +52,7 @@ void serialLoad(benchmark::State& state) {
         for (const fs::path& file : files) {
             auto texture = std::make_unique<vexa::gl::Texture>();
             if (!texture->load(file, kDesc)) {
-                state.SkipWithError("a bench texture did not load");
+                vexa::bench::setupFailed(state, file.string() + " did not load (VEXA_TEST_PACK?)");
                 return;
             }
             textures.push_back(std::move(texture));
@@ -63,13 +67,21 @@ void serialLoad(benchmark::State& state) {
 // made. The main thread's busy time is the asking plus the taking; waiting between polls is idle.
 void loaderLoad(benchmark::State& state) {
     vexa::test::GlContext gl;
+    if (!gl.ok()) {
+        vexa::bench::setupFailed(state, "no GL context");
+        return;
+    }
     const auto files = benchFiles();
     for (auto _ : state) {
         vexa::SharedContext shared = gl.window().createSharedContext();
+        bool failed = false;
         {
-            vexa::gl::Loader loader([shared] { return shared.makeCurrent(); }, [shared] { shared.release(); },
-                                    kWorkers);
-            loader.waitGl();
+            vexa::gl::Loader loader([shared] { return shared.context && shared.makeCurrent(); },
+                                    [shared] { shared.release(); }, kWorkers);
+            if (!loader.waitGl()) {
+                vexa::bench::setupFailed(state, "the loader has no GL context");
+                failed = true;
+            }
             const auto start = Clock::now();
             double busyMs = 0.0;
             auto busyStart = Clock::now();
@@ -79,12 +91,16 @@ void loaderLoad(benchmark::State& state) {
             busyMs += msSince(busyStart);
             std::vector<std::unique_ptr<vexa::gl::Texture>> textures;
             std::vector<bool> taken(files.size(), false);
-            while (textures.size() < files.size()) {
+            while (!failed && textures.size() < files.size()) {
                 bool tookAny = false;
-                for (size_t i = 0; i < files.size(); ++i) {
+                for (size_t i = 0; i < files.size() && !failed; ++i) {
                     busyStart = Clock::now();
                     if (!taken[i] && loader.isMade(files[i])) {
                         textures.push_back(loader.take(files[i]));
+                        if (!textures.back()) {
+                            vexa::bench::setupFailed(state, files[i].string() + " did not load (VEXA_TEST_PACK?)");
+                            failed = true;
+                        }
                         taken[i] = true;
                         tookAny = true;
                     }
@@ -95,13 +111,15 @@ void loaderLoad(benchmark::State& state) {
                 }
             }
             const double wallMs = msSince(start);
-            vexa::bench::report("loader load, 64 textures, 4 workers", wallMs, "ms");
-            if (serialMs > 0.0) {
-                vexa::bench::report("loader speed-up over serial (goal >= 2.5)", serialMs / wallMs, "x");
-                vexa::bench::report("main thread busy, share of serial time (goal < 20)", 100.0 * busyMs / serialMs,
-                                    "%");
+            if (!failed) {
+                vexa::bench::report("loader load, 64 textures, 4 workers", wallMs, "ms");
+                if (serialMs > 0.0) {
+                    vexa::bench::report("loader speed-up over serial (goal >= 2.5)", serialMs / wallMs, "x");
+                    vexa::bench::report("main thread busy, share of serial time (goal < 20)",
+                                        100.0 * busyMs / serialMs, "%");
+                }
+                vexa::bench::report("main thread busy", busyMs, "ms");
             }
-            vexa::bench::report("main thread busy", busyMs, "ms");
         }
         gl.window().destroySharedContext(shared);
     }

@@ -11,16 +11,13 @@
 
 namespace {
 
-std::filesystem::path introVideo(const char* name) {
-    const char* pack = std::getenv("VEXA_TEST_PACK");
-    return std::filesystem::path(pack ? pack : "data") / "TheVexa" / "assets" / "video" / name;
-}
+std::filesystem::path introVideo(const char* name) { return vexa::bench::packAssets() / "video" / name; }
 
 // Each iteration advances by one frame time, so it decodes and converts one frame.
 void decodeFrames(benchmark::State& state, const char* name, const std::string& figure) {
     vexa::VideoPlayer player;
     if (!player.open(introVideo(name))) {
-        state.SkipWithError("cannot open the intro video (set VEXA_TEST_PACK to <build>/data)");
+        vexa::bench::setupFailed(state, "cannot open " + introVideo(name).string() + " (VEXA_TEST_PACK?)");
         return;
     }
     double seconds = 0;
@@ -32,15 +29,21 @@ void decodeFrames(benchmark::State& state, const char* name, const std::string& 
         frames += shown ? 1 : 0;
         if (player.finished()) {
             state.PauseTiming();
-            player.open(introVideo(name));
+            const bool reopened = player.open(introVideo(name));
             state.ResumeTiming();
+            if (!reopened) {
+                vexa::bench::setupFailed(state, "cannot open " + introVideo(name).string() + " again");
+                return;
+            }
         }
     }
-    if (frames > 0) {
-        const double ms = seconds * 1000.0 / double(frames);
-        vexa::bench::report(figure + " per frame", ms, "ms");
-        vexa::bench::report(figure + " share of a 30 fps frame", ms / (1000.0 / 30) * 100.0, "%");
+    if (frames == 0) {
+        vexa::bench::setupFailed(state, introVideo(name).string() + " showed no frame");
+        return;
     }
+    const double ms = seconds * 1000.0 / double(frames);
+    vexa::bench::report(figure + " per frame", ms, "ms");
+    vexa::bench::report(figure + " share of a 30 fps frame", ms / (1000.0 / 30) * 100.0, "%");
 }
 
 void BM_DecodeIntroMp4(benchmark::State& state) { decodeFrames(state, "intro.mp4", "intro.mp4 decode to RGBA"); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct Figure {
 
 std::vector<Figure>& figures() {
     static std::vector<Figure> list;
+    return list;
+}
+
+std::vector<std::string>& failures() {
+    static std::vector<std::string> list;
     return list;
 }
 
@@ -36,6 +42,16 @@ void report(const std::string& name, double value, const std::string& unit) {
     figures().push_back({name, value, unit});
 }
 
+void setupFailed(benchmark::State& state, const std::string& why) {
+    state.SkipWithError(why.c_str());
+    failures().push_back(why);
+}
+
+std::filesystem::path packAssets() {
+    const char* pack = std::getenv("VEXA_TEST_PACK");
+    return std::filesystem::path(pack ? pack : VEXA_PACK_DIR) / "TheVexa" / "assets";
+}
+
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
@@ -46,6 +62,12 @@ int run(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!failures().empty()) {
+        for (const std::string& why : failures()) {
+            std::fprintf(stderr, "setup failed: %s\n", why.c_str());
+        }
+        return 1;
+    }
     for (const Figure& f : figures()) {
         std::printf("%s: %.4g %s\n", f.name.c_str(), f.value, f.unit.c_str());
     }
