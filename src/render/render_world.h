@@ -29,7 +29,7 @@ struct TrailPoint {
     const void* trails = nullptr;   // the trails object
     int32_t trail = 0;              // trail index
     Vec3 point;                     // last sample point
-    uint32_t color = 0;             // 0xAARRGGBB
+    std::array<float, 3> color{};   // the trail's colour: r, g, b
 };
 
 // A drop of a blood emitter.

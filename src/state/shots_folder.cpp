@@ -11,39 +11,47 @@
 namespace vexa {
 namespace {
 
-const std::optional<std::string>& shotsFolder() {
-    static const std::optional<std::string> folder = []() -> std::optional<std::string> {
-        const char* value = std::getenv("VEXA_SHOTS");
-        if (value == nullptr) {
-            return std::nullopt;
+// VEXA_SHOTS as read at the first use, and the numbering so far.
+struct ShotsFolder {
+    bool read = false;
+    std::optional<std::string> folder;  // unset: no numbered shots
+    bool folderMade = false;
+    int32_t counter = 0;
+};
+
+ShotsFolder& shots() {
+    static ShotsFolder state;
+    if (!state.read) {
+        state.read = true;
+        if (const char* value = std::getenv("VEXA_SHOTS")) {
+            state.folder = std::string(value);
         }
-        return std::string(value);
-    }();
-    return folder;
+    }
+    return state;
 }
 
 }  // namespace
 
 bool shotsEnabled() {
-    return shotsFolder().has_value();
+    return shots().folder.has_value();
 }
 
 // Paths are UTF-8 bytes on this platform, so the narrow forms carry them unchanged.
 std::string nextShotPath(const std::string& name) {
-    static bool folderMade = false;
-    static int32_t counter = 0;
-    const auto& folder = shotsFolder();
-    if (!folder) {
+    ShotsFolder& state = shots();
+    if (!state.folder) {
         return {};
     }
-    const std::filesystem::path dir = std::filesystem::path(*folder);
-    if (!folderMade) {
-        folderMade = true;
+    const std::filesystem::path dir = std::filesystem::path(*state.folder);
+    if (!state.folderMade) {
+        state.folderMade = true;
         std::error_code error;
         std::filesystem::create_directories(dir, error);
     }
-    const std::string file = fmt::format("{:03d}_{}.png", counter++, name);
+    const std::string file = fmt::format("{:03d}_{}.png", state.counter++, name);
     return (dir / file).string();
 }
+
+void rereadShotsFolder() { shots() = ShotsFolder{}; }
 
 }  // namespace vexa

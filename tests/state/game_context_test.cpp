@@ -1,5 +1,6 @@
 #include "state/game_context.h"
 
+#include "state/shots_folder.h"
 #include "state/test_states.h"
 #include "support/test_support.h"
 
@@ -104,8 +105,15 @@ TEST(GameContext, OptionPointersAreNullUnlessTheEditionOffersThem) {
     EXPECT_EQ(context.detailOption, &config.detailOption);
 }
 
+// Sets VEXA_SHOTS (null: removes it) for one test, its numbering from 0.
+struct ShotsSwitch {
+    explicit ShotsSwitch(const char* folder) : env("VEXA_SHOTS", folder) { rereadShotsFolder(); }
+    ~ShotsSwitch() { rereadShotsFolder(); }
+    test::ScopedEnv env;
+};
+
 TEST(GameContext, ShotRequestsNeedVexaShots) {
-    unsetenv("VEXA_SHOTS");
+    const ShotsSwitch none(nullptr);
     GameContext context;
     context.requestShot("menu");
     EXPECT_TRUE(context.screenshotRequest.empty());
@@ -114,7 +122,7 @@ TEST(GameContext, ShotRequestsNeedVexaShots) {
 TEST(GameContext, ShotRequestsAreNumberedInTheShotsFolder) {
     test::TempDir dir;
     const auto folder = dir / "shots" / "deeper";
-    setenv("VEXA_SHOTS", folder.c_str(), 1);
+    const ShotsSwitch shots(folder.c_str());
     GameContext context;
     context.requestShot("menu");
     context.requestShot("stage1");  // replaces the first, whose number is lost

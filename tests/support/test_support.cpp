@@ -1,30 +1,19 @@
 #include "support/test_support.h"
 
 #include "core/base/log.h"
+#include "platform/child_process.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
-
-extern char** environ;
 
 namespace vexa::test {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexa-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        throw std::runtime_error("mkdtemp failed");
+TempDir::TempDir() : path_(makeUniqueFolder(std::filesystem::temp_directory_path() / "vexa-test-")) {
+    if (path_.empty()) {
+        throw std::runtime_error("no temporary folder could be made");
     }
-    path_ = pattern;
 }
 
 TempDir::~TempDir() {
@@ -98,8 +87,7 @@ namespace {
 
 std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& extra) {
     std::map<std::string, std::string> all;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
+    for (const std::string& entry : environmentEntries()) {
         const size_t eq = entry.find('=');
         if (eq != std::string::npos) {
             all[entry.substr(0, eq)] = entry.substr(eq + 1);
@@ -119,75 +107,26 @@ std::vector<std::string> mergedEnvironment(const std::map<std::string, std::stri
     return out;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (std::string& t : texts) {
-        out.push_back(t.data());
-    }
-    out.push_back(nullptr);
-    return out;
-}
-
 }  // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
                          const std::map<std::string, std::string>& env, double timeoutSeconds) {
     TempDir io;
-    const std::string outPath = (io.path() / "out").string();
-    const std::string errPath = (io.path() / "err").string();
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!cwd.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    }
-    // A child started from a test gets default signal dispositions, whatever the shell left us.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-
-    std::vector<std::string> args = argv;
-    std::vector<std::string> envs = mergedEnvironment(env);
-    std::vector<char*> argp = pointers(args);
-    std::vector<char*> envp = pointers(envs);
-
+    ChildOptions options;
+    options.folder = cwd;
+    options.environment = mergedEnvironment(env);
+    options.out = io / "out";
+    options.err = io / "err";
+    const ChildEnd end = runChild(argv, options, timeoutSeconds);
     ProcessResult result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, args[0].c_str(), &actions, &attr, argp.data(), envp.data()) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
+    if (!end.started) {
         return result;
     }
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            result.timedOut = true;
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (WIFEXITED(status)) {
-        result.exitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
-    }
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
+    result.exitCode = end.exitCode;
+    result.signal = end.signal;
+    result.timedOut = end.timedOut;
+    result.out = readFile(options.out);
+    result.err = readFile(options.err);
     return result;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 // The pipeline factory reads the edition's configuration without changing it.
 std::unique_ptr<render::IRenderPipeline> choose(const AppConfig& config, const std::string& name, Settings& settings) {
-    return render::choosePipeline(const_cast<AppConfig&>(config), name, settings);
+    return render::choosePipeline(config, name, settings);
 }
 
 }  // namespace

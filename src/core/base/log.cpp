@@ -59,6 +59,12 @@ void logOpen(const char* path, bool append) {
     state.file = std::fopen(path, append ? "a" : "w");
 }
 
+void logRereadSwitches() {
+    LoggerState& state = logger();
+    std::lock_guard lock(state.mutex);
+    state.started = false;
+}
+
 void logWrite(int level, std::string_view text) {
     LoggerState& state = logger();
     std::lock_guard lock(state.mutex);

@@ -29,6 +29,10 @@ void logWrite(int level, std::string_view text);
 // about 100 ms and then writes without it, since the holder may be the thread that crashed.
 void logCrashLine(std::string_view text);
 
+// VEXA_LOG_TIME is read at the first line of the process; this forgets it, so the next line reads
+// it again and its times count from there (for tests that run many cases in one process).
+void logRereadSwitches();
+
 // The one log mutex. Held by every line; exposed so tests can hold it the way a crashing
 // thread might.
 std::mutex& logMutex();

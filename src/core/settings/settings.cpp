@@ -1,6 +1,5 @@
 #include "core/settings/settings.h"
 
-#include "core/base/app_config.h"
 #include "core/base/log.h"
 #include "platform/app_data.h"
 #include "platform/durable_file.h"
@@ -202,20 +201,6 @@ bool Settings::save(const std::filesystem::path& path) const {
 
 std::filesystem::path settingsPath(const std::string& name) {
     return appDataFolder() / name / "settings.json";
-}
-
-void applyEditionSwitches(Settings& settings, const AppConfig& config, bool settingsGiven) {
-    if (config.fullscreenFirstRun && !settingsGiven && !settings.hadFullscreenWidth) {
-        settings.fullscreen = true;
-    }
-    if (config.forceWidescreen && !settingsGiven) {
-        settings.widescreen = true;
-    }
-    if (config.fixedPicture) {
-        const Settings defaults;
-        settings.brightness = defaults.brightness;
-        settings.contrast = defaults.contrast;
-    }
 }
 
 }  // namespace vexa

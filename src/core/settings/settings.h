@@ -9,8 +9,6 @@
 
 namespace vexa {
 
-struct AppConfig;
-
 struct Settings {
     // The defaults below; the edition's hook and the load adjust them.
     Settings() = default;
@@ -59,9 +57,5 @@ struct Settings {
 
 // <application-data folder>/<name>/settings.json; name is the edition's name ("TheVexaDemo").
 std::filesystem::path settingsPath(const std::string& name);
-
-// The edition's switches applied right after the load: full screen when the file had no
-// full-screen width, wide screen always, the picture reset. settingsGiven: "--settings" was used.
-void applyEditionSwitches(Settings& settings, const AppConfig& config, bool settingsGiven);
 
 }  // namespace vexa

@@ -3,12 +3,29 @@
 #include "core/timing/env_number.h"
 #include "core/timing/perf_counter.h"
 
+#include <optional>
+
 namespace vexa {
 
-double fixedFrameDt() {
-    static const double value = envNumber("VEXA_FRAME_DT", 0.0);
+namespace {
+
+// Read on the main thread only, at the first frame.
+std::optional<double>& fixedFrameDtRead() {
+    static std::optional<double> value;
     return value;
 }
+
+}  // namespace
+
+double fixedFrameDt() {
+    std::optional<double>& value = fixedFrameDtRead();
+    if (!value) {
+        value = envNumber("VEXA_FRAME_DT", 0.0);
+    }
+    return *value;
+}
+
+void rereadFixedFrameDt() { fixedFrameDtRead().reset(); }
 
 float FrameTimer::tick(float scale) {
     return tickAt(perfCounter(), perfFrequency(), scale);

@@ -20,5 +20,7 @@ public:
 
 // VEXA_FRAME_DT as a number, read once per process; 0 when unset or not a number.
 double fixedFrameDt();
+// Forgets the value read, so the next call reads VEXA_FRAME_DT again (for tests).
+void rereadFixedFrameDt();
 
 }  // namespace vexa

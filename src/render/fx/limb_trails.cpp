@@ -195,9 +195,6 @@ void LimbTrails::draw(render::RenderWorld& world) {
     if (!built) {
         return;
     }
-    // The colour's bytes back from their fractions of 255.
-    auto byteOf = [](float c) { return static_cast<uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
-    const uint32_t argb = 0xFF000000u | byteOf(color[0]) << 16 | byteOf(color[1]) << 8 | byteOf(color[2]);
     for (int i = 0; i < kTrails; ++i) {
         const LimbTrail& t = trails[i];
         if (!t.active) {
@@ -205,7 +202,7 @@ void LimbTrails::draw(render::RenderWorld& world) {
         }
         fx::SpriteSet::draw(currentSet(i), world);
         if (t.variant == 0 && !t.stopping && t.hasSample) {
-            world.trailPoints.push_back(TrailPoint{this, i, t.lastSample, argb});
+            world.trailPoints.push_back(TrailPoint{this, i, t.lastSample, {color[0], color[1], color[2]}});
         }
     }
 }

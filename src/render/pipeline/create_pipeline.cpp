@@ -7,7 +7,7 @@
 
 namespace vexa::render {
 
-std::unique_ptr<IRenderPipeline> createPipeline(AppConfig& config, Settings& settings, const std::string& name) {
+std::unique_ptr<IRenderPipeline> createPipeline(const AppConfig& config, Settings& settings, const std::string& name) {
     std::unique_ptr<IRenderPipeline> pipeline;
     if (config.makePipeline) {
         pipeline = config.makePipeline(name, settings);
@@ -23,7 +23,7 @@ std::unique_ptr<IRenderPipeline> createPipeline(AppConfig& config, Settings& set
     return pipeline;
 }
 
-std::unique_ptr<IRenderPipeline> choosePipeline(AppConfig& config, const std::string& name, Settings& settings) {
+std::unique_ptr<IRenderPipeline> choosePipeline(const AppConfig& config, const std::string& name, Settings& settings) {
     std::unique_ptr<IRenderPipeline> pipeline = createPipeline(config, settings, name);
     if (!pipeline && !config.pipelines.empty() && name != config.pipelines.front()) {
         logWarn("render pipeline '{}' unavailable, using '{}'", name, config.pipelines.front());

@@ -47,9 +47,9 @@ public:
 
 // The edition's factory hook alone when set, else "classic" gives the ClassicPipeline; a made
 // pipeline is initialised, and one whose init fails is dropped (logged). Null when none.
-std::unique_ptr<IRenderPipeline> createPipeline(AppConfig& config, Settings& settings, const std::string& name);
+std::unique_ptr<IRenderPipeline> createPipeline(const AppConfig& config, Settings& settings, const std::string& name);
 
 // createPipeline, falling back to the first offered pipeline when the name makes none.
-std::unique_ptr<IRenderPipeline> choosePipeline(AppConfig& config, const std::string& name, Settings& settings);
+std::unique_ptr<IRenderPipeline> choosePipeline(const AppConfig& config, const std::string& name, Settings& settings);
 
 }  // namespace vexa::render

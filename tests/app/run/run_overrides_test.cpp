@@ -79,32 +79,45 @@ TEST(RunOverrides, AWindowedStateSaysSo) {
     EXPECT_EQ(log.count("runs in a window"), 1u);
 }
 
+struct EditionCase {
+    bool fullscreenRule, widescreenRule, pictureRule, settingsGiven, hadWidth;
+    bool fullscreen, widescreen;
+    float brightness;
+};
+
+// The edition's rules: full screen at a first run unless the file had a full-screen width or
+// "--settings" is given, wide screen unless "--settings" is given, the picture always reset.
 TEST(RunOverrides, TheEditionsFirstRunAndPictureRules) {
-    AppConfig config = demoConfig();  // full screen at a first run
-    config.forceWidescreen = true;
-    config.fixedPicture = true;
-    Settings settings;
-    settings.widescreen = false;
-    settings.brightness = 4000.0f;
-    settings.contrast = 1.5f;
-    applyRunOverrides(settings, LaunchOptions{}, config);
-    EXPECT_TRUE(settings.fullscreen);
-    EXPECT_TRUE(settings.widescreen);
-    EXPECT_FLOAT_EQ(settings.brightness, 0.0f);
-    EXPECT_FLOAT_EQ(settings.contrast, 1.0f);
-
-    Settings sized;  // a file with "fullscreenWidth" keeps its mode
-    sized.hadFullscreenWidth = true;
-    applyRunOverrides(sized, LaunchOptions{}, config);
-    EXPECT_FALSE(sized.fullscreen);
-
-    Settings given;  // "--settings" keeps the file's own
-    given.widescreen = false;
-    LaunchOptions options;
-    options.settings = "given.json";
-    applyRunOverrides(given, options, config);
-    EXPECT_FALSE(given.fullscreen);
-    EXPECT_FALSE(given.widescreen);
+    const std::vector<EditionCase> cases = {
+        {true, false, false, false, false, true, false, 2000},
+        {true, false, false, false, true, false, false, 2000},
+        {true, false, false, true, false, false, false, 2000},
+        {false, true, false, false, false, false, true, 2000},
+        {false, true, false, true, false, false, false, 2000},
+        {false, false, true, true, false, false, false, 0},
+        {true, true, true, false, false, true, true, 0},
+    };
+    for (const EditionCase& c : cases) {
+        AppConfig config;
+        config.fullscreenFirstRun = c.fullscreenRule;
+        config.forceWidescreen = c.widescreenRule;
+        config.fixedPicture = c.pictureRule;
+        Settings s;
+        s.widescreen = false;
+        s.brightness = 2000;
+        s.contrast = 1.5f;
+        s.hadFullscreenWidth = c.hadWidth;
+        LaunchOptions options;
+        if (c.settingsGiven) {
+            options.settings = "given.json";
+        }
+        const RunOverrides overrides = applyRunOverrides(s, options, config);
+        EXPECT_EQ(s.fullscreen, c.fullscreen);
+        EXPECT_EQ(overrides.fullscreenFromFile, c.fullscreen);
+        EXPECT_EQ(s.widescreen, c.widescreen);
+        EXPECT_EQ(s.brightness, c.brightness);
+        EXPECT_EQ(s.contrast, c.pictureRule ? 1.0f : 1.5f);
+    }
 }
 
 }  // namespace

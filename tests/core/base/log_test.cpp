@@ -41,14 +41,19 @@ TEST(Log, LinesGoToTheFileAndTheirConsoleStream) {
 }
 
 TEST(Log, TimeFlagEvenEmptyIsReadOnce) {
-    setenv("VEXA_LOG_TIME", "", 1);
     test::LogCapture log;
-    logInfo("first");
-    unsetenv("VEXA_LOG_TIME");
+    {
+        const test::ScopedEnv timed("VEXA_LOG_TIME", "");
+        logRereadSwitches();
+        logInfo("first");
+    }
     logInfo("second");
+    logRereadSwitches();
+    logInfo("third");
     const std::string text = log.text();
     EXPECT_EQ(text.rfind("[info ] first @0 ms\n", 0), 0u) << text;
     EXPECT_NE(text.find("[info ] second @"), std::string::npos) << text;
+    EXPECT_NE(text.find("[info ] third\n"), std::string::npos) << text;
 }
 
 TEST(Log, UnopenableFileKeepsTheConsole) {

@@ -260,38 +260,5 @@ TEST(SettingsTest, SettingsPathFollowsTheApplicationDataFolder) {
     EXPECT_EQ(settingsPath("TheVexaDemo"), std::filesystem::path("./TheVexaDemo/settings.json"));
 }
 
-struct SwitchCase {
-    bool fullscreenRule, widescreenRule, pictureRule, settingsGiven, hadWidth;
-    bool fullscreen, widescreen;
-    float brightness;
-};
-
-TEST(SettingsTest, EditionSwitches) {
-    const std::vector<SwitchCase> cases = {
-        {true, false, false, false, false, true, false, 2000},
-        {true, false, false, false, true, false, false, 2000},
-        {true, false, false, true, false, false, false, 2000},
-        {false, true, false, false, false, false, true, 2000},
-        {false, true, false, true, false, false, false, 2000},
-        {false, false, true, true, false, false, false, 0},
-    };
-    for (const SwitchCase& c : cases) {
-        AppConfig config;
-        config.fullscreenFirstRun = c.fullscreenRule;
-        config.forceWidescreen = c.widescreenRule;
-        config.fixedPicture = c.pictureRule;
-        Settings s;
-        s.widescreen = false;
-        s.brightness = 2000;
-        s.contrast = 1.5f;
-        s.hadFullscreenWidth = c.hadWidth;
-        applyEditionSwitches(s, config, c.settingsGiven);
-        EXPECT_EQ(s.fullscreen, c.fullscreen);
-        EXPECT_EQ(s.widescreen, c.widescreen);
-        EXPECT_EQ(s.brightness, c.brightness);
-        EXPECT_EQ(s.contrast, c.pictureRule ? 1.0f : 1.5f);
-    }
-}
-
 }  // namespace
 }  // namespace vexa

@@ -139,7 +139,9 @@ TEST(LimbTrails, KeysAgeIntoTheQuadsOfTheRibbon) {
     EXPECT_EQ(world.trailPoints[0].trails, &trails);
     EXPECT_EQ(world.trailPoints[0].trail, 0);
     EXPECT_EQ(world.trailPoints[0].point.x, 2.0f);
-    EXPECT_EQ(world.trailPoints[0].color, 0xFF0E2A2Au);
+    const std::array<float, 3> color = {trails.color[0], trails.color[1], trails.color[2]};
+    EXPECT_EQ(world.trailPoints[0].color, color);
+    EXPECT_NEAR(color[0], 0x0E / 255.0f, 1e-6f);
 }
 
 TEST(LimbTrails, MidpointsFillTheGaps) {
