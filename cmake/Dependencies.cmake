@@ -28,6 +28,7 @@ vexa_require_pkg(AVUTIL libavutil libavutil-dev)
 vexa_require_pkg(LZMA liblzma liblzma-dev)
 vexa_require_pkg(SODIUM libsodium libsodium-dev)
 vexa_require_pkg(CURL libcurl libcurl4-openssl-dev)
+vexa_require_pkg(OPENSSL openssl libssl-dev)
 vexa_require_pkg(FMT fmt libfmt-dev)
 pkg_check_modules(LIBDW IMPORTED_TARGET GLOBAL libdw)
 

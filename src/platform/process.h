@@ -17,6 +17,9 @@ unsigned currentProcessId();
 // started, else the system's error number.
 int startProcess(const std::filesystem::path& exe, const std::vector<std::string>& args);
 
+// Writes to a closed connection fail with an error instead of ending the process.
+void ignoreBrokenPipes();
+
 // The system's text for an error number.
 std::string errorText(int error);
 

@@ -8,6 +8,7 @@
 #include "app/run/run_arguments.h"
 #include "app/run/state_registry.h"
 #include "state/state_factory.h"
+#include "platform/process.h"
 #include "update/install.h"
 
 #include <exception>
@@ -22,6 +23,7 @@ int runGame(int argc, char** argv, const AppConfig& config) {
         append = append || std::string(argv[i]) == "--update-wait";
     }
     logOpen(logName.c_str(), append);
+    ignoreBrokenPipes();  // the updater's connections report a closed peer as an error
     update::executablePath();  // read now: an install may move the running file later
     installFileTrace();
     installCrashHandler(dumpFileName(logName).c_str());

@@ -1,0 +1,126 @@
+#include "update/update_hash.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace vexa::update {
+
+namespace {
+
+constexpr size_t kDigestBytes = 16;
+constexpr size_t kFileBlock = 1048576;
+
+void initSodiumOnce() {
+    static const int ready = sodium_init();
+    (void)ready;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string lowerHex(const unsigned char* bytes, size_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+void blake2b128Begin(Blake2bContext& context) {
+    initSodiumOnce();
+    crypto_generichash_init(&context.state, nullptr, 0, kDigestBytes);
+}
+
+void blake2b128Add(Blake2bContext& context, const void* bytes, uint64_t count) {
+    crypto_generichash_update(&context.state, static_cast<const unsigned char*>(bytes), count);
+}
+
+std::string blake2b128FinishHex(Blake2bContext& context) {
+    unsigned char digest[kDigestBytes];
+    crypto_generichash_final(&context.state, digest, kDigestBytes);
+    return lowerHex(digest, kDigestBytes);
+}
+
+std::string blake2b128Hex(std::string_view bytes) {
+    Blake2bContext context;
+    blake2b128Begin(context);
+    blake2b128Add(context, bytes.data(), bytes.size());
+    return blake2b128FinishHex(context);
+}
+
+bool hashFile(const std::filesystem::path& path, uint64_t& size, std::string& hex) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return false;
+    }
+    std::vector<unsigned char> block(kFileBlock);
+    Blake2bContext context;
+    blake2b128Begin(context);
+    size = 0;
+    while (true) {
+        const size_t count = std::fread(block.data(), 1, block.size(), file.get());
+        if (count > 0) {
+            blake2b128Add(context, block.data(), count);
+            size += count;
+        }
+        if (count < block.size()) {
+            if (std::ferror(file.get())) {
+                return false;
+            }
+            break;
+        }
+    }
+    hex = blake2b128FinishHex(context);
+    return true;
+}
+
+bool decodeHex(std::string_view hex, std::string& bytes) {
+    bytes.clear();
+    if (hex.size() % 2 != 0) {
+        return false;
+    }
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = hexValue(hex[i]);
+        const int low = hexValue(hex[i + 1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        bytes += char(high * 16 + low);
+    }
+    return true;
+}
+
+bool verifyChannelSignature(std::string_view message, std::string_view signatureHex, std::string_view keyHex) {
+    initSodiumOnce();
+    std::string signature;
+    std::string key;
+    if (!decodeHex(signatureHex, signature) || !decodeHex(keyHex, key) || signature.size() != crypto_sign_BYTES ||
+        key.size() != crypto_sign_PUBLICKEYBYTES) {
+        return false;
+    }
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
+                                       reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                                       reinterpret_cast<const unsigned char*>(key.data())) == 0;
+}
+
+}  // namespace vexa::update
