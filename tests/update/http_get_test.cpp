@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -127,12 +128,18 @@ TEST(HttpGet, AbortEndsAStalledBodyAtOnce) {
     HttpOptions options = quick();
     options.receiveTimeoutMs = 120000;
     options.abort = &abort;
-    Collected collected;
+    std::atomic<uint64_t> received{0};
     HttpResult result;
-    std::thread worker([&] { result = httpGet(server.url("/stall"), options, collected.sink()); });
-    while (collected.bytes.size() < 1000 && server.requests().empty()) {
+    std::thread worker([&] {
+        result = httpGet(server.url("/stall"), options, [&received](const uint8_t*, uint64_t count) {
+            received += count;
+            return true;
+        });
+    });
+    for (int i = 0; i < 1000 && received.load() < 1000; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    EXPECT_EQ(received.load(), 1000u);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto thrown = std::chrono::steady_clock::now();
     abort.abort();
