@@ -5,11 +5,24 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace vexa {
 
 namespace {
+
+std::atomic<FileChangeHook> changeHook{nullptr};
+
+void syncFolder(const std::filesystem::path& folder) {
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
 
 // Follows a chain of symbolic links to the file that is really replaced.
 std::filesystem::path resolveLinks(const std::filesystem::path& path) {
@@ -65,12 +78,14 @@ bool replaceFileDurably(const std::filesystem::path& path, std::string_view byte
         ::fchmod(fd, 0666 & ~mask);
     }
     bool ok = writeAll(fd, bytes);
+    noteFileChange();
     if (!ok) {
         error = reason("write");
     } else if (::fsync(fd) != 0) {
         ok = false;
         error = reason("fsync");
     }
+    noteFileChange();
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = reason("close");
@@ -83,12 +98,51 @@ bool replaceFileDurably(const std::filesystem::path& path, std::string_view byte
         ::unlink(temp.c_str());
         return false;
     }
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    syncFolder(folder);
+    noteFileChange();
     return true;
+}
+
+int moveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) {
+            return errno;
+        }
+        // File systems without the flag: a hard link refuses an existing name just the same.
+        if (::link(from.c_str(), to.c_str()) != 0) {
+            return errno;
+        }
+        if (::unlink(from.c_str()) != 0) {
+            const int failure = errno;
+            ::unlink(to.c_str());
+            return failure;
+        }
+    }
+    syncFolder(to.parent_path());
+    if (from.parent_path() != to.parent_path()) {
+        syncFolder(from.parent_path());
+    }
+    noteFileChange();
+    return 0;
+}
+
+bool freeDiskSpace(const std::filesystem::path& path, uint64_t& bytes) {
+    struct statvfs volume {};
+    if (::statvfs(path.c_str(), &volume) != 0) {
+        return false;
+    }
+    bytes = uint64_t(volume.f_bavail) * uint64_t(volume.f_frsize);
+    return true;
+}
+
+void setFileChangeHook(FileChangeHook hook) {
+    changeHook.store(hook);
+}
+
+void noteFileChange() {
+    if (const FileChangeHook hook = changeHook.load()) {
+        hook();
+    }
 }
 
 }  // namespace vexa

@@ -1,7 +1,9 @@
 #include "platform/process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,8 +38,46 @@ int startProcess(const std::filesystem::path& exe, const std::vector<std::string
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    // The log and the sockets are not close-on-exec everywhere: the new process gets none of them.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
+}
+
+ProcessWait waitForProcessEnd(unsigned pid, int timeoutMs) {
+    const int handle = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (handle < 0) {
+        return ProcessWait::Ended;
+    }
+    pollfd wait{handle, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&wait, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    ::close(handle);
+    return ready == 0 ? ProcessWait::TimedOut : ProcessWait::Ended;
+}
+
+int countOtherProcessesOf(const std::filesystem::path& exe) {
+    const std::string self = std::to_string(getpid());
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name == self || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::error_code linkError;
+        const std::filesystem::path running = std::filesystem::read_symlink(entry.path() / "exe", linkError);
+        if (!linkError && running.native() == exe.native()) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 void ignoreBrokenPipes() {

@@ -1,57 +1,284 @@
 #include "update/install.h"
 
 #include "core/base/log.h"
+#include "platform/durable_file.h"
 #include "platform/process.h"
+#include "update/apps_entry.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
-#include <system_error>
+#include <stdexcept>
 
 namespace vexa::update {
 
-std::vector<std::string> argsWithout(int argc, char** argv, const std::string& option, int valueCount) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        if (option == argv[i]) {
-            i += valueCount;
-            continue;
-        }
-        args.emplace_back(argv[i]);
-    }
-    return args;
+namespace {
+
+using nlohmann::json;
+
+constexpr int kWaitMs = 30000;
+constexpr int kMaxAttempts = 3;
+
+// Present also as a link that leads nowhere: a move onto it would fail.
+bool present(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-std::filesystem::path installFolder() {
-    const char* dir = std::getenv("VEXA_UPDATE_DIR");
-    std::filesystem::path folder = (dir != nullptr && *dir != '\0') ? std::filesystem::path(dir)
-                                                                      : executablePath().parent_path();
+json readJson(const std::filesystem::path& path) {
+    return json::parse(readFileText(path));
+}
+
+std::string stringOr(const json& object, const char* key) {
+    const auto it = object.find(key);
+    return it == object.end() ? std::string() : it->get<std::string>();
+}
+
+// A missing key or a value that is not an array is an empty list; an element that is not a
+// string throws the JSON library's type error.
+std::vector<std::string> stringList(const json& object, const char* key) {
+    std::vector<std::string> list;
+    const auto it = object.find(key);
+    if (it != object.end() && it->is_array()) {
+        for (const json& element : *it) {
+            list.push_back(element.get<std::string>());
+        }
+    }
+    return list;
+}
+
+bool writeJournal(const std::filesystem::path& path, const InstallResult& names, const char* state,
+                  const std::vector<std::string>& write, const std::vector<std::string>& remove) {
+    const json journal = {{"from", names.from}, {"remove", remove}, {"state", state},
+                          {"version", names.version}, {"write", write}};
+    return writeFileAtomic(path, journal.dump(1));
+}
+
+// A journal names folders by its version and files by its paths: a damaged or planted one must
+// not move anything outside the install.
+void checkJournal(const std::string& version, const std::vector<std::string>& write,
+                  const std::vector<std::string>& remove) {
+    if (!isVersion(version)) {
+        throw std::runtime_error("bad version " + version);
+    }
+    for (const auto* list : {&write, &remove}) {
+        for (const std::string& path : *list) {
+            if (!isSafeRelativePath(path)) {
+                throw std::runtime_error("bad path " + path);
+            }
+        }
+    }
+}
+
+// VEXA_UPDATE_CUT_AFTER: the install ends the process right after that many written files (a
+// test of the journal); below 1 or not a number, never.
+int cutAfter() {
+    const char* text = std::getenv("VEXA_UPDATE_CUT_AFTER");
+    if (text == nullptr || *text == '\0') {
+        return 0;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return (*end != '\0' || value < 1 || value > 1000000) ? 0 : int(value);
+}
+
+uint32_t installedSizeKb(const Manifest& manifest) {
+    uint64_t total = 0;
+    for (const auto& [path, entry] : manifest.files) {
+        total += entry.size;
+    }
+    return uint32_t(total / 1024);
+}
+
+void moveAll(const std::filesystem::path& folder, const std::filesystem::path& staging,
+             const std::filesystem::path& backup, const std::vector<std::string>& write,
+             const std::vector<std::string>& remove) {
+    const int cut = cutAfter();
+    int written = 0;
+    for (const std::string& path : write) {
+        const std::filesystem::path target = joinRelative(folder, path);
+        if (present(target)) {
+            moveFile(target, joinRelative(backup, path));
+        }
+        moveFile(joinRelative(staging, path), target);
+        if (++written == cut) {
+            std::_Exit(3);
+        }
+    }
+    for (const std::string& path : remove) {
+        const std::filesystem::path target = joinRelative(folder, path);
+        if (present(target)) {
+            moveFile(target, joinRelative(backup, path));
+        }
+    }
+}
+
+// Steps from the journal on: finishing or undoing an earlier install, then this one.
+InstallResult install(const std::filesystem::path& folder, const UpdateConfig& config, InstallResult& result) {
+    const std::filesystem::path updates = folder / ".update";
+    const std::filesystem::path ready = updates / "ready.json";
+    const std::filesystem::path journalFile = updates / "apply.json";
+    const std::filesystem::path backup = updates / "old";
     std::error_code error;
-    if (folder.empty() || !std::filesystem::is_regular_file(folder / "installed.json", error)) {
+
+    if (present(journalFile)) {
+        const json journal = readJson(journalFile);
+        result.version = stringOr(journal, "version");
+        result.from = stringOr(journal, "from");
+        if (stringOr(journal, "state") == "done") {
+            removeTree(updates, error);
+            if (error) {
+                logWarn("update: {} not removed ({}): next start", updates.string(), error.message());
+            }
+            logInfo("update: {} installed (over {})", result.version, result.from);
+            result.code = 2;
+            return result;
+        }
+        const std::vector<std::string> write = stringList(journal, "write");
+        const std::vector<std::string> remove = stringList(journal, "remove");
+        checkJournal(result.version, write, remove);
+        logWarn("update: the install of {} was cut off: rolled back", result.version);
+        rollbackInstall(folder, updates / result.version / "files", write, remove);
+        if (!std::filesystem::remove(journalFile, error) || error) {
+            throw std::runtime_error(formatString("cannot delete {} ({})", journalFile.string(), error.message()));
+        }
+        noteFileChange();
+    }
+    if (!present(ready)) {
+        return result;
+    }
+    if (otherCopiesRunning(executablePath()) > 0) {
+        logInfo("update: another copy of the game runs from {}: installed at a later start", folder.string());
+        return InstallResult{4, {}, {}, {}};
+    }
+
+    json readyJson = readJson(ready);
+    result.version = readyJson.at("version").get<std::string>();
+    result.from = stringOr(readyJson, "from");
+    // The version names the staging folder: only the version syntax may pass.
+    if (!isVersion(result.version)) {
+        throw std::runtime_error("bad version " + result.version);
+    }
+    const std::vector<std::string> write = stringList(readyJson, "write");
+    const std::vector<std::string> remove = stringList(readyJson, "remove");
+    const std::filesystem::path staging = updates / result.version / "files";
+
+    Manifest installed;
+    std::string readError;
+    const bool read = readInstalled(folder, installed, readError);
+    if (stringOr(readyJson, "product") != config.product || !read || installed.version != result.from ||
+        compareVersions(result.version, installed.version) <= 0) {
+        logWarn("update: the download of {} is not for this install ({} {}): removed", result.version,
+                   installed.version, read ? std::string() : readError);
+        removeTree(updates, error);
         return {};
     }
-    return folder;
-}
-
-InstallResult installPending(const std::filesystem::path&, const UpdateConfig&, unsigned) {
-    return {};
-}
-
-std::filesystem::path executablePath() {
-    return executableFile();
-}
-
-bool restartSelf(const std::filesystem::path& exe, const std::vector<std::string>& args, bool addWait) {
-    std::vector<std::string> full = args;
-    if (addWait) {
-        full.push_back("--update-wait");
-        full.push_back(std::to_string(currentProcessId()));
+    for (const std::string& path : write) {
+        if (!isSafeRelativePath(path) || !present(joinRelative(staging, path))) {
+            throw std::runtime_error("the download lacks " + path);
+        }
     }
-    const int error = startProcess(exe, full);
-    if (error != 0) {
-        logError("update: cannot start {} (error {})", exe.string(), error);
-        return false;
+    for (const std::string& path : remove) {
+        if (!isSafeRelativePath(path)) {
+            throw std::runtime_error("bad path " + path);
+        }
     }
-    logInfo("update: started {} again", exe.string());
-    return true;
+
+    const auto attempts = readyJson.find("attempts");
+    const int done = attempts != readyJson.end() && attempts->is_number_integer() ? attempts->get<int>() : 0;
+    if (done >= kMaxAttempts) {
+        logError("update: {} failed to install 3 times: its download removed (the game will offer it again)",
+                 result.version);
+        removeTree(updates, error);
+        result.code = 3;
+        result.error = "gave up";
+        return result;
+    }
+    readyJson["attempts"] = done + 1;
+    writeFileAtomic(ready, readyJson.dump(1));
+    removeTree(backup, error);
+
+    if (!writeJournal(journalFile, result, "moving", write, remove)) {
+        throw std::runtime_error("cannot write the journal");
+    }
+    logInfo("update: installing {} over {}: {} files written, {} removed", result.version, result.from, write.size(),
+            remove.size());
+    try {
+        moveAll(folder, staging, backup, write, remove);
+    } catch (const std::exception& e) {
+        logError("update: {}: rolled back", e.what());
+        rollbackInstall(folder, staging, write, remove);
+        std::filesystem::remove(journalFile, error);
+        result.code = 3;
+        result.error = e.what();
+        return result;
+    }
+    // A failed write leaves "moving": the next start rolls this install back and tries again.
+    writeJournal(journalFile, result, "done", write, remove);
+    pruneEmptyFolders(folder, remove);
+    Manifest now;
+    if (readInstalled(folder, now, readError)) {
+        updateAppsEntry(folder, config.product, result.version, installedSizeKb(now));
+    }
+    result.code = 1;
+    result.error.clear();
+    return result;
+}
+
+}  // namespace
+
+void rollbackInstall(const std::filesystem::path& folder, const std::filesystem::path& staging,
+                     const std::vector<std::string>& write, const std::vector<std::string>& remove) {
+    const std::filesystem::path backup = folder / ".update" / "old";
+    for (auto path = remove.rbegin(); path != remove.rend(); ++path) {
+        try {
+            const std::filesystem::path kept = joinRelative(backup, *path);
+            const std::filesystem::path target = joinRelative(folder, *path);
+            if (present(kept) && !present(target)) {
+                moveFile(kept, target);
+            }
+        } catch (const std::exception& e) {
+            logError("update: rollback: {}", e.what());
+        }
+    }
+    for (auto path = write.rbegin(); path != write.rend(); ++path) {
+        try {
+            const std::filesystem::path target = joinRelative(folder, *path);
+            const std::filesystem::path staged = joinRelative(staging, *path);
+            const std::filesystem::path kept = joinRelative(backup, *path);
+            if (present(target) && !present(staged)) {
+                moveFile(target, staged);
+            }
+            if (present(kept) && !present(target)) {
+                moveFile(kept, target);
+            }
+        } catch (const std::exception& e) {
+            logError("update: rollback: {}", e.what());
+        }
+    }
+}
+
+InstallResult installPending(const std::filesystem::path& folder, const UpdateConfig& config, unsigned waitPid) {
+    const std::filesystem::path updates = folder / ".update";
+    if (!present(updates / "ready.json") && !present(updates / "apply.json")) {
+        std::error_code ignored;
+        if (present(updates / "old")) {
+            removeTree(updates / "old", ignored);
+        }
+        return {};
+    }
+    if (waitPid != 0 && waitForProcessEnd(waitPid, kWaitMs) == ProcessWait::TimedOut) {
+        logWarn("update: process {} still running after 30 s", waitPid);
+    }
+    InstallResult result;
+    try {
+        return install(folder, config, result);
+    } catch (const std::exception& e) {
+        logError("update: {}", e.what());
+        result.code = 3;
+        result.error = e.what();
+        return result;
+    }
 }
 
 }  // namespace vexa::update

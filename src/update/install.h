@@ -1,8 +1,9 @@
-// The start-up side of the self-updater: the arguments of a restart, the install folder, the
-// install of a staged update, and starting the executable again.
+// The start-up install of a staged update: put in place under a journal with backups, rolled
+// back when a start finds it cut off, given up after three attempts.
 #pragma once
 
 #include "core/base/update_config.h"
+#include "update/install_ops.h"
 
 #include <filesystem>
 #include <string>
@@ -10,23 +11,14 @@
 
 namespace vexa::update {
 
-// The arguments after the program name, in order, without each argument equal to option and the
-// valueCount arguments that follow it.
-std::vector<std::string> argsWithout(int argc, char** argv, const std::string& option, int valueCount);
-
-// VEXA_UPDATE_DIR when set and not empty, else the executable's folder; empty when that folder
-// holds no installed.json (not an installed copy).
-std::filesystem::path installFolder();
-
-// The start-up install of a staged update. Nothing is staged by this build yet, so nothing is
-// installed: code 0.
+// Runs before anything else of the game: waits (at most 30 s) for waitPid to end when something
+// is staged, finishes or rolls back a journal, and installs .update/ready.json's release. Logs
+// its own lines and never throws.
 InstallResult installPending(const std::filesystem::path& folder, const UpdateConfig& config, unsigned waitPid);
 
-// The running executable's full path.
-std::filesystem::path executablePath();
-
-// Starts exe again with args, followed by "--update-wait" and this process's id when addWait.
-// Logs the start or the failure; true when the process was started.
-bool restartSelf(const std::filesystem::path& exe, const std::vector<std::string>& args, bool addWait);
+// Moves the install's files back from the backup folder and the new ones back to staging, from
+// the last path to the first; safe to run again over a partly rolled-back install.
+void rollbackInstall(const std::filesystem::path& folder, const std::filesystem::path& staging,
+                     const std::vector<std::string>& write, const std::vector<std::string>& remove);
 
 }  // namespace vexa::update

@@ -17,11 +17,14 @@ struct UpdateConfig {
     bool complete() const { return !product.empty() && !baseUrl.empty() && !trustedKeys.empty(); }
 };
 
+// What the start-up install did. code: 0 nothing installed, 1 installed now (start the new
+// executable), 2 installed by the process before this one, 3 failed (or given up), 4 waits for
+// the other copies of the game to end.
 struct InstallResult {
-    int32_t code = 0;      // 1 when an update was installed at this start, else 0
-    std::string version;   // the version installed
-    std::string replaced;  // the version it replaced
-    std::string text;      // an error text, when there is one
+    int32_t code = 0;
+    std::string version;  // the version being installed
+    std::string from;     // the version installed before it
+    std::string error;    // with code 3: the reason, or "gave up"
 };
 
 }  // namespace vexa::update

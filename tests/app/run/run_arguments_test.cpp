@@ -64,7 +64,7 @@ TEST(UpdateServices, TheInstallFolderNeedsAnInstalledCopy) {
 TEST(UpdateServices, RestartSelfStartsAProcessAndSaysSo) {
     test::LogCapture log;
     EXPECT_TRUE(update::restartSelf("/bin/true", {"--state", "menu"}, true));
-    EXPECT_TRUE(log.contains("[info ] update: started /bin/true again"));
+    EXPECT_TRUE(log.contains("[info ] update: started true again"));
     EXPECT_FALSE(update::restartSelf("/nonexistent/game", {}, false));
     EXPECT_TRUE(log.contains("[ERROR] update: cannot start /nonexistent/game (error 2)")) << log.text();
     EXPECT_FALSE(update::executablePath().empty());
