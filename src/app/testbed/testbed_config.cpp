@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace vexa::testbed {
 namespace {
@@ -68,6 +69,13 @@ AppConfig testbedConfig() {
     config.heroOverlayDir = executableFile().parent_path() / "data" / "TheVexa" / "overlay";
     if (const char* flags = std::getenv("VEXA_TESTBED_EDITION")) {
         applyEditionFlags(config, flags);
+    }
+    // A complete update block, so that a testbed copied into an install runs the start-up install:
+    // the build's service when it names one, else an address that never resolves and a key that
+    // no signature matches. Without installed.json beside it the testbed stays out of updates.
+    if (!config.update.complete()) {
+        config.update.baseUrl = "https://updates.thevexa.invalid/updates/";
+        config.update.trustedKeys = {std::string(64, '0')};
     }
     return config;
 }
