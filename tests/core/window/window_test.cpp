@@ -36,7 +36,12 @@ TEST(Window, CreateLogsTheDisplayAndTheContext) {
         text, std::regex(R"(\[info \] OpenGL 4\.5 \(Core Profile\) Mesa [^|]+ \| llvmpipe [^|]+ \| GLSL 4\.50\n)")))
         << text;
     // The heap is tuned once per process, before the first context (this test's, run on its own).
+    // AddressSanitizer's allocator takes no tuning of the C library's, so the window says so.
+#if defined(__SANITIZE_ADDRESS__)
+    const size_t heap = text.find("[WARN ] window: the heap keeps its default trimming\n");
+#else
     const size_t heap = text.find("[info ] window: the heap keeps 64 MiB of freed memory and grows by 16 MiB\n");
+#endif
     ASSERT_NE(heap, std::string::npos) << text;
     EXPECT_LT(heap, text.find("OpenGL 4")) << text;
     EXPECT_EQ(gl.window().drawableWidth, 64);
