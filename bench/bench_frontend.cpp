@@ -62,8 +62,8 @@ void singleNodes(benchmark::State& state) {
     render::RenderWorld world;
     drawFrame(drawer, overrides, world, 0);
     if (world.meshInstances.size() != size_t(kNodes)) {
-        state.SkipWithError("the model did not draw one instance per node");
-        std::exit(1);
+        vexa::bench::setupFailed(state, "the model did not draw one instance per node");
+        return;
     }
     long long frames = 0;
     const long long allocationsBefore = vexa::bench::allocationCount();

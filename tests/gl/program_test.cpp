@@ -118,5 +118,23 @@ TEST_F(Programs, BuildsAreCountedPerThread) {
     EXPECT_EQ(other, 0);
 }
 
+// Every failed build, at either stage's compile or at the link, deletes what it made: no shader
+// or program object is left behind (the names after the last free one are none of them).
+TEST_F(Programs, AFailedBuildLeavesNoShaderObject) {
+    test::LogCapture log;
+    const GLuint probe = glCreateShader(GL_VERTEX_SHADER);
+    glDeleteShader(probe);
+    Program program;
+    EXPECT_FALSE(program.build("vs", "bad vs", kFragment));
+    EXPECT_FALSE(program.build("fs", kVertex, "bad fs"));
+    EXPECT_FALSE(program.build("both", "bad vs", "bad fs"));
+    EXPECT_FALSE(program.build("link", "void helper() {}\n", kFragment));
+    EXPECT_EQ(program.id, 0u);
+    for (GLuint name = probe; name < probe + 32; ++name) {
+        EXPECT_FALSE(glIsShader(name)) << name;
+        EXPECT_FALSE(glIsProgram(name)) << name;
+    }
+}
+
 }  // namespace
 }  // namespace vexa::gl

@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <regex>
@@ -120,6 +121,29 @@ TEST_F(CacheTest, GetWaitsForATextureAskedAheadInsteadOfLoadingItAgain) {
     EXPECT_TRUE(sky->hasMipmaps); // hires textures are mipmapped
     EXPECT_FALSE(log.contains("texture sky.png: loaded here"));
     EXPECT_TRUE(glIsTexture(sky->id));
+}
+
+// The one worker is held back behind a job that waits for a gate: the texture asked ahead cannot
+// be decoded until the gate opens, and get waits for it rather than loading it itself.
+TEST_F(CacheTest, GetOfATextureAskedAheadWaitsForTheHeldBackWorker) {
+    startLoader(1);
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    loader->post([gate] { gate.wait(); });
+    TextureCache cache(&assets);
+    EXPECT_FALSE(cache.prefetch("villain.tga"));
+    std::atomic<bool> opened{false};
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        opened = true;
+        open.set_value();
+    });
+    Texture* villain = cache.get("villain.tga");
+    const bool openedBeforeGet = opened;
+    opener.join();
+    EXPECT_TRUE(openedBeforeGet) << "get returned while the worker was still held back";
+    ASSERT_NE(villain, nullptr);
+    EXPECT_TRUE(glIsTexture(villain->id));
 }
 
 TEST_F(CacheTest, TheTraceTellsWhatWasLoadedHereAndWhatTheLoaderFailed) {

@@ -1,6 +1,8 @@
 #include "app/testbed/test_states.h"
 
 #include "core/base/log.h"
+#include "core/settings/settings.h"
+#include "state/flow.h"
 #include "state/game_context.h"
 #include "state/shots_folder.h"
 #include "state/state_factory.h"
@@ -9,6 +11,9 @@
 #include "app/testbed/sparks_state.h"
 #include "app/testbed/ui_test_states.h"
 #include "render/render_world.h"
+
+#include <cstdlib>
+#include <optional>
 
 namespace vexa::testbed {
 namespace {
@@ -66,6 +71,58 @@ private:
     bool asked_ = false;  // asked already
 };
 
+// Starts a new game at the stage of that index in its first update, as the menu does (an index
+// outside the stage list is a fault that ends the run).
+class NewGameState : public GameState {
+public:
+    explicit NewGameState(int index) : index_(index) {}
+
+    const char* name() const override { return "test:new-game"; }
+    void enter(GameContext&) override {}
+    void exit(GameContext&) override {}
+    void update(GameContext& context, float, float) override {
+        if (!started_) {
+            started_ = true;
+            flow::newGame(context, index_);
+        }
+    }
+    void render(GameContext&) override {}
+
+private:
+    int index_;
+    bool started_ = false;
+};
+
+// Clears the frame like test:clear and sets the settings' frame-rate cap in its fifth update,
+// as the options menu would.
+class CapState : public GameState {
+public:
+    explicit CapState(int fps) : fps_(fps) {}
+
+    const char* name() const override { return "test:cap"; }
+    void enter(GameContext&) override {}
+    void exit(GameContext&) override {}
+    void update(GameContext& context, float, float) override {
+        if (++updates_ == 5) {
+            context.settings->frameRateCap = fps_;
+            logInfo("test:cap: the cap set to {}", fps_);
+        }
+    }
+    void render(GameContext&) override {}
+
+private:
+    int fps_;
+    int updates_ = 0;
+};
+
+// The number after prefix in name, or nullopt when name does not begin with it.
+std::optional<int> numberAfter(const std::string& name, const std::string& prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0) {
+        return std::nullopt;
+    }
+    return std::atoi(name.c_str() + prefix.size());
+}
+
 }  // namespace
 
 std::unique_ptr<GameState> makeTestState(GameContext&, const std::string& name) {
@@ -83,6 +140,12 @@ std::unique_ptr<GameState> makeTestState(GameContext&, const std::string& name) 
     }
     if (auto model = makeModelTestState(name)) {
         return model;
+    }
+    if (const auto index = numberAfter(name, "test:new-game:")) {
+        return std::make_unique<NewGameState>(*index);
+    }
+    if (const auto fps = numberAfter(name, "test:cap:")) {
+        return std::make_unique<CapState>(*fps);
     }
     const std::string nextPrefix = "test:next:";
     if (name.compare(0, nextPrefix.size(), nextPrefix) == 0) {

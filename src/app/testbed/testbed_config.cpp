@@ -67,6 +67,13 @@ AppConfig testbedConfig() {
                                "panels1.json"};
     // The content pack's overlay folder beside its asset folder, so the overlay roads are run.
     config.heroOverlayDir = executableFile().parent_path() / "data" / "TheVexa" / "overlay";
+    // The first-run hooks say when they run and what they were given, so the first-run road is
+    // seen from outside.
+    config.onFirstRun = [](Settings&, const std::vector<DisplayMode>& modes, DisplayMode desktop) {
+        logInfo("testbed: first run: {} display modes, the desktop {}x{}", modes.size(), desktop.width,
+                desktop.height);
+    };
+    config.onFirstRunWindow = [](Settings&) { logInfo("testbed: first run: the window is made"); };
     if (const char* flags = std::getenv("VEXA_TESTBED_EDITION")) {
         applyEditionFlags(config, flags);
     }
