@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         content::writeFontMetrics(pack);
         content::writeMovesPages(pack);
         content::writeTextures(pack);
+        content::writeModelTextures(pack);
         content::writeSharedFiles(pack);
         content::writeInputDefaults(pack);
         content::writeVideos(pack);

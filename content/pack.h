@@ -55,6 +55,7 @@ void writeFontAtlas(const Pack& pack);
 void writeFontMetrics(const Pack& pack);
 void writeMovesPages(const Pack& pack);
 void writeTextures(const Pack& pack);
+void writeModelTextures(const Pack& pack);  // after writeTextures: adds to its table
 void writeSharedFiles(const Pack& pack);
 void writeInputDefaults(const Pack& pack);
 void writeVideos(const Pack& pack);
