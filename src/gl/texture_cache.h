@@ -41,6 +41,8 @@ public:
     // The 1x1 opaque white texture, made on the first call.
     Texture* white();
     TextureDesc descFor(std::string_view name, const std::filesystem::path& path) const;
+    // Whether this cache makes GL textures; a SizesOnly cache serves runs without a GL context.
+    TextureMaking making() const { return making_; }
 
 private:
     std::unique_ptr<Texture> make(const std::filesystem::path& file, const TextureDesc& desc) const;

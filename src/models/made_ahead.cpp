@@ -144,12 +144,17 @@ bool Model::prefetch(const std::filesystem::path& path, gl::TextureCache& textur
 
 bool Model::load(const std::filesystem::path& path, gl::TextureCache& textures) {
     const Clock::time_point t0 = Clock::now();
+    const bool withGl = textures.making() == gl::TextureMaking::Gl;
     const AheadPtr ahead = takeMadeAhead(madeAheadKey(path));
     if (ahead) {
         if (!ahead->ok || !ahead->model) {
             return false;  // the parse logged why
         }
         *this = std::move(*ahead->model);
+        if (!withGl) {
+            resolveTextures(ahead->staging, textures);
+            return true;
+        }
         const double waitMs = msSince(t0);
         prepareDraw(ahead->staging, textures);
         const double hereMs = msSince(t0);
@@ -161,6 +166,10 @@ bool Model::load(const std::filesystem::path& path, gl::TextureCache& textures) 
     ModelStaging staging;
     if (!parse(path, staging)) {
         return false;
+    }
+    if (!withGl) {
+        resolveTextures(staging, textures);
+        return true;
     }
     staging.uploadBuffers();
     prepareDraw(staging, textures);

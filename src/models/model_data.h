@@ -190,12 +190,16 @@ public:
     // its textures) will not wait. Always true without a loader.
     static bool prefetch(const std::filesystem::path& path, gl::TextureCache& textures);
     // Fills this default-made model from the file and makes it drawable, taking a model made
-    // ahead when there is one; main thread only. False when the file cannot be loaded.
+    // ahead when there is one; main thread only. False when the file cannot be loaded. With a
+    // SizesOnly texture cache (no GL context) the model is parsed and its textures resolved, but
+    // it gets no buffers or vertex arrays: its primitives are not drawn.
     bool load(const std::filesystem::path& path, gl::TextureCache& textures);
     // Drops every model waiting to be taken.
     static void clearPrefetched();
     // Vertex arrays, the staging buffers moved in, textures resolved; main thread only.
     void prepareDraw(ModelStaging& staging, gl::TextureCache& textures);
+    // The materials' textures from the staging's names; the only step a cache without GL needs.
+    void resolveTextures(const ModelStaging& staging, gl::TextureCache& textures);
 
     // Reads a glTF file into this default-made model and appends its vertex data to staging.
     // False (with "cannot load model {}") when the file, its buffers or any of its references

@@ -93,13 +93,17 @@ void Model::prepareDraw(ModelStaging& staging, gl::TextureCache& textures) {
         buffers.push_back(std::move(p.indexBuffer));
     }
 
+    resolveTextures(staging, textures);
+    staging.primitives.clear();
+}
+
+void Model::resolveTextures(const ModelStaging& staging, gl::TextureCache& textures) {
     const size_t pairs = std::min(staging.textureNames.size(), materials.size());
     for (size_t i = 0; i < pairs; ++i) {
         if (!staging.textureNames[i].empty()) {
             materials[i]->texture = textures.get(staging.textureNames[i]);
         }
     }
-    staging.primitives.clear();
 }
 
 }  // namespace vexa::scene
