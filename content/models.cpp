@@ -1,7 +1,6 @@
 // The glTF models: a static prop, a skinned biped with clips and corrective shapes, a .gltf
 // with a data-URI buffer and sparse, normalised accessors, and the material techniques.
-#include "gltf_writer.h"
-#include "model_shapes.h"
+#include "biped.h"
 #include "pack.h"
 
 #include <cmath>
@@ -41,91 +40,9 @@ void writeCrate(const Pack& pack) {
     writeBytes(pack.asset("models/props/big_crate.glb"), bytes.data(), bytes.size());
 }
 
-struct Bone {
-    const char* name;
-    int parent;                  // index in this table, -1 for the biped root
-    std::array<float, 3> offset;  // from the parent, glTF frame
-    std::array<float, 3> half;    // half extents of its box, centred below/along the bone
-};
-
-// A hero-sized figure, about 1.8 units tall, standing on y = 0.
-const Bone kBones[] = {
-    {"BIP01", -1, {0, 1.0f, 0}, {0, 0, 0}},
-    {"BIP01 Pelvis", 0, {0, 0, 0}, {0.16f, 0.08f, 0.1f}},
-    {"BIP01 Spine", 1, {0, 0.12f, 0}, {0.17f, 0.22f, 0.1f}},
-    {"BIP01 Neck", 2, {0, 0.45f, 0}, {0.05f, 0.05f, 0.05f}},
-    {"BIP01 Head", 3, {0, 0.1f, 0}, {0.1f, 0.12f, 0.1f}},
-    {"BIP01 L UpperArm", 2, {0.22f, 0.4f, 0}, {0.05f, 0.14f, 0.05f}},
-    {"BIP01 L Forearm", 5, {0, -0.28f, 0}, {0.045f, 0.13f, 0.045f}},
-    {"BIP01 L Hand", 6, {0, -0.26f, 0}, {0.04f, 0.06f, 0.03f}},
-    {"BIP01 R UpperArm", 2, {-0.22f, 0.4f, 0}, {0.05f, 0.14f, 0.05f}},
-    {"BIP01 R Forearm", 8, {0, -0.28f, 0}, {0.045f, 0.13f, 0.045f}},
-    {"BIP01 R Hand", 9, {0, -0.26f, 0}, {0.04f, 0.06f, 0.03f}},
-    {"BIP01 L Thigh", 1, {0.09f, -0.05f, 0}, {0.07f, 0.2f, 0.07f}},
-    {"BIP01 L Calf", 11, {0, -0.42f, 0}, {0.06f, 0.2f, 0.06f}},
-    {"BIP01 L Foot", 12, {0, -0.43f, 0}, {0.05f, 0.04f, 0.1f}},
-    {"BIP01 R Thigh", 1, {-0.09f, -0.05f, 0}, {0.07f, 0.2f, 0.07f}},
-    {"BIP01 R Calf", 14, {0, -0.42f, 0}, {0.06f, 0.2f, 0.06f}},
-    {"BIP01 R Foot", 15, {0, -0.43f, 0}, {0.05f, 0.04f, 0.1f}},
-};
-constexpr int kBoneCount = int(sizeof(kBones) / sizeof(kBones[0]));
-
-std::array<float, 3> boneWorld(int b) {
-    std::array<float, 3> p = {0, 0, 0};
-    for (int i = b; i >= 0; i = kBones[i].parent) {
-        for (int k = 0; k < 3; ++k) {
-            p[size_t(k)] += kBones[i].offset[size_t(k)];
-        }
-    }
-    return p;
-}
-
-// A rotation about x by angle as glTF's (x, y, z, w).
-std::array<float, 4> aboutX(float angle) {
-    return {std::sin(angle / 2), 0, 0, std::cos(angle / 2)};
-}
-
-// One clip: keys at times, the root's translation bobbing, the thighs swinging, the spine's
-// scale breathing, and a morph-weights channel that the loader drops.
-void addClip(GltfWriter& w, const char* name, float seconds, float swing, int firstBoneNode, int bodyNode) {
-    std::vector<float> times;
-    for (int k = 0; k <= 4; ++k) {
-        times.push_back(seconds * float(k) / 4.0f);
-    }
-    const int input = w.floats(times, "SCALAR", 1);
-    std::vector<float> bob, thigh, otherThigh, breathe, morph;
-    for (int k = 0; k <= 4; ++k) {
-        const float phase = float(k) / 4.0f * 6.2831853f;
-        bob.insert(bob.end(), {0, 1.0f + 0.03f * std::sin(phase), 0});
-        const auto q = aboutX(swing * std::sin(phase));
-        thigh.insert(thigh.end(), q.begin(), q.end());
-        const auto r = aboutX(-swing * std::sin(phase));
-        otherThigh.insert(otherThigh.end(), r.begin(), r.end());
-        const float s = 1.0f + 0.02f * std::sin(phase);
-        breathe.insert(breathe.end(), {s, s, s});
-        morph.insert(morph.end(), {0.5f, 0.5f});
-    }
-    json samplers = json::array();
-    json channels = json::array();
-    auto channel = [&](const std::vector<float>& values, const char* type, int components, int node,
-                       const char* path) {
-        samplers.push_back({{"input", input}, {"output", w.floats(values, type, components)},
-                            {"interpolation", "LINEAR"}});
-        channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", node}, {"path", path}}}});
-    };
-    channel(bob, "VEC3", 3, firstBoneNode + 0, "translation");
-    channel(thigh, "VEC4", 4, firstBoneNode + 11, "rotation");
-    channel(otherThigh, "VEC4", 4, firstBoneNode + 14, "rotation");
-    channel(breathe, "VEC3", 3, firstBoneNode + 2, "scale");
-    {
-        samplers.push_back({{"input", input}, {"output", w.floats(morph, "SCALAR", 1)}});
-        channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", bodyNode}, {"path", "weights"}}}});
-    }
-    w.add("animations", {{"name", name}, {"samplers", samplers}, {"channels", channels},
-                         {"extras", {{"keyFramesPerSecond", 30}}}});
-}
-
 void writeBiped(const Pack& pack) {
+    const std::vector<Bone>& kBones = kBipedBones;
+    const int kBoneCount = int(kBones.size());
     GltfWriter w;
     const int skinMaterial = w.add("materials", material("biped_skin", {{"textures", {"biped"}},
                                                                          {"d3dMaterial", {{"diffuse", {1, 0.9, 0.8}}}}}));
@@ -136,17 +53,10 @@ void writeBiped(const Pack& pack) {
     const int bodyNode = firstBone + kBoneCount;
     const int holdNode = bodyNode + 1;
 
-    MeshData body;
-    for (int b = 1; b < kBoneCount; ++b) {
-        const auto p = boneWorld(b);
-        const auto& h = kBones[b].half;
-        const bool limb = kBones[b].parent > 1;
-        const std::array<float, 3> centre = {p[0], p[1] - (limb ? h[1] : -h[1] * 0.5f), p[2]};
-        body.addBox(centre, h, b, kBones[b].parent > 0 ? kBones[b].parent : -1, 0.3f);
-    }
+    MeshData body = bipedBody(kBones, 0.3f);
     // The corrective knee pad: two morph targets that push it forward as the knee bends.
     MeshData knee;
-    const auto kneeAt = boneWorld(12);
+    const auto kneeAt = boneWorld(kBones, 12);
     knee.addBox({kneeAt[0], kneeAt[1], kneeAt[2] + 0.06f}, {0.05f, 0.05f, 0.02f}, 12, 11, 0.5f);
     std::vector<float> push(knee.vertexCount() * 3, 0.0f), lift(knee.vertexCount() * 3, 0.0f),
         turn(knee.vertexCount() * 3, 0.0f);
@@ -191,16 +101,7 @@ void writeBiped(const Pack& pack) {
                     {"translation", {0, -0.08f, 0}},
                     {"extras", {{"holdOffset", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -0.05, 0.02, 1}}}}});
 
-    std::vector<float> inverseBind;
-    json joints = json::array();
-    for (int b = 0; b < kBoneCount; ++b) {
-        const auto p = boneWorld(b);
-        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -p[0], -p[1], -p[2], 1};
-        inverseBind.insert(inverseBind.end(), m, m + 16);
-        joints.push_back(firstBone + b);
-    }
-    w.add("skins", {{"joints", joints}, {"inverseBindMatrices", w.floats(inverseBind, "MAT4", 16)},
-                    {"skeleton", firstBone}});
+    w.add("skins", bipedSkin(w, kBones, firstBone));
     addClip(w, "idle", 2.0f, 0.05f, firstBone, bodyNode);
     addClip(w, "walk", 1.0f, 0.5f, firstBone, bodyNode);
     addClip(w, "punch", 0.5f, 0.2f, firstBone, bodyNode);
