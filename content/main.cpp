@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         content::writeBrokenModels(pack);
         content::writeOverlayModels(pack);
         content::writeStages(pack);
+        content::writeCharacters(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());
         return 1;

@@ -64,5 +64,6 @@ void writeModels(const Pack& pack);
 void writeBrokenModels(const Pack& pack);
 void writeOverlayModels(const Pack& pack);
 void writeStages(const Pack& pack);
+void writeCharacters(const Pack& pack);
 
 }  // namespace content

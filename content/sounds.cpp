@@ -142,6 +142,26 @@ Sound chords() {
 
 }  // namespace
 
+// A voice: a short vowel, a buzz at pitch through two formants, rising or falling.
+Sound voice(Random& random, double seconds, double pitch, double glide, double formant1, double formant2) {
+    Sound s(1, seconds);
+    double phase = 0.0;
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = double(i) / rate;
+        phase += 2.0 * pi * pitch * (1.0 + glide * t / seconds) / rate;
+        double v = 0.0;
+        for (int h = 1; h <= 12; ++h) {
+            const double f = h * pitch;
+            const double near1 = std::exp(-std::pow((f - formant1) / 250.0, 2));
+            const double near2 = std::exp(-std::pow((f - formant2) / 400.0, 2));
+            v += (near1 + 0.6 * near2 + 0.05) * std::sin(h * phase) / h;
+        }
+        const double breath = 0.05 * (random.unit() * 2.0 - 1.0);
+        s.add(i, 0, envelope(t, 0.02, seconds * 0.35) * (0.5 * v + breath));
+    }
+    return s;
+}
+
 void writeSounds(const Pack& pack) {
     const int wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     Random random;
@@ -156,6 +176,12 @@ void writeSounds(const Pack& pack) {
     writeSound(sfx / "hwind2.wav", wav, wind(random, 0.35));
     writeSound(sfx / "hpoints1.wav", wav, chime({12, 19}, 0.08));
     writeSound(sfx / "hlifeup.wav", wav, chime({3, 7, 10, 15}, 0.09));
+    // The fighters' voices.
+    writeSound(sfx / "max_hey.wav", wav, voice(random, 0.35, 130.0, 0.3, 700.0, 1200.0));
+    writeSound(sfx / "max_hah.wav", wav, voice(random, 0.25, 120.0, -0.2, 800.0, 1300.0));
+    writeSound(sfx / "alfred_hmm.wav", wav, voice(random, 0.4, 105.0, -0.1, 300.0, 900.0));
+    writeSound(sfx / "thug_grunt.wav", wav, voice(random, 0.3, 90.0, -0.3, 500.0, 1000.0));
+    writeSound(sfx / "thug_oof.wav", wav, voice(random, 0.3, 100.0, -0.4, 450.0, 800.0));
 
     const std::filesystem::path music = pack.asset("audio/music");
     writeSound(music / "optiongate.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, melody());

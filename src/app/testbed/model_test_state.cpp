@@ -8,6 +8,7 @@
 #include "render/render_world.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace vexa::testbed {
@@ -15,10 +16,11 @@ namespace {
 
 // Asks for the model ahead when the state begins and takes it in the first update (waiting for
 // the loader when it is not done yet; parsed here without a loader), then draws it at rest under
-// one light.
+// one light; or, given an animation and a time, posed by that animation at that time.
 class ModelState : public GameState {
 public:
-    ModelState(std::string group, std::string model) : group_(std::move(group)), model_(std::move(model)) {}
+    ModelState(std::string group, std::string model, std::string animation, float time)
+        : group_(std::move(group)), model_(std::move(model)), animation_(std::move(animation)), time_(time) {}
 
     const char* name() const override { return "test:model"; }
     void enter(GameContext& context) override {
@@ -37,6 +39,14 @@ public:
             return;
         }
         pose_ = model->restPose();
+        if (!animation_.empty()) {
+            const int a = model->findAnimation(animation_);
+            if (a < 0) {
+                logWarn("test:model: {}/{} has no animation {}", group_, model_, animation_);
+            } else {
+                model->sample(model->animations[size_t(a)], time_, pose_);
+            }
+        }
         model->worldMatrices(pose_, Mat4());
         shown_ = std::move(model);
     }
@@ -81,6 +91,8 @@ private:
 
     std::string group_;                       // the model group folder
     std::string model_;                       // the model's name in it
+    std::string animation_;                   // posed by this animation; empty: the rest pose
+    float time_ = 0.0f;                       // at this time of it, seconds
     std::filesystem::path path_;              // the file the asset index gives
     bool tried_ = false;                      // the load was made (successful or not)
     std::unique_ptr<scene::Model> shown_;  // the drawable model, once loaded
@@ -94,12 +106,28 @@ std::unique_ptr<GameState> makeModelTestState(const std::string& name) {
     if (name.compare(0, prefix.size(), prefix) != 0) {
         return nullptr;
     }
-    const std::string rest = name.substr(prefix.size());
+    std::string rest = name.substr(prefix.size());
     const size_t slash = rest.find('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 == rest.size()) {
         return nullptr;
     }
-    return std::make_unique<ModelState>(rest.substr(0, slash), rest.substr(slash + 1));
+    // "<group>/<name>:<animation>:<seconds>" poses the model.
+    std::string animation;
+    float time = 0.0f;
+    const size_t colon = rest.find(':', slash);
+    if (colon != std::string::npos) {
+        const std::string pose = rest.substr(colon + 1);
+        rest = rest.substr(0, colon);
+        const size_t at = pose.find(':');
+        animation = pose.substr(0, at);
+        if (at != std::string::npos) {
+            time = std::strtof(pose.c_str() + at + 1, nullptr);
+        }
+        if (animation.empty() || slash + 1 == rest.size()) {
+            return nullptr;
+        }
+    }
+    return std::make_unique<ModelState>(rest.substr(0, slash), rest.substr(slash + 1), animation, time);
 }
 
 }  // namespace vexa::testbed

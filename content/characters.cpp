@@ -1,0 +1,502 @@
+// The fighters: the descriptions gamedata/characters/max.json, alfred.json and thug.json, their
+// models (a full biped rig with a jaw, toes, footsteps and a sprung ponytail, boxes coloured by
+// a skin texture, and clips of real motion: guard, walk, run, punches, kicks, jump, hits, falls,
+// rises and death), their skin pictures, and the overlay folder's replacement of max's model.
+#include "biped.h"
+#include "pack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace content {
+
+namespace {
+
+using nlohmann::json;
+
+enum BoneId {
+    Root, Pelvis, Spine, Spine1, Neck, Head, Jaw,
+    LClavicle, LUpperArm, LForearm, LHand, RClavicle, RUpperArm, RForearm, RHand,
+    LThigh, LCalf, LFoot, LToe, RThigh, RCalf, RFoot, RToe,
+    Footsteps, Tail1, Tail2, BoneCount
+};
+
+// The fighters' rig in glTF's frame: the figure faces +z, its left side is +x.
+std::vector<Bone> fighterBones(float scale) {
+    const float s = scale;
+    std::vector<Bone> b = {
+        {"BIP01", -1, {0, 1.0f * s, 0}, {0, 0, 0}, {0, 0, 0}},
+        {"BIP01 Pelvis", Root, {0, 0, 0}, {0.15f, 0.08f, 0.1f}, {0, 0.02f, 0}},
+        {"BIP01 Spine", Pelvis, {0, 0.1f * s, 0}, {0.15f, 0.1f, 0.1f}, {0, 0.1f, 0}},
+        {"BIP01 Spine1", Spine, {0, 0.2f * s, 0}, {0.18f, 0.12f, 0.11f}, {0, 0.1f, 0}},
+        {"BIP01 Neck", Spine1, {0, 0.24f * s, 0}, {0.05f, 0.05f, 0.05f}, {0, 0.04f, 0}},
+        {"BIP01 Head", Neck, {0, 0.08f * s, 0}, {0.1f, 0.12f, 0.11f}, {0, 0.1f, 0}},
+        {"BIP01 Jaw", Head, {0, 0.03f * s, 0.02f}, {0.07f, 0.025f, 0.07f}, {0, -0.01f, 0.02f}},
+        {"BIP01 L Clavicle", Neck, {0.03f, -0.03f * s, 0}, {0.07f, 0.04f, 0.05f}, {0.07f, 0, 0}},
+        {"BIP01 L UpperArm", LClavicle, {0.16f, 0, 0}, {0.055f, 0.14f, 0.055f}, {0, -0.14f, 0}},
+        {"BIP01 L Forearm", LUpperArm, {0, -0.28f * s, 0}, {0.045f, 0.13f, 0.045f}, {0, -0.13f, 0}},
+        {"BIP01 L Hand", LForearm, {0, -0.26f * s, 0}, {0.045f, 0.06f, 0.035f}, {0, -0.06f, 0}},
+        {"BIP01 R Clavicle", Neck, {-0.03f, -0.03f * s, 0}, {0.07f, 0.04f, 0.05f}, {-0.07f, 0, 0}},
+        {"BIP01 R UpperArm", RClavicle, {-0.16f, 0, 0}, {0.055f, 0.14f, 0.055f}, {0, -0.14f, 0}},
+        {"BIP01 R Forearm", RUpperArm, {0, -0.28f * s, 0}, {0.045f, 0.13f, 0.045f}, {0, -0.13f, 0}},
+        {"BIP01 R Hand", RForearm, {0, -0.26f * s, 0}, {0.045f, 0.06f, 0.035f}, {0, -0.06f, 0}},
+        {"BIP01 L Thigh", Pelvis, {0.09f, -0.06f * s, 0}, {0.075f, 0.21f, 0.075f}, {0, -0.21f, 0}},
+        {"BIP01 L Calf", LThigh, {0, -0.42f * s, 0}, {0.06f, 0.2f, 0.06f}, {0, -0.2f, 0}},
+        {"BIP01 L Foot", LCalf, {0, -0.42f * s, 0}, {0.055f, 0.04f, 0.09f}, {0, -0.04f, 0.03f}},
+        {"BIP01 L Toe0", LFoot, {0, -0.06f * s, 0.1f}, {0.05f, 0.02f, 0.04f}, {0, 0.005f, 0.03f}},
+        {"BIP01 R Thigh", Pelvis, {-0.09f, -0.06f * s, 0}, {0.075f, 0.21f, 0.075f}, {0, -0.21f, 0}},
+        {"BIP01 R Calf", RThigh, {0, -0.42f * s, 0}, {0.06f, 0.2f, 0.06f}, {0, -0.2f, 0}},
+        {"BIP01 R Foot", RCalf, {0, -0.42f * s, 0}, {0.055f, 0.04f, 0.09f}, {0, -0.04f, 0.03f}},
+        {"BIP01 R Toe0", RFoot, {0, -0.06f * s, 0.1f}, {0.05f, 0.02f, 0.04f}, {0, 0.005f, 0.03f}},
+        {"BIP01 Footsteps", Root, {0, -1.0f * s, 0}, {0, 0, 0}, {0, 0, 0}},
+        {"Ponytail1", Head, {0, 0.12f * s, -0.1f}, {0.03f, 0.06f, 0.03f}, {0, -0.06f, 0}},
+        {"Ponytail2", Tail1, {0, -0.12f * s, 0}, {0.025f, 0.06f, 0.025f}, {0, -0.06f, 0}},
+    };
+    return b;
+}
+
+// The skin picture's four quarters: skin, shirt, trousers, boots.
+enum Part { Skin, Shirt, Trousers, Boots, Hair };
+
+std::vector<UvRegion> fighterRegions() {
+    const UvRegion quarter[5] = {{0.02f, 0.02f, 0.48f, 0.48f}, {0.52f, 0.02f, 0.98f, 0.48f},
+                                 {0.02f, 0.52f, 0.48f, 0.98f}, {0.52f, 0.52f, 0.98f, 0.73f},
+                                 {0.52f, 0.77f, 0.98f, 0.98f}};
+    const Part parts[BoneCount] = {Skin, Trousers, Shirt, Shirt, Skin, Skin, Skin,
+                                   Shirt, Shirt, Skin, Skin, Shirt, Shirt, Skin, Skin,
+                                   Trousers, Trousers, Boots, Boots, Trousers, Trousers, Boots, Boots,
+                                   Skin, Hair, Hair};
+    std::vector<UvRegion> regions;
+    for (Part p : parts) {
+        regions.push_back(quarter[p]);
+    }
+    return regions;
+}
+
+struct Colour {
+    uint8_t r, g, b;
+};
+
+// A 128 x 128 skin: the five regions in their colours, with cloth noise and seams.
+Image skinPicture(const Colour (&colours)[5], uint32_t seed) {
+    Image image(128, 128, 4);
+    Random random;
+    random.state = seed;
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const int region = x < 64 ? (y < 64 ? Skin : Trousers) : (y < 64 ? Shirt : (y < 96 ? Boots : Hair));
+            const Colour c = colours[region];
+            const int noise = int(random.next() % 18) - 9;
+            const bool seam = (x % 64 < 3) || (y % 64 < 3) || (region == Shirt && (x - 64) % 16 == 0);
+            const int shade = seam ? -40 : noise;
+            uint8_t* p = image.at(x, y);
+            p[0] = uint8_t(std::clamp(int(c.r) + shade, 0, 255));
+            p[1] = uint8_t(std::clamp(int(c.g) + shade, 0, 255));
+            p[2] = uint8_t(std::clamp(int(c.b) + shade, 0, 255));
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+// One key pose: rotations per bone as angles about x, y and z (radians), and the root's place.
+struct KeyPose {
+    std::map<int, std::array<float, 3>> angles;
+    std::array<float, 3> root = {0, 1.0f, 0};
+};
+
+std::array<float, 4> eulerQuat(const std::array<float, 3>& a) {
+    // Applied x first, then y, then z; glTF's (x, y, z, w).
+    const float cx = std::cos(a[0] / 2), sx = std::sin(a[0] / 2);
+    const float cy = std::cos(a[1] / 2), sy = std::sin(a[1] / 2);
+    const float cz = std::cos(a[2] / 2), sz = std::sin(a[2] / 2);
+    return {sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz, cx * cy * sz - sx * sy * cz,
+            cx * cy * cz + sx * sy * sz};
+}
+
+// The guard: fists up before the chin, the left foot forward, knees a little bent.
+KeyPose guardPose(float height) {
+    KeyPose p;
+    p.root = {0, 0.95f * height, 0};
+    p.angles = {
+        {Spine, {0.12f, 0.15f, 0}},   {Spine1, {0.05f, 0.1f, 0}}, {Neck, {-0.1f, -0.15f, 0}},
+        {Head, {-0.05f, -0.1f, 0}},   {LUpperArm, {-0.7f, 0, 0.25f}}, {LForearm, {-1.9f, 0, 0}},
+        {LHand, {0.1f, 0, 0}},        {RUpperArm, {-0.45f, 0, -0.3f}}, {RForearm, {-2.1f, 0, 0}},
+        {RHand, {0.1f, 0, 0}},        {LThigh, {-0.35f, 0, 0.05f}}, {LCalf, {0.4f, 0, 0}},
+        {LFoot, {-0.05f, 0, 0}},      {RThigh, {0.15f, 0, -0.05f}}, {RCalf, {0.35f, 0, 0}},
+        {RFoot, {-0.3f, 0, 0}},       {Jaw, {0, 0, 0}},             {Tail1, {0.2f, 0, 0}},
+    };
+    return p;
+}
+
+// A pose from the guard with some bones set (replacing their angles) and the root moved.
+KeyPose from(const KeyPose& base, std::map<int, std::array<float, 3>> changes, std::array<float, 3> rootShift = {0, 0, 0}) {
+    KeyPose p = base;
+    for (const auto& [bone, angles] : changes) {
+        p.angles[bone] = angles;
+    }
+    for (size_t k = 0; k < 3; ++k) {
+        p.root[k] += rootShift[k];
+    }
+    return p;
+}
+
+// One animation of key poses at the given times: a rotation channel for every bone any key
+// turns, and the root's translation.
+void addPoseClip(GltfWriter& w, const std::string& name, const std::vector<float>& times,
+                 const std::vector<KeyPose>& keys, int firstBone) {
+    const int input = w.floats(times, "SCALAR", 1);
+    std::map<int, bool> bones;
+    for (const KeyPose& k : keys) {
+        for (const auto& entry : k.angles) {
+            bones[entry.first] = true;
+        }
+    }
+    json samplers = json::array();
+    json channels = json::array();
+    auto channel = [&](const std::vector<float>& values, const char* type, int components, int node, const char* path) {
+        samplers.push_back({{"input", input}, {"output", w.floats(values, type, components)}, {"interpolation", "LINEAR"}});
+        channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", node}, {"path", path}}}});
+    };
+    std::vector<float> root;
+    for (const KeyPose& k : keys) {
+        root.insert(root.end(), k.root.begin(), k.root.end());
+    }
+    channel(root, "VEC3", 3, firstBone + Root, "translation");
+    for (const auto& [bone, used] : bones) {
+        std::vector<float> values;
+        for (const KeyPose& k : keys) {
+            const auto found = k.angles.find(bone);
+            const auto q = eulerQuat(found == k.angles.end() ? std::array<float, 3>{0, 0, 0} : found->second);
+            values.insert(values.end(), q.begin(), q.end());
+        }
+        channel(values, "VEC4", 4, firstBone + bone, "rotation");
+    }
+    w.add("animations", {{"name", name}, {"samplers", samplers}, {"channels", channels},
+                         {"extras", {{"keyFramesPerSecond", 30}}}});
+}
+
+// Key times spread evenly over a clip.
+std::vector<float> evenTimes(float seconds, int keys) {
+    std::vector<float> t;
+    for (int k = 0; k < keys; ++k) {
+        t.push_back(seconds * float(k) / float(keys - 1));
+    }
+    return t;
+}
+
+// A stride: one step of each leg over the clip, the root carried forward by travel.
+void addStride(GltfWriter& w, const std::string& name, const KeyPose& guard, float seconds, float swing,
+               float travel, float bounce, int firstBone) {
+    std::vector<KeyPose> keys;
+    const std::vector<float> times = evenTimes(seconds, 9);
+    for (size_t k = 0; k < times.size(); ++k) {
+        const float phase = float(k) / 8.0f * 6.2831853f;
+        const float a = swing * std::sin(phase);
+        const float lift = std::max(0.0f, std::sin(phase));
+        const float liftR = std::max(0.0f, -std::sin(phase));
+        KeyPose p = from(guard, {{LThigh, {-a - 0.1f, 0, 0.03f}}, {RThigh, {a - 0.1f, 0, -0.03f}},
+                                 {LCalf, {0.25f + 0.9f * swing * liftR, 0, 0}}, {RCalf, {0.25f + 0.9f * swing * lift, 0, 0}},
+                                 {LFoot, {0.0f, 0, 0}}, {RFoot, {0.0f, 0, 0}},
+                                 {Spine, {0.12f, 0.15f + 0.1f * a, 0}}},
+                         {0, bounce * std::abs(std::sin(phase)), travel * float(k) / 8.0f});
+        keys.push_back(p);
+    }
+    addPoseClip(w, name, times, keys, firstBone);
+}
+
+void addFighterClips(GltfWriter& w, float height, int firstBone) {
+    const KeyPose g = guardPose(height);
+    // Clip ends come back close to the guard, a little off as exported clips do.
+    const KeyPose nearGuard = from(g, {{RUpperArm, {-0.42f, 0, -0.32f}}, {LThigh, {-0.33f, 0, 0.05f}}});
+    addPoseClip(w, "guard", evenTimes(1.0f, 3), {g, from(g, {{Spine1, {0.08f, 0.1f, 0}}}, {0, -0.01f, 0}), g}, firstBone);
+    addPoseClip(w, "idle", evenTimes(2.0f, 5),
+                {g, from(g, {{Head, {0.1f, 0.4f, 0}}}), from(g, {{Head, {0.05f, -0.2f, 0}}, {Jaw, {0.2f, 0, 0}}}),
+                 from(g, {{Head, {-0.05f, 0.1f, 0}}}), g},
+                firstBone);
+    addStride(w, "walk", g, 1.0f, 0.45f, 0.9f, 0.02f, firstBone);
+    addStride(w, "run", g, 0.6f, 0.8f, 1.5f, 0.06f, firstBone);
+    // A right jab and a left cross: the arm straightens toward +z, the body turns into it.
+    addPoseClip(w, "punch1", {0, 0.12f, 0.22f, 0.45f},
+                {g, from(g, {{RUpperArm, {-1.45f, 0, -0.1f}}, {RForearm, {-0.15f, 0, 0}}, {Spine, {0.15f, -0.35f, 0}}}),
+                 from(g, {{RUpperArm, {-1.5f, 0, -0.1f}}, {RForearm, {-0.05f, 0, 0}}, {Spine, {0.15f, -0.4f, 0}}}),
+                 nearGuard},
+                firstBone);
+    addPoseClip(w, "punch2", {0, 0.14f, 0.26f, 0.5f},
+                {g, from(g, {{LUpperArm, {-1.5f, 0, 0.1f}}, {LForearm, {-0.1f, 0, 0}}, {Spine, {0.2f, 0.55f, 0}}},
+                         {0, -0.03f, 0.08f}),
+                 from(g, {{LUpperArm, {-1.55f, 0, 0.1f}}, {LForearm, {-0.05f, 0, 0}}, {Spine, {0.2f, 0.6f, 0}}},
+                      {0, -0.03f, 0.1f}),
+                 g},
+                firstBone);
+    addPoseClip(w, "punch3", {0, 0.15f, 0.3f, 0.6f},
+                {g, from(g, {{RUpperArm, {-2.4f, 0, -0.2f}}, {RForearm, {-0.6f, 0, 0}}, {Spine, {0.0f, -0.3f, 0}}},
+                         {0, 0.05f, 0}),
+                 from(g, {{RUpperArm, {-2.8f, 0, -0.1f}}, {RForearm, {-0.2f, 0, 0}}, {Spine, {-0.1f, -0.2f, 0}}},
+                      {0, 0.08f, 0.05f}),
+                 g},
+                firstBone);
+    // A front kick with the right leg and a high kick with the left.
+    addPoseClip(w, "kick1", {0, 0.15f, 0.3f, 0.45f, 0.7f},
+                {g, from(g, {{RThigh, {-1.2f, 0, 0}}, {RCalf, {1.6f, 0, 0}}, {Spine, {-0.05f, 0.15f, 0}}}),
+                 from(g, {{RThigh, {-1.5f, 0, 0}}, {RCalf, {0.1f, 0, 0}}, {RFoot, {0.6f, 0, 0}}, {Spine, {-0.2f, 0.15f, 0}}}),
+                 from(g, {{RThigh, {-1.0f, 0, 0}}, {RCalf, {1.2f, 0, 0}}}), nearGuard},
+                firstBone);
+    addPoseClip(w, "kick2", {0, 0.2f, 0.35f, 0.55f, 0.8f},
+                {g, from(g, {{LThigh, {-1.0f, 0, 0.3f}}, {LCalf, {1.4f, 0, 0}}, {Spine, {-0.2f, -0.4f, -0.2f}}}),
+                 from(g, {{LThigh, {-1.7f, 0, 0.5f}}, {LCalf, {0.15f, 0, 0}}, {Spine, {-0.4f, -0.5f, -0.35f}}},
+                      {0, 0.03f, 0}),
+                 from(g, {{LThigh, {-0.9f, 0, 0.3f}}, {LCalf, {1.1f, 0, 0}}, {Spine, {-0.1f, -0.2f, -0.1f}}}), g},
+                firstBone);
+    // The jump: crouch, spring up with the knees tucked, land, and back to the guard.
+    addPoseClip(w, "jump", {0, 0.15f, 0.4f, 0.65f, 0.8f, 0.95f},
+                {g, from(g, {{LThigh, {-0.9f, 0, 0}}, {LCalf, {1.4f, 0, 0}}, {RThigh, {-0.6f, 0, 0}}, {RCalf, {1.3f, 0, 0}},
+                             {Spine, {0.45f, 0, 0}}}, {0, -0.25f, 0}),
+                 from(g, {{LThigh, {-1.3f, 0, 0}}, {LCalf, {1.9f, 0, 0}}, {RThigh, {-1.1f, 0, 0}}, {RCalf, {1.8f, 0, 0}}},
+                      {0, 0.7f, 0.3f}),
+                 from(g, {{LThigh, {-0.5f, 0, 0}}, {RThigh, {-0.2f, 0, 0}}}, {0, 0.35f, 0.6f}),
+                 from(g, {{LThigh, {-0.8f, 0, 0}}, {LCalf, {1.3f, 0, 0}}, {RThigh, {-0.5f, 0, 0}}, {RCalf, {1.2f, 0, 0}},
+                          {Spine, {0.4f, 0, 0}}}, {0, -0.22f, 0.7f}),
+                 from(g, {}, {0, 0, 0.7f})},
+                firstBone);
+    // Hits: doubled over, and thrown back.
+    addPoseClip(w, "hitlow", {0, 0.12f, 0.5f},
+                {g, from(g, {{Spine, {0.7f, 0, 0}}, {Spine1, {0.3f, 0, 0}}, {Head, {0.3f, 0, 0}}}, {0, -0.08f, -0.1f}), g},
+                firstBone);
+    addPoseClip(w, "hitstrong", {0, 0.15f, 0.6f},
+                {g, from(g, {{Spine, {-0.5f, 0, 0}}, {Spine1, {-0.3f, 0, 0}}, {Head, {-0.4f, 0, 0}}, {Jaw, {0.3f, 0, 0}}},
+                         {0, 0, -0.25f}),
+                 from(g, {}, {0, 0, -0.3f})},
+                firstBone);
+    // The fall backwards ends lying on the floor; rising is the way back; dying stays down.
+    const KeyPose lying = from(g, {{Root, {-1.5f, 0, 0}}, {Spine, {0, 0, 0}}, {Spine1, {0, 0, 0}},
+                                   {LUpperArm, {-0.2f, 0, 0.8f}}, {LForearm, {-0.3f, 0, 0}},
+                                   {RUpperArm, {-0.2f, 0, -0.8f}}, {RForearm, {-0.3f, 0, 0}},
+                                   {LThigh, {-0.1f, 0, 0.1f}}, {LCalf, {0.1f, 0, 0}},
+                                   {RThigh, {-0.3f, 0, -0.1f}}, {RCalf, {0.4f, 0, 0}}},
+                               {0, 0.15f - 0.95f * height, -1.1f});
+    const KeyPose tumbling = from(g, {{Root, {-0.7f, 0, 0}}, {Spine, {-0.3f, 0, 0}},
+                                      {LUpperArm, {-1.5f, 0, 0.4f}}, {RUpperArm, {-1.5f, 0, -0.4f}},
+                                      {LThigh, {-0.9f, 0, 0}}, {RThigh, {-0.6f, 0, 0}}},
+                                  {0, -0.35f, -0.6f});
+    addPoseClip(w, "fallback", {0, 0.35f, 0.7f, 1.2f}, {g, tumbling, lying, lying}, firstBone);
+    addPoseClip(w, "riseback", {0, 0.4f, 0.8f, 1.1f},
+                {lying,
+                 from(lying, {{Root, {-0.9f, 0, 0}}, {LThigh, {-1.6f, 0, 0}}, {LCalf, {2.0f, 0, 0}}},
+                      {0, 0.2f, 0.2f}),
+                 from(g, {{Spine, {0.6f, 0, 0}}, {LThigh, {-1.0f, 0, 0}}, {LCalf, {1.3f, 0, 0}}}, {0, -0.3f, -0.9f}),
+                 from(g, {}, {0, 0, -1.1f})},
+                firstBone);
+    addPoseClip(w, "die", {0, 0.4f, 0.9f, 1.6f},
+                {g, from(tumbling, {{Head, {-0.6f, 0, 0}}}), from(lying, {{Head, {-0.3f, 0.6f, 0}}}),
+                 from(lying, {{Head, {-0.2f, 0.9f, 0}}, {LUpperArm, {-0.1f, 0, 1.2f}}})},
+                firstBone);
+    // The grip of a held weapon: one key.
+    addPoseClip(w, "holdweapon", {0},
+                {from(g, {{RForearm, {-1.5f, 0, 0}}, {RHand, {0.4f, 0, 0}}})}, firstBone);
+}
+
+struct FighterLook {
+    float height;             // 1.0: the pack's standard fighter
+    std::string texture;      // the model's own skin texture
+    json rootExtras;          // the biped root's extras
+};
+
+std::vector<uint8_t> fighterModel(const FighterLook& look) {
+    const std::vector<Bone> bones = fighterBones(look.height);
+    GltfWriter w;
+    const int material = w.add("materials", {{"name", "fighter_skin"},
+                                             {"extras", {{"renderState", "KOVR_1LT"},
+                                                         {"textures", {look.texture}},
+                                                         {"d3dMaterial", {{"diffuse", {1, 1, 1, 1}},
+                                                                          {"specular", {0.2, 0.2, 0.2}},
+                                                                          {"power", 12}}}}}});
+    const std::vector<UvRegion> regions = fighterRegions();
+    const MeshData body = bipedBody(bones, 0.35f, &regions);
+
+    // Node 0 the scene root, then the bones, the body and the hold point in the right hand.
+    const int firstBone = 1;
+    const int bodyNode = firstBone + BoneCount;
+    const int holdNode = bodyNode + 1;
+    const int mesh = w.add("meshes", {{"name", "body"}, {"primitives", {body.primitive(w, material)}}});
+    w.add("nodes", {{"name", "fighter"}, {"children", {firstBone, bodyNode}}});
+    for (int b = 0; b < BoneCount; ++b) {
+        json node = {{"name", bones[size_t(b)].name}, {"translation", bones[size_t(b)].offset}};
+        json children = json::array();
+        for (int c = 0; c < BoneCount; ++c) {
+            if (bones[size_t(c)].parent == b) {
+                children.push_back(firstBone + c);
+            }
+        }
+        if (b == RHand) {
+            children.push_back(holdNode);
+        }
+        if (!children.empty()) {
+            node["children"] = children;
+        }
+        if (b == Root) {
+            node["extras"] = look.rootExtras;
+        }
+        if (b == Tail1) {
+            node["extras"] = {{"spring", {{"freq", 2.5}, {"damping", 0.5}, {"maxDeg", 40}, {"counter", 0.8}}}};
+        }
+        w.add("nodes", node);
+    }
+    w.add("nodes", {{"name", "body"}, {"mesh", mesh}, {"skin", 0}});
+    w.add("nodes", {{"name", "BIP01 R Hand hold"},
+                    {"translation", {0, -0.08f, 0.02f}},
+                    {"extras", {{"holdOffset", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -0.04, 0.03, 1}}}}});
+    w.add("skins", bipedSkin(w, bones, firstBone));
+    addFighterClips(w, look.height, firstBone);
+    w.add("scenes", {{"nodes", {0}}});
+    return w.glb();
+}
+
+// What the model's root carries for the character code: motion blur, mouth, hits, hold reach.
+json fighterExtras(float footDrop) {
+    json extras = {
+        {"motionBlur", {{"kick1", {{0.1, 0.35, 0.6}}}, {"punch3", {{0.1, 0.3, 0.5}, {0.3, 0.4, 0.2}}}}},
+        {"mouth", {{"axis", {1, 2, 3}}, {"angle", 0.35}, {"clips", {{"idle", {{0.6, 1.1}}}, {"hitstrong", {{0.05, 0.45}}}}}}},
+        {"hits", {{"punch1", {{"power", 3}, {"from", 0.1}, {"to", 0.22}, {"end", 0.3}, {"warp", "small"},
+                               {"spheres", {{{"bone", "BIP01 R Hand"}, {"tolSq", 0.09}}}}}},
+                  {"punch3", {{"power", 6}, {"from", 0.12}, {"to", 0.3}, {"warp", "strong"},
+                               {"spheres", {{{"bone", "BIP01 R Hand"}, {"offset", {0, -0.05, 0}}, {"tolSq", 0.12}}}}}},
+                  {"kick1", {{{"power", 4}, {"from", 0.15}, {"to", 0.3}, {"spheres", {{{"bone", "BIP01 R Foot"}, {"tolSq", 0.1}}}}},
+                             {{"power", 2}, {"from", 0.3}, {"to", 0.4}, {"spheres", {{{"bone", "BIP01 R Calf"}, {"tolSq", 0.08}}}}},
+                             {{"power", 1}, {"from", 0.4}, {"to", 0.45}, {"spheres", {{{"bone", "BIP01 R Toe0"}, {"tolSq", 0.05}}}}}}},
+                  {"jump", {{"off", true}}}}},
+        {"holdReach", {{"front", 0.55}, {"back", 0.45}}},
+        {"heldLean", {{"front", 0.12}, {"back", -0.08}}},
+    };
+    if (footDrop > 0) {
+        extras["footDrop"] = footDrop;
+    }
+    return extras;
+}
+
+json boneMap() {
+    return {{"head", "BIP01 Head"}, {"neck", "BIP01 Neck"}, {"pelvis", "BIP01 Pelvis"}, {"spine", "BIP01 Spine"},
+            {"lFoot", "BIP01 L Foot"}, {"rFoot", "BIP01 R Foot"}, {"lHand", "BIP01 L Hand"}, {"rHand", "BIP01 R Hand"},
+            {"lCalf", "BIP01 L Calf"}, {"rCalf", "BIP01 R Calf"}, {"lUpperArm", "BIP01 L UpperArm"},
+            {"rUpperArm", "BIP01 R UpperArm"}};
+}
+
+json clipTable() {
+    return {{"guard", {{"start", 0}, {"end", 1.0}}},
+            {"idle", {{"start", 0}, {"end", 2.0}}},
+            {"walk", {{"start", 0}, {"end", 1.0}}},
+            {"run", {{"start", 0}, {"end", 0.6}}},
+            {"punch1", {{"start", 0}, {"end", 0.45}, {"hitTime", 0.12}, {"endHit", 0.22}}},
+            {"punch2", {{"start", 0}, {"end", 0.5}, {"hitTime", 0.14}, {"endHit", 0.26}}},
+            {"punch3", {{"start", 0}, {"end", 0.6}, {"hitTime", 0.15}, {"endHit", 0.3}}},
+            {"kick1", {{"start", 0}, {"end", 0.7}, {"hitTime", 0.3}, {"endHit", 0.45}}},
+            {"kick2", {{"start", 0}, {"end", 0.8}, {"hitTime", 0.35}, {"endHit", 0.55}}},
+            {"jump", {{"start", 0}, {"end", 0.95}, {"hitTime", 0.4}, {"endHit", 0.65}}},
+            {"hitlow", {{"start", 0}, {"end", 0.5}}},
+            {"hitstrong", {{"start", 0}, {"end", 0.6}}},
+            {"fallback", {{"start", 0}, {"end", 1.2}}},
+            {"riseback", {{"start", 0}, {"end", 1.1}}},
+            {"die", {{"start", 0}, {"end", 1.6}}}};
+}
+
+json blowTable() {
+    auto blow = [](const char* anim, const char* bone, int power, int id) {
+        return json{{"anim", anim}, {"sources", {{{"bone", bone}, {"offset", {0, -0.05, 0}}}}},
+                    {"toleranceSq", 0.3}, {"power", power}, {"blood", power > 4}, {"blowId", id}};
+    };
+    return {{"jab", blow("punch1", "rHand", 3, 1)}, {"cross", blow("punch2", "lHand", 4, 2)},
+            {"uppercut", blow("punch3", "rHand", 6, 3)}, {"frontkick", blow("kick1", "rFoot", 5, 4)},
+            {"highkick", blow("kick2", "lFoot", 6, 5)}};
+}
+
+json heroDescription(const std::string& id, const std::string& display, const std::vector<std::string>& voices) {
+    return {
+        {"id", id}, {"family", "hero"}, {"displayName", display}, {"model", id},
+        {"skins", {{"mode", "fixed"}, {"files", {id + "_skin.png"}}}},
+        {"bones", boneMap()},
+        {"voices", {{"files", voices}}},
+        {"blood", {{"emitter", "blood"}, {"rate", 18}, {"baseColor", "ffb01010"}, {"fadeColor", "80400000"}}},
+        {"speeds", {{"walk", 0.9}, {"run", 2.5}, {"rotation", 0.12}, {"moveHit", 0.04}, {"backShift", 1.2}}},
+        {"fall", {{"isHit", {2.5, 2.0}}, {"isHitH", {1.5, 1.2}}, {"taked", {3.0, 2.5}}, {"takedH", {1.0, 1.5, 2.0}}}},
+        {"anims", clipTable()},
+        {"hurt", {{"radiusSq", 0.35}, {"unhitTime", 0.4}}},
+        {"points", 0},
+        {"blows", blowTable()},
+        {"constants", {{"fallhitdeltatime1", 0.3}, {"fallhitdeltatime2", 0.6}}},
+        {"features", {{"guardSnap", json::object()}, {"walkSpeed", 0.9}}},
+        {"lifeBar", {{"segments", 2}, {"starsY", 52}}},
+        {"traits", {{"power", 3}, {"speed", 4}, {"technique", 3}}},
+        {"combos", {{{"index", 0}, {"button", 0}, {"hitEnd", 0.22},
+                     {"blows", {{{"power", 3}, {"limb", 1}, {"start", 0}, {"end", 0.45}, {"hit", 0.12}}}}},
+                    {{"index", 1}, {"button", 1}, {"endHitTime", 0.45},
+                     {"blows", {{{"power", 5}, {"limb", 3}, {"start", 0}, {"end", 0.7}, {"hit", 0.3}}}}}}},
+        {"hero", {{"weaponAnims", json::array()}}},
+    };
+}
+
+json thugDescription() {
+    json d = heroDescription("thug", "Thug", {"thug_grunt.wav", "thug_oof.wav"});
+    d["family"] = "enemy";
+    d["skins"] = {{"mode", "random"}, {"files", {"thug_skin1.png", "thug_skin2.png"}}};
+    d["points"] = 150;
+    d["speeds"]["walk"] = 0.7;
+    d["ai"] = {{"strategy", "melee"}, {"thinkFactor", 0.1},
+               {"attacks", {{{"blow", "jab"}, {"weight", 2.0}, {"maxDistSq", 1.2}},
+                            {{"blow", "frontkick"}, {"weight", 1.0}, {"minDistSq", 0.6}, {"maxDistSq", 2.0}, {"voice", 1}}}}};
+    d["held"] = {{"escapeTime", 3.5}, {"holdable", true}};
+    d.erase("combos");
+    d.erase("hero");
+    return d;
+}
+
+// Adds the fighters' pictures to the texture table written before.
+void addSkins(const Pack& pack) {
+    const std::filesystem::path indexPath = pack.asset("textures/index.json");
+    json index;
+    {
+        std::ifstream in(indexPath);
+        in >> index;
+    }
+    struct Skin {
+        const char* name;
+        Colour colours[5];
+        uint32_t seed;
+    };
+    const Skin skins[] = {
+        {"max_skin.png", {{224, 176, 140}, {40, 70, 160}, {50, 50, 60}, {90, 50, 30}, {60, 40, 20}}, 101},
+        {"alfred_skin.png", {{200, 150, 120}, {150, 30, 30}, {200, 190, 160}, {30, 30, 30}, {200, 200, 200}}, 102},
+        {"thug_skin1.png", {{190, 140, 110}, {40, 110, 50}, {70, 60, 50}, {20, 20, 20}, {30, 20, 10}}, 103},
+        {"thug_skin2.png", {{150, 100, 70}, {200, 160, 40}, {40, 40, 90}, {60, 30, 20}, {10, 10, 10}}, 104},
+    };
+    for (const Skin& skin : skins) {
+        writePng(pack.asset(std::string("textures/original/") + skin.name), skinPicture(skin.colours, skin.seed));
+        index["textures"][skin.name] = json{{"png", skin.name}};
+    }
+    writeJson(indexPath, index);
+}
+
+}  // namespace
+
+void writeCharacters(const Pack& pack) {
+    addSkins(pack);
+    const auto model = [&](const std::string& name, const FighterLook& look) {
+        const auto bytes = fighterModel(look);
+        writeBytes(pack.asset("models/characters/" + name + ".glb"), bytes.data(), bytes.size());
+    };
+    model("max", {1.0f, "max_skin.png", fighterExtras(0.05f)});
+    model("alfred", {1.04f, "alfred_skin.png", fighterExtras(0.0f)});
+    model("thug", {1.08f, "thug_skin1.png", fighterExtras(0.0f)});
+    // The overlay's max: a taller figure of its own; the asset folder's stays his 2001 model.
+    const auto overlay = fighterModel({1.06f, "max_skin.png", fighterExtras(0.05f)});
+    writeBytes(pack.data / "TheVexa" / "overlay" / "models" / "characters" / "max.glb", overlay.data(), overlay.size());
+
+    const std::filesystem::path folder = pack.asset("gamedata/characters");
+    writeJson(folder / "max.json", heroDescription("max", "Max", {"max_hey.wav", "max_hah.wav"}));
+    writeJson(folder / "alfred.json", heroDescription("alfred", "Alfred", {"alfred_hmm.wav", "max_hah.wav"}));
+    writeJson(folder / "thug.json", thugDescription());
+}
+
+}  // namespace content
