@@ -368,6 +368,7 @@ json fighterExtras(float footDrop) {
                              {{"power", 2}, {"from", 0.3}, {"to", 0.4}, {"spheres", {{{"bone", "BIP01 R Calf"}, {"tolSq", 0.08}}}}},
                              {{"power", 1}, {"from", 0.4}, {"to", 0.45}, {"spheres", {{{"bone", "BIP01 R Toe0"}, {"tolSq", 0.05}}}}}}},
                   {"jump", {{"off", true}}}}},
+        {"heightFromClip", true},
         {"holdReach", {{"front", 0.55}, {"back", 0.45}}},
         {"heldLean", {{"front", 0.12}, {"back", -0.08}}},
     };

@@ -78,6 +78,21 @@ struct Audio::Impl {
     bool holdNew = false;
     bool musicHeld = false;
     PcmCache pcm;                         // decoded sounds by opened path
+    bool recording = false;               // calls are noted (tests)
+    std::vector<Call> calls;
+
+    std::string soundName(int sound) const {
+        return sound >= 0 && size_t(sound) < bank.size() ? std::filesystem::path(bank[size_t(sound)].path).filename().string()
+                                                         : std::string();
+    }
+    std::string voiceName(int voice) const {
+        return voice >= 0 && size_t(voice) < voices.size() ? soundName(voices[size_t(voice)].soundIndex) : std::string();
+    }
+    void note(Call call) {
+        if (recording) {
+            calls.push_back(std::move(call));
+        }
+    }
 
     bool validVoice(int voice) const {
         return voice >= 0 && size_t(voice) < voices.size() && voices[size_t(voice)].active;
@@ -154,6 +169,12 @@ int Audio::loadSound(const std::filesystem::path& path) {
 }
 
 int Audio::play(int sound, int volumeMb, int panMb, int frequencyHz, bool loop) {
+    const int voice = startVoice(sound, volumeMb, panMb, frequencyHz, loop);
+    impl_->note({"play", impl_->soundName(sound), volumeMb, panMb, frequencyHz, loop, voice});
+    return voice;
+}
+
+int Audio::startVoice(int sound, int volumeMb, int panMb, int frequencyHz, bool loop) {
     Impl& d = *impl_;
     if (!d.initialised || sound < 0 || size_t(sound) >= d.bank.size()) {
         return -1;
@@ -191,6 +212,7 @@ int Audio::play(int sound, int volumeMb, int panMb, int frequencyHz, bool loop) 
 
 void Audio::stopVoice(int voice) {
     Impl& d = *impl_;
+    d.note({"stopVoice", d.voiceName(voice), 0, 0, 0, false, voice});
     if (!d.validVoice(voice)) {
         return;
     }
@@ -204,6 +226,7 @@ void Audio::stopVoice(int voice) {
 
 void Audio::setVoiceVolume(int voice, int volumeMb) {
     Impl& d = *impl_;
+    d.note({"setVoiceVolume", d.voiceName(voice), volumeMb, 0, 0, false, voice});
     if (d.validVoice(voice) && d.voices[size_t(voice)].sound >= 0) {
         d.engine->setGain(d.voices[size_t(voice)].sound, volumeToGain(volumeMb));
     }
@@ -211,6 +234,7 @@ void Audio::setVoiceVolume(int voice, int volumeMb) {
 
 void Audio::setVoicePan(int voice, int panMb) {
     Impl& d = *impl_;
+    d.note({"setVoicePan", d.voiceName(voice), panMb, 0, 0, false, voice});
     if (d.validVoice(voice) && d.voices[size_t(voice)].sound >= 0) {
         d.engine->setBalance(d.voices[size_t(voice)].sound, panToBalance(panMb));
     }
@@ -231,6 +255,7 @@ void Audio::reapVoices() {
 
 bool Audio::playMusic(const std::filesystem::path& path, bool loop) {
     Impl& d = *impl_;
+    d.note({"playMusic", path.filename().string(), 0, 0, 0, loop, -1});
     if (!d.initialised) {
         return false;
     }
@@ -254,7 +279,10 @@ bool Audio::playMusic(const std::filesystem::path& path, bool loop) {
     return true;
 }
 
-void Audio::stopMusic() { impl_->releaseMusic(); }
+void Audio::stopMusic() {
+    impl_->note({"stopMusic", "", 0, 0, 0, false, -1});
+    impl_->releaseMusic();
+}
 
 bool Audio::musicPlaying() const {
     const Impl& d = *impl_;
@@ -268,6 +296,7 @@ uint64_t Audio::musicCursor() const {
 
 void Audio::setMusicLevel(int level) {
     Impl& d = *impl_;
+    d.note({"setMusicLevel", "", level, 0, 0, false, -1});
     d.musicGain = volumeToGain(musicLevelToVolume(level));
     if (d.music >= 0) {
         d.engine->setGain(d.music, d.musicGain);
@@ -353,5 +382,9 @@ void Audio::shutdown() {
     d.engine.reset();
     d.initialised = false;
 }
+
+void Audio::recordCalls() { impl_->recording = true; }
+
+const std::vector<Audio::Call>& Audio::calls() const { return impl_->calls; }
 
 }  // namespace vexa

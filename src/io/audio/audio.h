@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vexa {
 
@@ -26,6 +27,18 @@ public:
         int32_t soundIndex = -1; // the sound id it plays, -1 in a fresh slot
         bool active = false;     // the slot is in use
         bool held = false;       // started while holding, waiting for startHeld
+    };
+
+    // One call of the service, as tests read it: the sound named by its file.
+    struct Call {
+        std::string what;     // "play", "stopVoice", "setVoiceVolume", "setVoicePan", "playMusic",
+                              // "setMusicLevel", "stopMusic"
+        std::string sound;    // the file name of the sound, voice or music; "" for none
+        int value = 0;        // the volume, the pan or the music level
+        int pan = 0;          // play's pan
+        int frequency = 0;    // play's frequency
+        bool loop = false;    // play's and playMusic's loop flag
+        int voice = -1;       // the voice the call made or addressed
     };
 
     Audio();
@@ -63,7 +76,13 @@ public:
 
     void shutdown();
 
+    // Keeps a record of the calls above from now on (tests only; off in the game).
+    void recordCalls();
+    const std::vector<Call>& calls() const;
+
 private:
+    int startVoice(int sound, int volumeMb, int panMb, int frequencyHz, bool loop);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
