@@ -1,6 +1,7 @@
 #include "models/model_material.h"
 
 #include "core/base/number_text.h"
+#include "core/base/whole_file.h"
 #include "models/gltf_library.h"
 
 namespace vexa::scene {
@@ -89,7 +90,7 @@ json extrasJson(const std::string& text) {
         return json::object();
     }
     try {
-        json value = json::parse(text);
+        json value = parseJsonStrict(text);
         if (value.is_object()) {
             return value;
         }

@@ -3,6 +3,7 @@
 #include "models/model_data.h"
 
 #include "core/base/log.h"
+#include "core/base/whole_file.h"
 #include "models/glb_container.h"
 #include "models/gltf_accessor.h"
 #include "models/gltf_convert.h"
@@ -487,7 +488,7 @@ private:
         }
         json extras;
         try {
-            extras = json::parse(model.nodes[size_t(root)].extras);
+            extras = parseJsonStrict(model.nodes[size_t(root)].extras);
         } catch (const json::exception&) {
             return;  // text that does not parse counts as "no"
         }

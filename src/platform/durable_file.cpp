@@ -61,6 +61,13 @@ std::string reason(const char* what) {
 bool replaceFileDurably(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
     const std::filesystem::path target = resolveLinks(path);
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    // A rename would put a regular file in the place of a device, a FIFO or a folder.
+    struct stat old {};
+    const bool hadFile = ::stat(target.c_str(), &old) == 0;
+    if (hadFile && !S_ISREG(old.st_mode)) {
+        error = "not a regular file";
+        return false;
+    }
     std::string temp = (folder / (target.filename().string() + ".tmp-XXXXXX")).string();
 
     const int fd = ::mkstemp(temp.data());
@@ -69,8 +76,7 @@ bool replaceFileDurably(const std::filesystem::path& path, std::string_view byte
         return false;
     }
     // Keep the old file's permissions; a new file gets the usual ones under the umask.
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
+    if (hadFile) {
         ::fchmod(fd, old.st_mode & 07777);
     } else {
         const mode_t mask = ::umask(0);

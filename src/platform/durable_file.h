@@ -10,7 +10,8 @@ namespace vexa {
 
 // Writes bytes to a temporary file beside path (beside its target when path is a symbolic
 // link), flushes it to disk, renames it over the old file and flushes the folder. On failure
-// the old file is untouched, the temporary file removed, and error holds the reason.
+// the old file is untouched, the temporary file removed, and error holds the reason. A target
+// that exists and is not a regular file (a device, a FIFO, a folder) is refused untouched.
 bool replaceFileDurably(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 // Moves from to to without replacing: an existing destination fails with EEXIST. Both folders are

@@ -1,6 +1,7 @@
 #include "core/assets/assets.h"
 
 #include "core/base/log.h"
+#include "core/base/whole_file.h"
 #include "core/assets/shared_files.h"
 #include "platform/process.h"
 
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 
 namespace vexa {
@@ -114,13 +114,13 @@ bool Assets::load(const fs::path& given) {
 // decimal indices are the keys). A file that is not what the game expects fails the load with
 // the reader's message instead of ending the program.
 bool Assets::readTextureIndex(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> bytes = readFileBytes(file);
+    if (!bytes) {
         logError("missing {}", file.string());
         return false;
     }
     try {
-        const json doc = json::parse(in, nullptr, true, false);
+        const json doc = parseJsonStrict(*bytes);
         if (!doc.is_null() && !doc.is_object()) {
             throw std::runtime_error("the top level is not an object");
         }

@@ -1,10 +1,10 @@
 #include "core/settings/localization.h"
 
 #include "core/base/log.h"
+#include "core/base/whole_file.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 
 namespace vexa {
 
@@ -45,13 +45,13 @@ bool Localization::load(const std::filesystem::path& folder, const std::string& 
     language = code;
     texts.clear();
     const std::filesystem::path path = folder / (code + ".json");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> bytes = readFileBytes(path);
+    if (!bytes) {
         logWarn("localization: {} not found", path.string());
         return false;
     }
     try {
-        const json root = json::parse(in, nullptr, true, false);
+        const json root = parseJsonStrict(*bytes);
         readStrings(root, texts);
     } catch (const json::exception& e) {
         texts.clear();

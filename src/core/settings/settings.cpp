@@ -1,13 +1,13 @@
 #include "core/settings/settings.h"
 
 #include "core/base/log.h"
+#include "core/base/whole_file.h"
 #include "platform/app_data.h"
 #include "platform/durable_file.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 namespace vexa {
@@ -16,18 +16,30 @@ namespace {
 
 using nlohmann::json;
 
-// Numbers and booleans (true = 1); fractions are cut toward zero. A value beyond the 32-bit range
-// gives the processor's "integer indefinite" instead of undefined behaviour.
-int32_t readInt(const json& value) {
+// Numbers and booleans (true = 1); fractions are cut toward zero. Nothing for a number the field
+// cannot hold (beyond the 32-bit range), which then reads as the field's default.
+std::optional<int32_t> readInt(const json& value) {
+    constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
     switch (value.type()) {
-    case json::value_t::number_integer:
-        return static_cast<int32_t>(value.get<int64_t>());
-    case json::value_t::number_unsigned:
-        return static_cast<int32_t>(value.get<uint64_t>());
+    case json::value_t::number_integer: {
+        const int64_t n = value.get<int64_t>();
+        if (n < kLow || n > kHigh) {
+            return std::nullopt;
+        }
+        return static_cast<int32_t>(n);
+    }
+    case json::value_t::number_unsigned: {
+        const uint64_t n = value.get<uint64_t>();
+        if (n > uint64_t(kHigh)) {
+            return std::nullopt;
+        }
+        return static_cast<int32_t>(n);
+    }
     case json::value_t::number_float: {
         const double d = std::trunc(value.get<double>());
-        if (!(d >= -2147483648.0 && d <= 2147483647.0)) {
-            return std::numeric_limits<int32_t>::min();
+        if (!(d >= double(kLow) && d <= double(kHigh))) {
+            return std::nullopt;  // also NaN and the infinities of an overflowing literal
         }
         return static_cast<int32_t>(d);
     }
@@ -38,13 +50,14 @@ int32_t readInt(const json& value) {
     }
 }
 
-float readFloat(const json& value) {
+// The same for a float field: nothing for a value beyond the float range or not finite.
+std::optional<float> readFloat(const json& value) {
     if (value.is_boolean()) {
         return value.get<bool>() ? 1.0f : 0.0f;
     }
     const double d = value.get<double>();  // throws for anything but a number
-    if (std::fabs(d) > std::numeric_limits<float>::max()) {
-        return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) {
+        return std::nullopt;
     }
     return static_cast<float>(d);
 }
@@ -101,19 +114,38 @@ const Key kKeys[] = {
     textKey("updateChannel", &Settings::updateChannel),
 };
 
-void readKey(Settings& s, const Key& key, const json& value) {
+// A number the field cannot hold reads as the field's default, with a warning naming it.
+template <typename T>
+void readNumber(T Settings::*field, std::optional<T> value, const Key& key, const json& source,
+                const std::filesystem::path& path, Settings& s) {
+    if (value) {
+        s.*field = *value;
+        return;
+    }
+    s.*field = Settings().*field;
+    logWarn("settings: {} in {} is out of range ({}), using the default {}", key.name, path.string(),
+            source.dump(), s.*field);
+}
+
+void readKey(Settings& s, const Key& key, const json& value, const std::filesystem::path& path) {
     switch (key.kind) {
-    case Kind::Int: s.*key.intField = readInt(value); break;
-    case Kind::Float: s.*key.floatField = readFloat(value); break;
+    case Kind::Int: readNumber(key.intField, readInt(value), key, value, path, s); break;
+    case Kind::Float: readNumber(key.floatField, readFloat(value), key, value, path, s); break;
     case Kind::Bool: s.*key.boolField = readBool(value); break;
     case Kind::Text: s.*key.textField = readText(value); break;
     }
 }
 
+// A float that is not finite would be written as null, which the reader refuses: the default
+// is written instead.
+double writableFloat(float value, float fallback) {
+    return static_cast<double>(std::isfinite(value) ? value : fallback);
+}
+
 void writeKey(const Settings& s, const Key& key, json& out) {
     switch (key.kind) {
     case Kind::Int: out[key.name] = s.*key.intField; break;
-    case Kind::Float: out[key.name] = static_cast<double>(s.*key.floatField); break;
+    case Kind::Float: out[key.name] = writableFloat(s.*key.floatField, Settings().*key.floatField); break;
     case Kind::Bool: out[key.name] = s.*key.boolField; break;
     case Kind::Text: out[key.name] = s.*key.textField; break;
     }
@@ -142,17 +174,18 @@ void keepInvalidFile(const std::filesystem::path& path) {
 }  // namespace
 
 bool Settings::load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Read by length: the parser would take a zero byte for the end of the file.
+    const std::optional<std::string> bytes = readFileBytes(path);
+    if (!bytes) {
         return false;
     }
     try {
-        const json root = json::parse(in, nullptr, true, false);
+        const json root = parseJsonStrict(*bytes);
         if (root.is_object()) {
             for (const Key& key : kKeys) {
                 const auto it = root.find(key.name);
                 if (it != root.end()) {
-                    readKey(*this, key, *it);
+                    readKey(*this, key, *it, path);
                 }
             }
             const auto it = root.find("extra");
@@ -167,7 +200,6 @@ bool Settings::load(const std::filesystem::path& path) {
     } catch (const json::exception& e) {
         logWarn("settings: {} is invalid ({}), using defaults", path.string(), e.what());
         *this = Settings();
-        in.close();
         keepInvalidFile(path);
         return false;
     }
@@ -196,7 +228,11 @@ bool Settings::save(const std::filesystem::path& path) const {
         }
     }
     std::string error;
-    return replaceFileDurably(path, toJson(), error);
+    if (!replaceFileDurably(path, toJson(), error)) {
+        logWarn("settings: {} not saved ({})", path.string(), error);
+        return false;
+    }
+    return true;
 }
 
 std::filesystem::path settingsPath(const std::string& name) {

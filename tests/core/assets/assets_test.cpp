@@ -86,7 +86,8 @@ TEST(AssetsLoad, FindsThePackFromTheExecutableAndReadsItsTables) {
 // Tables of index texts that are not what the game expects: each fails the load with a logged
 // reason instead of ending the program.
 TEST(AssetsLoad, AMalformedIndexFailsTheLoadWithTheReadersMessage) {
-    const char* bad[] = {
+    const std::string bad[] = {
+        std::string("{}\0x", 4),
         "{",
         "[]",
         "7",
@@ -99,7 +100,7 @@ TEST(AssetsLoad, AMalformedIndexFailsTheLoadWithTheReadersMessage) {
         R"({"textures": {"a.png": {"hires": "x"}}})",
         R"({"textures": {"a.png": {"hires": {"png": null}}}})",
     };
-    for (const char* text : bad) {
+    for (const std::string& text : bad) {
         TempDir dir;
         makeRoot(dir.path(), text);
         LogCapture log;

@@ -96,6 +96,7 @@ TEST(LocalizationTest, MalformedFilesAreCaughtAndLeaveNoTexts) {
         {R"([1, 2])", "type must be object, but is array"},
         {R"({"strings": 5})", "type must be object, but is number"},
         {R"({"strings": {"a": )", "parse error"},
+        {std::string("{}\0{\"strings\": 1}", 17), "parse error at byte 3: syntax error while parsing value - a zero byte"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);

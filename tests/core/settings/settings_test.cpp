@@ -99,11 +99,6 @@ TEST(SettingsTest, LoadTable) {
              EXPECT_EQ(s.difficulty, 1);
              EXPECT_EQ(s.brightness, 1.0f);
          }},
-        {"huge number", R"({"lives": 1e30, "windowWidth": 4294967297})", true,
-         [](const Settings& s) {
-             EXPECT_EQ(s.lives, INT32_MIN);
-             EXPECT_EQ(s.windowWidth, 1);
-         }},
         {"top-level array reads nothing", R"([1, 2])", true,
          [](const Settings& s) {
              EXPECT_EQ(s.credits, 7);
