@@ -93,6 +93,7 @@ struct GameContext {
     std::filesystem::path settingsPath;    // where the settings are saved
     std::unique_ptr<GameState> nextState;  // the state that is to follow the current one
     bool quit = false;                     // no further frame begins
+    int exitCode = 0;                      // the process's exit code after a normal shutdown
     bool restart = false;                  // start the executable again after shutdown
     update::Updater* updater = nullptr;    // only while the updater is in service
     std::string screenshotRequest;         // a PNG to write at the end of this frame (UTF-8)

@@ -205,7 +205,7 @@ int GameApp::run(const LaunchOptions& options, const StartFactory& factory, cons
     restart = context.restart;
     context.updater = nullptr;
     updater.reset();
-    return 0;
+    return context.exitCode;
 }
 
 }  // namespace vexa

@@ -8,11 +8,22 @@
 #include "render/render_world.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
 namespace vexa::testbed {
 namespace {
+
+std::filesystem::path modelFile(const Assets& assets, const std::string& group, const std::string& name) {
+    // The asset index gives the binary file for a name with or without ".glb"; a text model is
+    // asked for by its own extension.
+    std::string extension = std::filesystem::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::filesystem::path file = assets.modelPath(group, name);
+    return extension == ".gltf" ? file.replace_extension(".gltf") : file;
+}
 
 // Asks for the model ahead when the state begins and takes it in the first update (waiting for
 // the loader when it is not done yet; parsed here without a loader), then draws it at rest under
@@ -24,7 +35,7 @@ public:
 
     const char* name() const override { return "test:model"; }
     void enter(GameContext& context) override {
-        path_ = context.assets->modelPath(group_, model_);
+        path_ = modelFile(*context.assets, group_, model_);
         scene::Model::prefetch(path_, *context.textures);
     }
     void exit(GameContext&) override { shown_.reset(); }
@@ -36,6 +47,7 @@ public:
         auto model = std::make_unique<scene::Model>();
         if (!model->load(path_, *context.textures)) {
             logWarn("test:model: {}/{} did not load", group_, model_);
+            context.exitCode = 1;  // so that a script can tell
             return;
         }
         pose_ = model->restPose();

@@ -1,5 +1,6 @@
 // The testbed state "test:model:<group>/<name>": shows one model of the asset index at rest,
-// framed by its bounds, for screenshot tests of the model path.
+// framed by its bounds, for screenshot tests of the model path. A model that does not load makes
+// the run's exit code 1.
 #pragma once
 
 #include "state/game_state.h"

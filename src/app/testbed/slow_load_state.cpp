@@ -7,14 +7,36 @@
 
 #include <SDL.h>
 
-#include <algorithm>
+#include <charconv>
 #include <chrono>
-#include <cstdlib>
+#include <cstdint>
+#include <string>
 
 namespace vexa::testbed {
 namespace {
 
 constexpr Uint32 kStepMs = 10;  // one piece of the pretended load
+// The pretended load blocks the main loop, signals included: ten seconds are more than any test asks.
+constexpr int kLongestLoadMs = 10000;
+
+// The leading decimal number of text, like atoi, with a negative one read as 0 and one beyond
+// the bound (also beyond 64 bits) read as the bound with a warning, never wrapped.
+int loadMs(const std::string& text) {
+    const bool hasSign = !text.empty() && (text[0] == '-' || text[0] == '+');
+    const char* digits = text.c_str() + (hasSign ? 1 : 0);
+    uint64_t ms = 0;
+    const auto [stop, error] = std::from_chars(digits, text.c_str() + text.size(), ms);
+    const bool beyond = error == std::errc::result_out_of_range || (error == std::errc() && ms > uint64_t(kLongestLoadMs));
+    if ((error != std::errc() && !beyond) || text[0] == '-') {
+        return 0;
+    }
+    if (beyond) {
+        logWarn("test:load: {} ms is beyond the bound of {} ms: loading for {} ms", std::string(digits, stop),
+                kLongestLoadMs, kLongestLoadMs);
+        return kLongestLoadMs;
+    }
+    return int(ms);
+}
 
 class SlowLoadState : public GameState {
 public:
@@ -81,7 +103,7 @@ std::unique_ptr<GameState> makeSlowLoadState(const std::string& name) {
         return nullptr;
     }
     const size_t colon = rest.find(':');
-    const int ms = std::max(0, std::atoi(rest.c_str()));
+    const int ms = loadMs(rest.substr(0, colon));
     return std::make_unique<SlowLoadState>(ms, colon == std::string::npos ? "" : rest.substr(colon + 1), loadUpdate);
 }
 

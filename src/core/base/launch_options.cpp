@@ -1,10 +1,25 @@
 #include "core/base/launch_options.h"
 
+#include "core/base/log.h"
+
 #include <cstdlib>
 #include <string_view>
 
 namespace vexa {
 namespace {
+
+// A "--screenshot" list whose last frame is never reached leaves a run with no end, and one cut
+// off by the end of the line does nothing: either is told once, naming what the option got.
+void warnAboutFrameList(int left, char** values, int32_t finalFrame) {
+    if (left == 0) {
+        logWarn("command line: --screenshot without a file and a frame list: ignored");
+    } else if (left == 1) {
+        logWarn("command line: --screenshot {} without a frame list: ignored", values[0]);
+    } else if (finalFrame < 1) {
+        logWarn("command line: --screenshot {} {}: the last frame is {}, which no run reaches", values[0], values[1],
+                finalFrame);
+    }
+}
 
 // Appends the numbers of a "--screenshot" frame list, then moves the last one to finalFrame.
 void readFrameList(std::string_view list, LaunchOptions& out) {
@@ -58,7 +73,10 @@ void parseCommandLine(int argc, char** argv, LaunchOptions& out) {
         } else if (arg == "--screenshot" && left >= 2) {
             out.screenshotFile = value(1);
             readFrameList(argv[i + 2], out);
+            warnAboutFrameList(left, argv + i + 1, out.finalFrame);
             i += 2;
+        } else if (arg == "--screenshot") {
+            warnAboutFrameList(left, argv + i + 1, 0);
         }
     }
 }

@@ -23,7 +23,8 @@ struct LaunchOptions {
     update::InstallResult install;   // the start-up install's result
 };
 
-// Fills out from the arguments after the program name; never fails and writes no message.
+// Fills out from the arguments after the program name; never fails. Its one message is a warning
+// for a "--screenshot" that cannot end the run (no frame list, or a last frame below 1).
 void parseCommandLine(int argc, char** argv, LaunchOptions& out);
 
 }  // namespace vexa

@@ -1,5 +1,7 @@
 #include "core/base/launch_options.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +41,37 @@ TEST(CommandLine, OptionsTooNearTheEndAreIgnored) {
     EXPECT_EQ(shot.screenshotFile, "");
     EXPECT_EQ(shot.finalFrame, 0);
     EXPECT_EQ(parse({"--assets"}).assets, "");
+}
+
+struct ScreenshotMistake {
+    std::vector<std::string> args;
+    std::string log;  // the whole log of the parse
+};
+
+// A "--screenshot" that can never end the run is read as before and told once.
+TEST(CommandLine, AScreenshotThatCannotEndTheRunIsToldOnce) {
+    const std::vector<ScreenshotMistake> cases = {
+        {{"--screenshot", "out.png"}, "[WARN ] command line: --screenshot out.png without a frame list: ignored\n"},
+        {{"--screenshot"}, "[WARN ] command line: --screenshot without a file and a frame list: ignored\n"},
+        {{"--screenshot", "out.png", "abc"},
+         "[WARN ] command line: --screenshot out.png abc: the last frame is 0, which no run reaches\n"},
+        {{"--screenshot", "out.png", "0"},
+         "[WARN ] command line: --screenshot out.png 0: the last frame is 0, which no run reaches\n"},
+        {{"--screenshot", "out.png", "-3"},
+         "[WARN ] command line: --screenshot out.png -3: the last frame is -3, which no run reaches\n"},
+        {{"--screenshot", "out.png", ",,"},
+         "[WARN ] command line: --screenshot out.png ,,: the last frame is 0, which no run reaches\n"},
+        {{"--screenshot", "out.png", "5,0"},
+         "[WARN ] command line: --screenshot out.png 5,0: the last frame is 0, which no run reaches\n"},
+        {{"--screenshot", "out.png", "0,5"}, ""},
+        {{"--screenshot", "out.png", "1"}, ""},
+    };
+    for (const ScreenshotMistake& c : cases) {
+        SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : std::to_string(c.args.size()));
+        test::LogCapture log;
+        parse(c.args);
+        EXPECT_EQ(log.text(), c.log);
+    }
 }
 
 TEST(CommandLine, EveryOption) {
