@@ -1,18 +1,98 @@
 #include "gl/image_data.h"
 
 #include "core/base/log.h"
+#include "core/base/whole_file.h"
 #include "core/assets/shared_files.h"
 
 #include <GL/glew.h>
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace vexa::gl {
 namespace {
 
 bool powerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+uint32_t little16(const std::string& b, size_t at) { return uint8_t(b[at]) | uint32_t(uint8_t(b[at + 1])) << 8; }
+uint32_t little32(const std::string& b, size_t at) { return little16(b, at) | little16(b, at + 2) << 16; }
+
+bool extensionIs(const std::filesystem::path& file, const char* lowerExtension) {
+    std::string ext = file.extension().string();
+    for (char& c : ext) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return ext == lowerExtension;
+}
+
+// Whether a TGA file holds every pixel its header promises: the decoder reads missing bytes as
+// zeros, so a file cut short would decode as a blank image without a word.
+bool tgaWhole(const std::string& b) {
+    if (b.size() < 18) {
+        return false;  // the decoder reports a header this short itself
+    }
+    const uint64_t mapBytes = b[1] ? uint64_t(little16(b, 5)) * ((uint8_t(b[7]) + 7) / 8) : 0;
+    const uint64_t pixelBytes = (uint8_t(b[16]) + 7) / 8;
+    const uint64_t count = uint64_t(little16(b, 12)) * little16(b, 14);
+    uint64_t at = 18 + uint8_t(b[0]) + mapBytes;
+    if (uint8_t(b[2]) < 8) {
+        return at + count * pixelBytes <= b.size();
+    }
+    for (uint64_t done = 0; done < count;) {  // run-length packets: a header byte, then pixels
+        if (at >= b.size()) {
+            return false;
+        }
+        const uint8_t packet = uint8_t(b[at++]);
+        const uint64_t run = (packet & 0x7f) + 1;
+        at += packet & 0x80 ? pixelBytes : run * pixelBytes;
+        done += run;
+    }
+    return at <= b.size();
+}
+
+// The same for an uncompressed BMP: every row, each padded to four bytes, after the pixel offset.
+bool bmpWhole(const std::string& b) {
+    if (b.size() < 34 || b.compare(0, 2, "BM") != 0) {
+        return true;  // the decoder judges what is no BMP it can read
+    }
+    const uint32_t compression = little32(b, 30);
+    if (compression != 0 && compression != 3) {
+        return true;
+    }
+    const uint64_t width = uint64_t(std::abs(int64_t(int32_t(little32(b, 18)))));
+    const uint64_t height = uint64_t(std::abs(int64_t(int32_t(little32(b, 22)))));
+    const uint64_t rowBytes = (width * little16(b, 28) + 31) / 32 * 4;
+    return uint64_t(little32(b, 10)) + rowBytes * height <= b.size();
+}
+
+// The bytes of the file decoded into four channels, or the reason it cannot be.
+uint8_t* decode(const std::filesystem::path& source, int& w, int& h, int& channels, const char*& reason) {
+    const std::optional<std::string> bytes = readFileBytes(source);
+    if (!bytes) {
+        reason = "can't fopen";
+        return nullptr;
+    }
+    if ((extensionIs(source, ".tga") && !tgaWhole(*bytes)) || (extensionIs(source, ".bmp") && !bmpWhole(*bytes))) {
+        reason = "file cut short";
+        return nullptr;
+    }
+    if (bytes->size() > size_t(std::numeric_limits<int>::max())) {
+        reason = "file too large";
+        return nullptr;
+    }
+    uint8_t* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), int(bytes->size()), &w,
+                                             &h, &channels, 4);
+    if (!decoded) {
+        reason = stbi_failure_reason();
+    }
+    return decoded;
+}
 
 }  // namespace
 
@@ -23,9 +103,9 @@ bool ImageData::load(const std::filesystem::path& file) {
     int w = 0;
     int h = 0;
     int channels = 0;
-    uint8_t* decoded = stbi_load(source.c_str(), &w, &h, &channels, 4);
+    const char* reason = nullptr;
+    uint8_t* decoded = decode(source, w, h, channels, reason);
     if (!decoded) {
-        const char* reason = stbi_failure_reason();
         logWarn("texture load failed: {} ({})", file.string(), reason ? reason : "unknown");
         return false;
     }

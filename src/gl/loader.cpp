@@ -165,7 +165,7 @@ bool Loader::isMade(const std::filesystem::path& path) {
     return found != entries_.end() && found->second->done;
 }
 
-std::unique_ptr<Texture> Loader::take(const std::filesystem::path& path) {
+std::unique_ptr<Texture> Loader::take(const std::filesystem::path& path, bool* failed) {
     std::shared_ptr<Image> image;
     {
         std::unique_lock lock(mutex_);
@@ -184,6 +184,9 @@ std::unique_ptr<Texture> Loader::take(const std::filesystem::path& path) {
         auto texture = std::make_unique<Texture>();
         texture->createFromImage(image->image, image->desc);
         return texture;
+    }
+    if (failed) {
+        *failed = true;
     }
     return nullptr;
 }

@@ -49,8 +49,8 @@ public:
     bool isMade(const std::filesystem::path& path);
     // Removes the entry, waits for its work and returns the texture; made here from the decoded
     // pixels when the GL thread did not make it (needs a current context); null without an entry
-    // or when the file did not decode.
-    std::unique_ptr<Texture> take(const std::filesystem::path& path);
+    // or when the file did not decode (then failed, when given, is set: the failure is logged).
+    std::unique_ptr<Texture> take(const std::filesystem::path& path, bool* failed = nullptr);
 
 private:
     static std::string keyOf(const std::filesystem::path& path);

@@ -99,15 +99,15 @@ Texture* TextureCache::get(std::string_view name) {
     }
     std::unique_ptr<Texture> texture;
     Loader* loader = making_ == TextureMaking::Gl ? Loader::instance() : nullptr;
-    bool taken = false;
+    bool failed = false;  // the file is there and did not decode: that is logged already
     if (asked && loader) {
-        texture = loader->take(*asked);
-        taken = texture != nullptr;
+        texture = loader->take(*asked, &failed);
     }
-    if (!taken) {
+    if (!texture && !failed) {
         const auto start = std::chrono::steady_clock::now();
         if (const std::optional<fs::path> file = assets_->texturePath(name)) {
             texture = make(*file, descFor(name, *file));
+            failed = !texture;
         }
         if (loadTrace()) {
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -119,7 +119,7 @@ Texture* TextureCache::get(std::string_view name) {
         if (replacedByOverlay(name)) {
             texture->variant2001 = get2001(name);
         }
-    } else {
+    } else if (!failed) {
         logWarn("texture not found: {}", name);
     }
     return insert(key, std::move(texture));
@@ -135,12 +135,14 @@ Texture* TextureCache::get2001(std::string_view name) {
         }
     }
     std::unique_ptr<Texture> texture;
+    bool failed = false;  // the file is there and did not decode: that is logged already
     if (const std::optional<fs::path> file = assets_->indexedTexturePath(name)) {
         texture = make(*file, descFor(name, *file));
+        failed = !texture;
     }
     if (texture) {
         texture->name = key;
-    } else {
+    } else if (!failed) {
         logWarn("texture not found: {} (2001)", name);
     }
     return insert(key, std::move(texture));

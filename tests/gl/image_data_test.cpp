@@ -66,6 +66,66 @@ TEST(ImageData, AFailedDecodeLeavesTheEarlierImageAndQuotesTheAskedPath) {
     }
 }
 
+// A TGA 2 x 2, 24 bits, top row first: run-length coded when rle, else raw.
+std::string smallTga(bool rle) {
+    std::string b(18, '\0');
+    b[2] = rle ? 10 : 2;
+    b[12] = 2;
+    b[14] = 2;
+    b[16] = 24;
+    b[17] = 0x20;
+    if (rle) {
+        b += std::string("\x81\x10\x20\x30", 4);  // a run of two pixels
+        b += std::string("\x01\x40\x50\x60\x70\x80\x90", 7);  // two raw pixels
+    } else {
+        b += std::string(12, '\x33');
+    }
+    return b;
+}
+
+struct CutCase {
+    std::string name;
+    std::string bytes;
+    bool loads;
+};
+
+// The decoder reads the bytes missing from a TGA or BMP as zeros: such a file is refused with the
+// failure line instead of giving a blank texture in silence.
+TEST(ImageData, ATgaOrBmpCutShortIsAFailure) {
+    const std::string panels = test::readFile(packTexture("panels1.tga"));
+    const std::string hero = test::readFile(packTexture("hero.bmp"));
+    const std::string rle = smallTga(true);
+    const std::string raw = smallTga(false);
+    const std::vector<CutCase> cases = {
+        {"panels1.tga", panels.substr(0, panels.size() / 2), false},
+        {"panels1.tga", panels.substr(0, panels.size() - 1), false},
+        {"panels1.tga", panels, true},
+        {"hero.bmp", hero.substr(0, hero.size() / 2), false},
+        {"hero.bmp", hero, true},
+        {"rle.tga", rle, true},
+        {"rle.tga", rle.substr(0, rle.size() - 1), false},
+        {"rle.tga", rle.substr(0, 18 + 4), false},
+        {"raw.tga", raw, true},
+        {"raw.tga", raw.substr(0, raw.size() - 1), false},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name + " of " + std::to_string(c.bytes.size()) + " bytes");
+        test::TempDir dir;
+        test::writeFile(dir / c.name, c.bytes);
+        ImageData image;
+        LogCapture log;
+        EXPECT_EQ(image.load(dir / c.name), c.loads);
+        EXPECT_EQ(log.text(),
+                  c.loads ? "" : "[WARN ] texture load failed: " + (dir / c.name).string() + " (file cut short)\n");
+    }
+    ImageData image;
+    test::TempDir dir;
+    test::writeFile(dir / "rle.tga", rle);
+    ASSERT_TRUE(image.load(dir / "rle.tga"));
+    const uint8_t expected[] = {0x30, 0x20, 0x10, 0xff, 0x30, 0x20, 0x10, 0xff, 0x60, 0x50, 0x40, 0xff};
+    EXPECT_EQ(std::memcmp(image.pixels.get(), expected, sizeof expected), 0);
+}
+
 TEST(ImageData, AStoredOnceFileIsReadFromItsCopy) {
     test::TempDir dir;
     test::writeFile(dir / "SHARED.txt", "listed.png\t" + packTexture("rgba.png").string() + "\nlost.png\tnowhere.png\n");

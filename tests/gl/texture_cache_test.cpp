@@ -81,13 +81,14 @@ TEST_F(CacheTest, AMissingNameIsWarnedAboutOnce) {
     EXPECT_TRUE(cache.prefetch("never asked.png"));  // no file: nothing to ask ahead
 }
 
-TEST_F(CacheTest, DamagedFilesGiveTheLoggedFailureAndNoTexture) {
+TEST_F(CacheTest, DamagedFilesGiveTheLoggedFailureOnceAndNoTexture) {
     TextureCache cache(&assets);
     for (const char* name : {"broken_truncated.png", "broken_empty.png", "broken_text.png", "missing.png"}) {
         LogCapture log;
         EXPECT_EQ(cache.get(name), nullptr) << name;
-        EXPECT_TRUE(log.contains("texture load failed: ")) << name;
-        EXPECT_TRUE(log.contains(std::string("texture not found: ") + name)) << name;
+        EXPECT_EQ(cache.get(name), nullptr) << name;
+        EXPECT_EQ(log.count("texture load failed: "), 1u) << name;
+        EXPECT_FALSE(log.contains("texture not found: ")) << name;
     }
 }
 
@@ -146,7 +147,7 @@ TEST_F(CacheTest, GetOfATextureAskedAheadWaitsForTheHeldBackWorker) {
     EXPECT_TRUE(glIsTexture(villain->id));
 }
 
-TEST_F(CacheTest, TheTraceTellsWhatWasLoadedHereAndWhatTheLoaderFailed) {
+TEST_F(CacheTest, TheTraceTellsWhatWasLoadedHereAndTheLoadersFailureIsTheOnlyTry) {
     setenv("VEXA_LOAD_TRACE", "1", 1);
     startLoader(1);
     TextureCache cache(&assets);
@@ -157,11 +158,10 @@ TEST_F(CacheTest, TheTraceTellsWhatWasLoadedHereAndWhatTheLoaderFailed) {
     EXPECT_EQ(cache.get("broken_truncated.png"), nullptr);
     const std::string text = log.text();
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(texture rgb\.png: loaded here in \d+\.\d ms\n)"))) << text;
-    EXPECT_TRUE(std::regex_search(
-        text, std::regex(R"(texture broken_truncated\.png: loaded here in \d+\.\d ms \(asked ahead, not made\)\n)")))
-        << text;
-    EXPECT_EQ(log.count("texture load failed: "), 2u);  // the loader's try and the one here
-    EXPECT_EQ(log.count("texture not found: broken_truncated.png"), 1u);
+    // The loader's failed try is the only one: the file is not decoded again here.
+    EXPECT_FALSE(log.contains("texture broken_truncated.png: loaded here")) << text;
+    EXPECT_EQ(log.count("texture load failed: "), 1u);
+    EXPECT_EQ(log.count("texture not found: "), 0u);
 }
 
 TEST_F(CacheTest, AnOverlayCopyKeepsTheIndexedTextureAsItsVariant) {

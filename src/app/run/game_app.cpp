@@ -21,6 +21,7 @@
 #include "models/model_data.h"
 #include "frontend/user_bindings.h"
 #include "io/audio/audio.h"
+#include "io/input/bindings_file.h"
 #include "io/input/input.h"
 #include "gl/run_loader.h"
 #include "gl/texture_cache.h"
@@ -123,9 +124,7 @@ int GameApp::run(const LaunchOptions& options, const StartFactory& factory, cons
     audio.init();
     audio.setMusicLevel(settings.musicVolume);
     Input input;
-    if (!input.readBindings(assets.gameDataPath("input_default.json"))) {
-        logWarn("input: no default bindings");
-    }
+    readDefaultBindings(input, assets.gameDataPath("input_default.json"));
     Localization localization;
     localization.load(assets.root() / "lang", settings.language);
     gl::TextureCache textures(&assets);

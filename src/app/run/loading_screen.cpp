@@ -78,6 +78,7 @@ struct LoadingScreen::Frame {
     std::optional<Clock::time_point> pageStart;     // the custom page's clock
     Clock::time_point now;
     LoadingShots shots;
+    std::string loggedPercent;                      // the last progress the debug line gave
 };
 
 LoadingScreen::LoadingScreen(Window* window, ShotWriter writeShot)
@@ -367,8 +368,12 @@ void LoadingScreen::drawFrame(const LoadingPage& page, render::RenderWorld& worl
             writeShot_(shot.string());
         }
     }
-    if (!custom) {
-        logDebug("loading {:.0f} % at {:.0f} ms", frame.shown * 100.0f, msSince(frame.startTime, frame.now));
+    // A line only when the progress shown changes: a frame that repeats it adds nothing but
+    // a line per frame to the log.
+    const std::string percent = formatString("{:.0f}", frame.shown * 100.0f);
+    if (!custom && percent != frame.loggedPercent) {
+        logDebug("loading {} % at {:.0f} ms", percent, msSince(frame.startTime, frame.now));
+        frame.loggedPercent = percent;
     }
     if (!page.pipeline->presentLoadingScreen(page.vsync)) {
         window_->swap();

@@ -25,8 +25,12 @@ LoggerState& logger() {
     return *state;
 }
 
+// Flushed per line like the file, so a process that is killed loses no line of its console copy
+// (a pipe or a file would otherwise hold them in the buffer).
 void writeConsole(int level, const std::string& line) {
-    std::fputs(line.c_str(), level > LogInfo ? stderr : stdout);
+    FILE* stream = level > LogInfo ? stderr : stdout;
+    std::fputs(line.c_str(), stream);
+    std::fflush(stream);
 }
 
 void writeFile(FILE* file, const std::string& line) {

@@ -1,6 +1,7 @@
 #include "io/input/bindings_file.h"
 
 #include "core/base/log.h"
+#include "core/base/whole_file.h"
 #include "io/input/input.h"
 #include "io/input/input_names.h"
 
@@ -82,14 +83,12 @@ void readPlayer(const json& player, PlayerBindings& out) {
 
 // Opens, parses and applies a bindings file; false (with its warning) when it cannot be opened.
 bool readBindingsFile(const std::filesystem::path& path, PlayerBindings (&bindings)[4]) {
-    // A folder of that name opens on this system but is no file to read, as on every other.
-    std::error_code error;
-    std::ifstream in(path);
-    if (!in || std::filesystem::is_directory(path, error)) {
+    const std::optional<std::string> bytes = readFileBytes(path);
+    if (!bytes) {
         logWarn("input: bindings file missing: {}", path.string());
         return false;
     }
-    const json root = json::parse(in, nullptr, true, false);
+    const json root = parseJsonStrict(*bytes);
     applyBindingsJson(root, bindings);
     return true;
 }
@@ -148,7 +147,11 @@ bool readUserBindings(Input& input, const std::filesystem::path& path) {
 }
 
 bool readDefaultBindings(Input& input, const std::filesystem::path& path) {
-    if (input.readBindings(path)) return true;
+    try {
+        if (input.readBindings(path)) return true;
+    } catch (const json::exception& e) {
+        logWarn("input: default bindings {} not read: {}", path.string(), e.what());
+    }
     logWarn("input: no default bindings");
     return false;
 }

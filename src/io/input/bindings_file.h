@@ -25,8 +25,9 @@ nlohmann::json bindingsToJson(const PlayerBindings (&bindings)[4]);
 // left alone and a warning names it with the parser's message. True when it was read and applied.
 bool readUserBindings(Input& input, const std::filesystem::path& path);
 
-// Reads the game's defaults (gamedata/input_default.json); when they cannot be opened, warns
-// "input: no default bindings" and returns false. A structural error raises, as applyBindingsJson.
+// Reads the game's defaults (gamedata/input_default.json); when they cannot be read, warns
+// "input: no default bindings" and returns false. A broken file first gets a warning naming it
+// with the parser's message, and the run goes on with what was applied before the error.
 bool readDefaultBindings(Input& input, const std::filesystem::path& path);
 
 }  // namespace vexa

@@ -154,13 +154,39 @@ TEST(BindingsFile, AFolderOfThatNameIsNoFile) {
     EXPECT_TRUE(log.contains("input: bindings file missing: "));
 }
 
-TEST(BindingsFile, DefaultsMissingWarnNoDefaultBindings) {
-    TempDir dir;
-    Input input;
-    LogCapture log;
-    EXPECT_FALSE(readDefaultBindings(input, dir / "gamedata" / "input_default.json"));
-    EXPECT_TRUE(log.contains("input: bindings file missing: "));
-    EXPECT_TRUE(log.contains("[WARN ] input: no default bindings\n"));
+struct DefaultsCase {
+    std::string bytes;  // the file, or "" for none
+    std::string first;  // the line before "input: no default bindings", "@" for the path
+};
+
+// Defaults that cannot be read are named with the reason, then the run goes on without them.
+TEST(BindingsFile, DefaultsThatCannotBeReadAreNamedAndTheRunGoesOn) {
+    const std::vector<DefaultsCase> cases = {
+        {"", "[WARN ] input: bindings file missing: @\n"},
+        {"{\"players\": [",
+         "[WARN ] input: default bindings @ not read: [json.exception.parse_error.101] parse error at line 1, column "
+         "14: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal\n"},
+        {std::string("{}\0x", 4),
+         "[WARN ] input: default bindings @ not read: [json.exception.parse_error.101] parse error at byte 3: syntax "
+         "error while parsing value - a zero byte in the text\n"},
+        {"[]",
+         "[WARN ] input: default bindings @ not read: [json.exception.type_error.306] cannot use value() with "
+         "array\n"},
+    };
+    for (const DefaultsCase& c : cases) {
+        SCOPED_TRACE(c.first);
+        TempDir dir;
+        const auto path = dir / "gamedata" / "input_default.json";
+        if (!c.bytes.empty()) {
+            test::writeFile(path, c.bytes);
+        }
+        Input input;
+        LogCapture log;
+        EXPECT_FALSE(readDefaultBindings(input, path));
+        std::string first = c.first;
+        first.replace(first.find('@'), 1, path.string());
+        EXPECT_EQ(log.text(), first + "[WARN ] input: no default bindings\n");
+    }
 }
 
 TEST(BindingsFile, ThePacksDefaultsBindEveryPlayer) {
