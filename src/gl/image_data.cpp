@@ -67,6 +67,9 @@ bool bmpWhole(const std::string& b) {
     }
     const uint64_t width = uint64_t(std::abs(int64_t(int32_t(little32(b, 18)))));
     const uint64_t height = uint64_t(std::abs(int64_t(int32_t(little32(b, 22)))));
+    if (width > (1u << 24) || height > (1u << 24)) {
+        return true;  // beyond what the decoder takes at all; and the product below stays in range
+    }
     const uint64_t rowBytes = (width * little16(b, 28) + 31) / 32 * 4;
     return uint64_t(little32(b, 10)) + rowBytes * height <= b.size();
 }

@@ -1,6 +1,6 @@
 // An input bindings file: the game's defaults (gamedata/input_default.json), which the start-up
-// reads with Input::readBindings and whose structural errors raise the JSON library's error up to
-// the game's top-level handler; or the player's own input.json, which keeps the bindings on one.
+// reads with readDefaultBindings, naming a broken file and going on; or the player's own
+// input.json, which keeps the bindings on one. Neither lets an exception out.
 #include "fuzz_input.h"
 
 #include "io/input/bindings_file.h"
@@ -11,11 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef VEXA_FUZZ_USER_BINDINGS
     vexa::readUserBindings(input, vexa::fuzz::writeInput(data, size, "TheVexaDemo/input.json"));
 #else
-    try {
-        input.readBindings(vexa::fuzz::writeInput(data, size, "gamedata/input_default.json"));
-    } catch (const nlohmann::json::exception&) {
-        // The documented outcome of a malformed defaults file; anything else is a fault.
-    }
+    vexa::readDefaultBindings(input, vexa::fuzz::writeInput(data, size, "gamedata/input_default.json"));
 #endif
     (void)vexa::bindingsToJson(input.bindings);
     return 0;
