@@ -68,11 +68,21 @@ TEST(TestbedBadInput, StatesBoundTheirNumbersAndTellAModelThatDidNotLoad) {
          0,
          {"[WARN ] command line: --screenshot late.png without a frame list: ignored", "[info ] screenshot out.png"},
          {}},
+        // A later "--settings" wins: here the run's own folder, which is read as no file and kept.
+        {{"--settings", "@", "--state", "test:clear", "--screenshot", "out.png", "2"},
+         0,
+         {"[info ] settings: defaults (@ not found)", "[WARN ] settings: @ not saved (not a regular file)"},
+         {"basic_filebuf"}},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.args[1]);
         test::TestbedRun run;
-        expectRun(run, c);
+        RunCase inFolder = c;
+        for (std::string& arg : inFolder.args) {
+            arg = arg == "@" ? run.folder().string() : arg;
+        }
+        expectRun(run, inFolder, run.folder().string());
+        EXPECT_TRUE(fs::is_directory(run.folder()));
     }
 }
 
