@@ -109,6 +109,26 @@ void drawBarStrip(Image& atlas, int top, int width, bool filled) {
 
 }  // namespace
 
+void drawPackText(Image& image, int x, int y, std::string_view text, int scale, const uint8_t (&rgba)[4]) {
+    for (const char c : text) {
+        const size_t j = charset.find(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+        if (j != std::string_view::npos) {
+            for (int ly = 0; ly < 7 * scale; ++ly) {
+                for (int lx = 0; lx < 5 * scale; ++lx) {
+                    const int px = x + lx;
+                    const int py = y + ly;
+                    if (inkAt(letters[j], lx / scale, ly / scale) && px >= 0 && py >= 0 && px < image.width &&
+                        py < image.height) {
+                        uint8_t* p = image.at(px, py);
+                        for (int ch = 0; ch < image.channels && ch < 4; ++ch) p[ch] = rgba[ch];
+                    }
+                }
+            }
+        }
+        x += 6 * scale;
+    }
+}
+
 void writeFontAtlas(const Pack& pack) {
     Image atlas(atlasSize, atlasSize, 4);
     drawBarStrip(atlas, 0, 131, true);

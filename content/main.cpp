@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         content::writeOverlayModels(pack);
         content::writeStages(pack);
         content::writeCharacters(pack);
+        content::writeMenuModels(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());
         return 1;

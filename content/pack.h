@@ -39,6 +39,10 @@ void writePng(const std::filesystem::path& path, const Image& image);
 void writeTga(const std::filesystem::path& path, const Image& image);
 void writeBmp(const std::filesystem::path& path, const Image& image);
 
+// Draws text (capitals, digits, a few signs) with the pack font's 5 x 7 letters, each texel scale
+// pixels square, from (x, y) its top left; other characters leave a gap.
+void drawPackText(Image& image, int x, int y, std::string_view text, int scale, const uint8_t (&rgba)[4]);
+
 // The generator's own deterministic random numbers (never the C library's).
 struct Random {
     uint32_t state = 12345;
@@ -65,5 +69,6 @@ void writeBrokenModels(const Pack& pack);
 void writeOverlayModels(const Pack& pack);
 void writeStages(const Pack& pack);
 void writeCharacters(const Pack& pack);
+void writeMenuModels(const Pack& pack);
 
 }  // namespace content

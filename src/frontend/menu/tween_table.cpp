@@ -77,13 +77,8 @@ int TweenTable::add(int node, const Mat4& m, float yUp, float yDown, float xPlus
     TweenObject o;
     o.node = node;
     o.matrix = m;
-    o.yUp = yUp;
-    o.yDown = yDown;
-    o.xPlus = xPlus;
-    o.xMinus = xMinus;
-    o.zPlus = zPlus;
-    o.zMinus = zMinus;
     objects_.push_back(o);
+    setTargets(size() - 1, yUp, yDown, xPlus, xMinus, zPlus, zMinus);
     return size() - 1;
 }
 
