@@ -78,7 +78,10 @@ void scenePass(benchmark::State& state) {
     }
     {
         render::ClassicPipeline pipeline;
-        if (!pipeline.init()) {
+        const auto initStart = Clock::now();
+        const bool started = pipeline.init();
+        const double initMs = std::chrono::duration<double, std::milli>(Clock::now() - initStart).count();
+        if (!started) {
             vexa::bench::setupFailed(state, "the pipeline did not start");
             return;
         }
@@ -154,6 +157,7 @@ void scenePass(benchmark::State& state) {
             }
         }
         pipeline.softwareFlush = flushOn;
+        vexa::bench::report("ClassicPipeline start-up", initMs, "ms");
         vexa::bench::report("scene pass frame, median", vexa::bench::percentile(frameMs, 0.5), "ms");
         vexa::bench::report("scene pass frame, 99th percentile", vexa::bench::percentile(frameMs, 0.99), "ms");
         vexa::bench::report("GL draw calls per frame", pipeline.drawCalls, "calls");

@@ -2,6 +2,7 @@
 
 namespace vexa::render {
 
+// Built once per case with SKINNED (0 or 1), LIGHT_COUNT (0 to 8) and SPHERE_MAP (0 or 1) defined.
 const char* const kClassicMeshVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -12,14 +13,12 @@ layout(location = 4) in uint aJoint;
 uniform mat4 uWorld;
 uniform mat4 uView;
 uniform mat4 uProj;
-uniform bool uSkinned;
 uniform mat4 uBones[64];
 uniform int uBoneLimit;      // highest bone index the instance owns
 uniform bool uLighting;
 uniform bool uHasColor;
 uniform bool uHasNormal;
 uniform bool uSpecularEnable;
-uniform bool uSphereMap;
 uniform vec3 uCameraPos;
 uniform vec3 uGlobalAmbient;
 uniform vec4 uMatDiffuse;
@@ -27,7 +26,6 @@ uniform vec4 uMatAmbient;
 uniform vec4 uMatSpecular;
 uniform vec4 uMatEmissive;
 uniform float uMatPower;
-uniform int uLightCount;
 uniform int uLightType[8];
 uniform vec4 uLightDiffuse[8];
 uniform vec4 uLightSpecular[8];
@@ -43,14 +41,22 @@ out vec2 vUv;
 out float vEyeDepth;
 
 void main() {
+#if SKINNED
     // Rigid skinning: one bone per vertex, the dominant joint, kept inside the instance's bones.
-    mat4 world = uSkinned ? uBones[min(aJoint, uint(uBoneLimit))] : uWorld;
+    mat4 world = uBones[min(aJoint, uint(uBoneLimit))];
+#else
+    mat4 world = uWorld;
+#endif
     vec4 worldPos = world * vec4(aPosition, 1.0);
     vec3 normal = normalize(mat3(world) * aNormal);
     vec4 eyePos = uView * worldPos;
     gl_Position = uProj * eyePos;
     vEyeDepth = eyePos.z;
-    vUv = uSphereMap ? normalize(mat3(uView) * normal).xy : aUv;
+#if SPHERE_MAP
+    vUv = normalize(mat3(uView) * normal).xy;
+#else
+    vUv = aUv;
+#endif
 
     if (!uLighting || !uHasNormal) {
         vDiffuse = uHasColor ? aColor : vec4(1.0);
@@ -61,7 +67,7 @@ void main() {
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
     vec3 toEye = normalize(uCameraPos - worldPos.xyz);
-    for (int i = 0; i < uLightCount; ++i) {
+    for (int i = 0; i < LIGHT_COUNT; ++i) {
         vec3 toLight;
         float attenuation = 1.0;
         if (uLightType[i] == 3) {

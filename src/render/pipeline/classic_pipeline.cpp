@@ -5,8 +5,6 @@
 #include "models/model_data.h"
 #include "gl/software_renderer.h"
 #include "render/pipeline/blend_mode.h"
-#include "render/pipeline/classic_mesh_shader.h"
-#include "render/pipeline/shader_sources.h"
 
 #include <GL/glew.h>
 
@@ -42,8 +40,7 @@ void ensureCapacity(gl::Buffer& buffer, GLenum target, int64_t bytes) {
 }  // namespace
 
 bool ClassicPipeline::init() {
-    const std::string fragment = std::string(kTextureAlphaWeightedSource) + kClassicMeshFragmentSource;
-    if (!meshProgram.build("classic.mesh", kClassicMeshVertexSource, fragment)) {
+    if (!meshPrograms.build()) {
         return false;
     }
     if (!overlay.init() || !post.init()) {
@@ -87,12 +84,11 @@ void ClassicPipeline::render(RenderWorld& world, int width, int height) {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
 
-    glUseProgram(meshProgram.id);
     setCamera(world.view, world.projection, world.cameraPos);
-    setUniformVec3("uGlobalAmbient", world.ambient);
-    setUniformVec3("uFogColor", world.fogColor);
-    setUniformVec2("uFogRange", world.fogStart, world.fogEnd);
-    setUniformInt("uTex0", 0);
+    scene_.ambient = world.ambient;
+    scene_.fogColor = world.fogColor;
+    scene_.fogRange[0] = world.fogStart;
+    scene_.fogRange[1] = world.fogEnd;
     frameFog_ = world.fogEnabled;
     uploadLights(world.lights);
 
@@ -110,20 +106,14 @@ void ClassicPipeline::render(RenderWorld& world, int width, int height) {
 }
 
 void ClassicPipeline::setCamera(const Mat4& view, const Mat4& projection, const Vec3& cameraPos) {
-    setUniformMat4("uView", view);
-    setUniformMat4("uProj", projection);
-    setUniformVec3("uCameraPos", cameraPos);
+    scene_.view = view;
+    scene_.projection = projection;
+    scene_.cameraPos = cameraPos;
+    ++sceneStamp_;
 }
 
 void ClassicPipeline::uploadLights(const std::vector<Light>& first, const std::vector<Light>* second) {
-    int types[kMaxLights];
-    float diffuse[kMaxLights][4];
-    float specular[kMaxLights][4];
-    float ambient[kMaxLights][4];
-    float position[kMaxLights][3];
-    float direction[kMaxLights][3];
-    float attenuation[kMaxLights][4];
-    float spot[kMaxLights][3];
+    SceneValues& v = scene_;
     int count = 0;
     auto take = [&](const std::vector<Light>& lights) {
         for (const Light& light : lights) {
@@ -133,19 +123,19 @@ void ClassicPipeline::uploadLights(const std::vector<Light>& first, const std::v
             if (!light.enabled) {
                 continue;
             }
-            types[count] = light.type;
-            std::copy(light.diffuse, light.diffuse + 4, diffuse[count]);
-            std::copy(light.specular, light.specular + 4, specular[count]);
-            std::copy(light.ambient, light.ambient + 4, ambient[count]);
+            v.lightTypes[count] = light.type;
+            std::copy(light.diffuse, light.diffuse + 4, v.lightDiffuse[count]);
+            std::copy(light.specular, light.specular + 4, v.lightSpecular[count]);
+            std::copy(light.ambient, light.ambient + 4, v.lightAmbient[count]);
             const Vec3 dir = light.direction.normalized();
             const float pos[3] = {light.position.x, light.position.y, light.position.z};
             const float dirs[3] = {dir.x, dir.y, dir.z};
-            std::copy(pos, pos + 3, position[count]);
-            std::copy(dirs, dirs + 3, direction[count]);
+            std::copy(pos, pos + 3, v.lightPos[count]);
+            std::copy(dirs, dirs + 3, v.lightDir[count]);
             const float att[4] = {light.attenuation0, light.attenuation1, light.attenuation2, light.range};
-            std::copy(att, att + 4, attenuation[count]);
+            std::copy(att, att + 4, v.lightAtt[count]);
             const float cone[3] = {std::cos(light.theta * 0.5f), std::cos(light.phi * 0.5f), light.falloff};
-            std::copy(cone, cone + 3, spot[count]);
+            std::copy(cone, cone + 3, v.lightSpot[count]);
             ++count;
         }
     };
@@ -153,50 +143,76 @@ void ClassicPipeline::uploadLights(const std::vector<Light>& first, const std::v
     if (second) {
         take(*second);
     }
-    setUniformInt("uLightCount", count);
-    if (count == 0) {
+    v.lightCount = count;
+    ++sceneStamp_;
+}
+
+const ClassicMeshUniforms& ClassicPipeline::useMeshProgram(bool skinned, bool sphereMap) {
+    ClassicMeshProgram& p = meshPrograms.get(skinned, scene_.lightCount, sphereMap);
+    if (&p != current_) {
+        glUseProgram(p.program.id);
+        current_ = &p;
+        at_ = &p.at;
+    }
+    if (p.sceneStamp != sceneStamp_) {
+        sendSceneValues(p.at);
+        p.sceneStamp = sceneStamp_;
+    }
+    return p.at;
+}
+
+void ClassicPipeline::sendSceneValues(const ClassicMeshUniforms& at) const {
+    const SceneValues& v = scene_;
+    glUniformMatrix4fv(at.view, 1, GL_FALSE, v.view.m);
+    glUniformMatrix4fv(at.proj, 1, GL_FALSE, v.projection.m);
+    glUniform3f(at.cameraPos, v.cameraPos.x, v.cameraPos.y, v.cameraPos.z);
+    glUniform3f(at.globalAmbient, v.ambient.x, v.ambient.y, v.ambient.z);
+    glUniform3f(at.fogColor, v.fogColor.x, v.fogColor.y, v.fogColor.z);
+    glUniform2f(at.fogRange, v.fogRange[0], v.fogRange[1]);
+    glUniform1i(at.tex0, 0);
+    if (v.lightCount == 0) {
         return;
     }
-    glUniform1iv(meshProgram.uniform("uLightType"), count, types);
-    glUniform4fv(meshProgram.uniform("uLightDiffuse"), count, &diffuse[0][0]);
-    glUniform4fv(meshProgram.uniform("uLightSpecular"), count, &specular[0][0]);
-    glUniform4fv(meshProgram.uniform("uLightAmbient"), count, &ambient[0][0]);
-    glUniform3fv(meshProgram.uniform("uLightPos"), count, &position[0][0]);
-    glUniform3fv(meshProgram.uniform("uLightDir"), count, &direction[0][0]);
-    glUniform4fv(meshProgram.uniform("uLightAtt"), count, &attenuation[0][0]);
-    glUniform3fv(meshProgram.uniform("uLightSpot"), count, &spot[0][0]);
+    glUniform1iv(at.lightType, v.lightCount, v.lightTypes);
+    glUniform4fv(at.lightDiffuse, v.lightCount, &v.lightDiffuse[0][0]);
+    glUniform4fv(at.lightSpecular, v.lightCount, &v.lightSpecular[0][0]);
+    glUniform4fv(at.lightAmbient, v.lightCount, &v.lightAmbient[0][0]);
+    glUniform3fv(at.lightPos, v.lightCount, &v.lightPos[0][0]);
+    glUniform3fv(at.lightDir, v.lightCount, &v.lightDir[0][0]);
+    glUniform4fv(at.lightAtt, v.lightCount, &v.lightAtt[0][0]);
+    glUniform3fv(at.lightSpot, v.lightCount, &v.lightSpot[0][0]);
 }
 
 void ClassicPipeline::setMaterial(const scene::Material& material, bool hasTexcoords, float alphaScale) {
-    setUniformInt("uLighting", material.lighting);
-    setUniformInt("uSpecularEnable", material.specularEnable);
-    setUniformInt("uSphereMap", material.sphereMap);
-    setUniformVec4("uMatDiffuse", material.diffuse);
-    setUniformVec4("uMatAmbient", material.ambient);
-    setUniformVec4("uMatSpecular", material.specular);
-    setUniformVec4("uMatEmissive", material.emissive);
-    setUniformFloat("uMatPower", material.power);
-    setUniformInt("uColorOp", material.colorOp);
-    setUniformInt("uAlphaSource", material.alphaSource);
+    const ClassicMeshUniforms& at = *at_;
+    glUniform1i(at.lighting, material.lighting);
+    glUniform1i(at.specularEnable, material.specularEnable);
+    glUniform4fv(at.matDiffuse, 1, material.diffuse);
+    glUniform4fv(at.matAmbient, 1, material.ambient);
+    glUniform4fv(at.matSpecular, 1, material.specular);
+    glUniform4fv(at.matEmissive, 1, material.emissive);
+    glUniform1f(at.matPower, material.power);
+    glUniform1i(at.colorOp, material.colorOp);
+    glUniform1i(at.alphaSource, material.alphaSource);
     const uint32_t factor = material.textureFactor;
     const float factorRgba[4] = {float((factor >> 16) & 0xFF) / 255.0f, float((factor >> 8) & 0xFF) / 255.0f,
                                  float(factor & 0xFF) / 255.0f, float((factor >> 24) & 0xFF) / 255.0f};
-    setUniformVec4("uTextureFactor", factorRgba);
-    setUniformInt("uAlphaTest", material.blend == 1 || material.alphaTest);
+    glUniform4fv(at.textureFactor, 1, factorRgba);
+    glUniform1i(at.alphaTest, material.blend == 1 || material.alphaTest);
     const float alphaRef = emulate16BitTextureAlpha ? std::max(material.alphaRef, 16.0f / 255.0f) : material.alphaRef;
-    setUniformFloat("uAlphaRef", alphaRef);
-    setUniformFloat("uAlphaScale", alphaScale);
-    setUniformInt("uFogEnable", frameFog_ && material.fog);
+    glUniform1f(at.alphaRef, alphaRef);
+    glUniform1f(at.alphaScale, alphaScale);
+    glUniform1i(at.fogEnable, frameFog_ && material.fog);
 
     const gl::Texture* texture = material.texture;
     if (texture && texture->variant2001) {
         texture = texture->variant2001;
     }
     const bool useTexture = texture && hasTexcoords;
-    setUniformInt("uUseTexture", useTexture);
+    glUniform1i(at.useTexture, useTexture);
     const bool alphaFromTexture = material.alphaSource == 0 || material.alphaSource == 3;
     const bool alphaMatters = material.blend == 1 || material.blend == 2 || material.blend == 4 || material.alphaTest;
-    setUniformInt("uAlphaWeighted", useTexture && alphaFromTexture && alphaMatters && !texture->hasMipmaps);
+    glUniform1i(at.alphaWeighted, useTexture && alphaFromTexture && alphaMatters && !texture->hasMipmaps);
     (useTexture ? texture : white.get())->bind(0);
 }
 
@@ -206,24 +222,25 @@ void ClassicPipeline::setMeshState(const scene::Material& material) {
 }
 
 void ClassicPipeline::drawMeshInstances(const std::vector<MeshInstance>& instances, int pass) {
+    current_ = nullptr;  // other GL work may have changed the program since the last pass
     for (const MeshInstance& instance : instances) {
         const scene::Primitive* primitive = instance.primitive;
         if (!primitive || !instance.material || instance.pass != pass || !primitive->vertexArray) {
             continue;
         }
         setMeshState(*instance.material);
-        setUniformMat4("uWorld", instance.world);
         // A dominant joint past the instance's own bones would read another instance's matrices
         // (or past the array): the shader clamps it to the last bone the instance has.
         const int bones = std::min(instance.boneCount, kMaxBones);
         const bool skinned = primitive->skinned && instance.bones && bones > 0;
-        setUniformInt("uSkinned", skinned);
+        const ClassicMeshUniforms& at = useMeshProgram(skinned, instance.material->sphereMap);
+        glUniformMatrix4fv(at.world, 1, GL_FALSE, instance.world.m);
         if (skinned) {
-            glUniformMatrix4fv(meshProgram.uniform("uBones"), bones, GL_FALSE, instance.bones[0].m);
-            setUniformInt("uBoneLimit", bones - 1);
+            glUniformMatrix4fv(at.bones, bones, GL_FALSE, instance.bones[0].m);
+            glUniform1i(at.boneLimit, bones - 1);
         }
-        setUniformInt("uHasColor", primitive->hasColors);
-        setUniformInt("uHasNormal", primitive->hasNormals);
+        glUniform1i(at.hasColor, primitive->hasColors);
+        glUniform1i(at.hasNormal, primitive->hasNormals);
         setMaterial(*instance.material, primitive->hasTexcoords, instance.alphaScale);
         primitive->vertexArray->bind();
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(primitive->indexCount),
@@ -249,9 +266,7 @@ void ClassicPipeline::drawRecordPass(const RenderWorld& world, int pass) {
         return;
     }
     vertexArray.bind();
-    setUniformInt("uSkinned", 0);
-    setUniformInt("uHasColor", 1);
-    setUniformInt("uHasNormal", 0);
+    current_ = nullptr;
     for (const DrawRecord& record : world.drawRecords) {
         if (!drawable(record, pass)) {
             continue;
@@ -263,7 +278,10 @@ void ClassicPipeline::drawRecordPass(const RenderWorld& world, int pass) {
         ensureCapacity(indexBuffer, GL_ELEMENT_ARRAY_BUFFER, indexBytes);
         vertexBuffer.subData(record.vertices, vertexBytes, 0);
         indexBuffer.subData(record.indices, indexBytes, 0);
-        setUniformMat4("uWorld", record.world);
+        const ClassicMeshUniforms& at = useMeshProgram(false, record.material->sphereMap);
+        glUniformMatrix4fv(at.world, 1, GL_FALSE, record.world.m);
+        glUniform1i(at.hasColor, 1);
+        glUniform1i(at.hasNormal, 0);
         setMaterial(*record.material, true, record.alphaScale);
         glDrawElements(GL_TRIANGLES, record.indexCount, GL_UNSIGNED_SHORT, nullptr);
         countDraw(record.indexCount);
@@ -279,7 +297,6 @@ void ClassicPipeline::secondPass(RenderWorld& world) {
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    glUseProgram(meshProgram.id);
     setCamera(world.secondView, world.secondProjection, world.secondCameraPos);
     if (!world.secondLights.empty()) {
         uploadLights(world.lights, &world.secondLights);
@@ -287,26 +304,6 @@ void ClassicPipeline::secondPass(RenderWorld& world) {
     drawMeshInstances(world.secondMeshInstances, 0);
     drawMeshInstances(world.secondMeshInstances, 1);
     setBlendMode(0, true);
-}
-
-void ClassicPipeline::setUniformInt(const char* name, int value) { glUniform1i(meshProgram.uniform(name), value); }
-
-void ClassicPipeline::setUniformFloat(const char* name, float value) {
-    glUniform1f(meshProgram.uniform(name), value);
-}
-
-void ClassicPipeline::setUniformVec2(const char* name, float x, float y) {
-    glUniform2f(meshProgram.uniform(name), x, y);
-}
-
-void ClassicPipeline::setUniformVec3(const char* name, const Vec3& v) {
-    glUniform3f(meshProgram.uniform(name), v.x, v.y, v.z);
-}
-
-void ClassicPipeline::setUniformVec4(const char* name, const float* v) { glUniform4fv(meshProgram.uniform(name), 1, v); }
-
-void ClassicPipeline::setUniformMat4(const char* name, const Mat4& m) {
-    glUniformMatrix4fv(meshProgram.uniform(name), 1, GL_FALSE, m.m);
 }
 
 }  // namespace vexa::render

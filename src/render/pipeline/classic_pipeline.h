@@ -1,14 +1,18 @@
 // ClassicPipeline: draws the RenderWorld the way a fixed-function Direct3D 7 renderer would, with
-// one GL program ("classic.mesh"), then the overlay, the second pass and the post pass.
+// one GL program ("classic.mesh", built once per vertex-stage case), then the overlay, the second
+// pass and the post pass.
 #pragma once
 
 #include "gl/buffer.h"
 #include "gl/program.h"
 #include "gl/texture.h"
+#include "render/pipeline/classic_mesh_programs.h"
 #include "render/pipeline/overlay.h"
 #include "render/pipeline/post_pass.h"
 #include "render/pipeline/render_pipeline.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -47,13 +51,14 @@ public:
     void setCamera(const Mat4& view, const Mat4& projection, const Vec3& cameraPos);
     // The first eight enabled lights of first, then of second.
     void uploadLights(const std::vector<Light>& first, const std::vector<Light>* second = nullptr);
+    // Sends a material to the build the current draw made current (useMeshProgram).
     void setMaterial(const scene::Material& material, bool hasTexcoords, float alphaScale);
     void drawMeshInstances(const std::vector<MeshInstance>& instances, int pass);
     void drawRecordPass(const RenderWorld& world, int pass);
     void secondPass(RenderWorld& world);
 
     bool emulate16BitTextureAlpha = true;   // alpha-test references at least 16/255
-    gl::Program meshProgram;                // "classic.mesh"
+    ClassicMeshPrograms meshPrograms;       // "classic.mesh", one build per case
     Overlay overlay;
     PostPass post;
     gl::VertexArray vertexArray;            // DrawVertex layout over the two buffers below
@@ -65,15 +70,35 @@ public:
     int64_t triangles = 0;                  // triangles those calls submitted
 
 private:
+    // What every build used in a pass is given: the camera, the world's ambient and fog, the lights.
+    struct SceneValues {
+        Mat4 view;
+        Mat4 projection;
+        Vec3 cameraPos;
+        Vec3 ambient;
+        Vec3 fogColor;
+        float fogRange[2] = {0, 0};
+        int lightCount = 0;
+        int lightTypes[kMaxLights] = {};
+        float lightDiffuse[kMaxLights][4] = {};
+        float lightSpecular[kMaxLights][4] = {};
+        float lightAmbient[kMaxLights][4] = {};
+        float lightPos[kMaxLights][3] = {};
+        float lightDir[kMaxLights][3] = {};
+        float lightAtt[kMaxLights][4] = {};
+        float lightSpot[kMaxLights][3] = {};
+    };
+
+    // Makes the build for this case current, sending it the scene values it does not hold yet.
+    const ClassicMeshUniforms& useMeshProgram(bool skinned, bool sphereMap);
+    void sendSceneValues(const ClassicMeshUniforms& at) const;
     void setMeshState(const scene::Material& material);
     void countDraw(int64_t indexCount);
-    void setUniformInt(const char* name, int value);
-    void setUniformFloat(const char* name, float value);
-    void setUniformVec2(const char* name, float x, float y);
-    void setUniformVec3(const char* name, const Vec3& v);
-    void setUniformVec4(const char* name, const float* v);
-    void setUniformMat4(const char* name, const Mat4& m);
 
+    SceneValues scene_;
+    uint64_t sceneStamp_ = 1;               // raised whenever scene_ changes
+    ClassicMeshProgram* current_ = nullptr; // the build last made current; null after other GL work
+    const ClassicMeshUniforms* at_ = nullptr;  // its uniform locations
     bool frameFog_ = false;                 // the world's fog switch while it is drawn
     int64_t trianglesSinceFlush_ = 0;       // submitted since the last flush
 };

@@ -1,0 +1,49 @@
+// The builds of "classic.mesh", one for each case its vertex stage would otherwise test per
+// vertex (skinned or not, how many lights, sphere-mapped texture coordinates or not), all made
+// at start-up; each with its uniform locations looked up once.
+#pragma once
+
+#include "gl/program.h"
+
+#include <array>
+#include <cstdint>
+
+namespace vexa::render {
+
+// Where one build of "classic.mesh" takes each of its uniforms (-1 where the build has none).
+struct ClassicMeshUniforms {
+    // Per frame and per pass
+    int view = -1, proj = -1, cameraPos = -1, globalAmbient = -1, fogColor = -1, fogRange = -1, tex0 = -1;
+    int lightType = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1, lightPos = -1, lightDir = -1,
+        lightAtt = -1, lightSpot = -1;
+    // Per draw: geometry
+    int world = -1, bones = -1, boneLimit = -1, hasColor = -1, hasNormal = -1;
+    // Per draw: material
+    int lighting = -1, specularEnable = -1, matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1,
+        matPower = -1, useTexture = -1, alphaWeighted = -1, colorOp = -1, alphaSource = -1, textureFactor = -1,
+        alphaTest = -1, alphaRef = -1, alphaScale = -1, fogEnable = -1;
+};
+
+// One build and what it was last sent.
+struct ClassicMeshProgram {
+    gl::Program program;
+    ClassicMeshUniforms at;
+    uint64_t sceneStamp = 0;  // the pipeline's scene values this build holds; 0 for none yet
+};
+
+class ClassicMeshPrograms {
+public:
+    static constexpr int kMaxLights = 8;
+
+    // Builds every case; false (logged by the builder) when one fails.
+    bool build();
+    ClassicMeshProgram& get(bool skinned, int lightCount, bool sphereMap);
+
+private:
+    static constexpr size_t kCases = 2 * (kMaxLights + 1) * 2;
+    static size_t index(bool skinned, int lightCount, bool sphereMap);
+
+    std::array<ClassicMeshProgram, kCases> programs;
+};
+
+}  // namespace vexa::render
