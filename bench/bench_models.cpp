@@ -1,7 +1,9 @@
 // Model loading and posing: the biped's parse (file bytes to CPU-ready records) against the glTF
 // library's own load of the same bytes with the same options, and 20 characters' poses per step.
+// The heap is tuned first, as the game's window does before any model is parsed.
 #include "models/gltf_library.h"
 #include "models/model_data.h"
+#include "platform/malloc_tuning.h"
 
 #include "report.h"
 
@@ -165,4 +167,7 @@ BENCHMARK(headlines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-VEXA_BENCH_MAIN()
+int main(int argc, char** argv) {
+    vexa::keepFreedMemory();
+    return vexa::bench::run(argc, argv);
+}
