@@ -18,11 +18,13 @@ struct Settings {
     // Member-wise; the source's extra is left null.
     Settings& operator=(Settings&&) = default;
 
-    // Reads settings.json strictly. False when the file cannot be opened (record unchanged, nothing
-    // logged) or is invalid (warning, the defaults, the file kept as settings.json.invalid).
+    // Reads settings.json strictly. False when it is no regular file that can be read (record
+    // unchanged, nothing logged) or is invalid (warning, the defaults, the file kept as
+    // settings.json.invalid). A number a field cannot hold reads as its default with a warning.
     bool load(const std::filesystem::path& path);
     // Writes the record with byte-sorted keys through a temporary file renamed over the old one.
-    // False when the folder cannot be made or the file cannot be written.
+    // False with a warning when the folder cannot be made, the file cannot be written or the
+    // target is not a regular file (a device, a FIFO or a folder is never replaced).
     bool save(const std::filesystem::path& path) const;
     // The text save writes: 2-space indent, byte-sorted keys, no final newline.
     std::string toJson() const;
