@@ -1,6 +1,9 @@
 // The stage core's per-step costs: collision queries over full geometry tables (80 floors, 80
-// walls, 100 boxes), the worst steering case and one step's queries for 24 characters.
+// walls, 100 boxes), the worst steering case, one step's queries for 24 characters and the
+// camera step with 4 heroes and 20 engaged enemies.
+#include "gameplay/stage/stage.h"
 #include "gameplay/stage/stage_geometry.h"
+#include "state/game_context.h"
 
 #include "report.h"
 
@@ -47,7 +50,7 @@ void timeQueries(benchmark::State& state, const char* name, Query query) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (calls > 0) {
-        vexa::bench::report(name, seconds * 1e6 / double(calls), "us per query");
+        vexa::bench::report(name, seconds * 1e6 / double(calls), "us per call");
     }
 }
 
@@ -116,6 +119,40 @@ void stepOf24Characters(benchmark::State& state) {
     }
 }
 BENCHMARK(stepOf24Characters);
+
+void cameraStep(benchmark::State& state) {
+    using namespace vexa::gameplay;
+    vexa::GameContext context;
+    Stage stage(context, "bench");
+    stage.description = readStageDef(nlohmann::json::parse(R"({
+        "camera": {"keys": [{"start": [0, 2.5, 7], "end": [40, 2.5, 7]}]},
+        "checkpoints": [{"start": [0, 0, 0], "end": [40, 0, 0], "lengthSq": 1600, "camDist": [5, 8],
+                         "view": {"minX": -5, "maxX": 45, "minZ": -6, "maxZ": 6, "minY": 1}}]})"));
+    stage.checkpoints = stage.description->checkpoints;
+    stage.world.k = 1.0f;
+    stage.world.worldDt = 0.0125f;
+    for (int i = 0; i < 4; ++i) {
+        stage.ownedHeroes.push_back(std::make_unique<Hero>(&stage.world, nullptr, i, Vec3{float(i), 0, float(i % 2)}, 0.0f));
+        stage.world.heroes.push_back(stage.ownedHeroes.back().get());
+    }
+    for (int i = 0; i < 20; ++i) {
+        EnemySpawn spawn;
+        spawn.pos = {float(i % 10) + 2.0f, 0.0f, float(i / 10) * 2.0f - 1.0f};
+        stage.ownedEnemies.push_back(std::make_unique<Enemy>(&stage.world, nullptr, spawn));
+        stage.ownedEnemies.back()->engaged = 1;
+        stage.world.enemies.push_back(stage.ownedEnemies.back().get());
+    }
+    stage.placeCamera();
+    timeQueries(state, "camera step, 4 heroes and 20 engaged enemies", [&](long long i) {
+        // The heroes walk along the street so the camera keeps scrolling.
+        for (Hero* hero : stage.world.heroes) {
+            hero->pelvisPosition.x = float(i % 3000) * 0.01f;
+        }
+        stage.cameraStep();
+        benchmark::DoNotOptimize(stage.camera.eye);
+    });
+}
+BENCHMARK(cameraStep);
 
 }  // namespace
 

@@ -182,6 +182,9 @@ void writeSounds(const Pack& pack) {
     writeSound(sfx / "alfred_hmm.wav", wav, voice(random, 0.4, 105.0, -0.1, 300.0, 900.0));
     writeSound(sfx / "thug_grunt.wav", wav, voice(random, 0.3, 90.0, -0.3, 500.0, 1000.0));
     writeSound(sfx / "thug_oof.wav", wav, voice(random, 0.3, 100.0, -0.4, 450.0, 800.0));
+    // Blows on props: a hollow knock and a duller crate thud.
+    writeSound(sfx / "hoblow1.wav", wav, blow(random, 0.16, 220.0, 0.03));
+    writeSound(sfx / "hoblow2.wav", wav, blow(random, 0.24, 160.0, 0.05));
 
     const std::filesystem::path music = pack.asset("audio/music");
     writeSound(music / "optiongate.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, melody());

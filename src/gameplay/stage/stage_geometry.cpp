@@ -37,6 +37,20 @@ inline bool mayOverlap(const WallSegment& probe, const WallSegment& wall, float 
     return (wall.yMin < y) & (y < wall.yMax) & reachesLine(wall, a0, a1);
 }
 
+// A step along one axis from p stops at the margin band's edge of the box side p stands on; from
+// within the box's own extent nothing changes.
+float stopAtMargin(float r, float p, float centre, float half, float margin) {
+    if (p < centre - half) {
+        const float edge = centre - half - margin;
+        return p + r > edge ? edge - p : r;
+    }
+    if (p > centre + half) {
+        const float edge = centre + half + margin;
+        return edge > p + r ? edge - p : r;
+    }
+    return r;
+}
+
 }  // namespace
 
 bool FloorRect::contains(float x, float z) const {
@@ -249,17 +263,7 @@ float StageGeometry::clampMoveX(const Vec3& move, const Vec3& pos, float band) c
         if (!(inBand & beside)) {
             continue;
         }
-        if (pos.x < b.cx - b.halfX) {
-            const float edge = b.cx - b.halfX - b.margin;
-            if (pos.x + r > edge) {
-                r = edge - pos.x;
-            }
-        } else if (pos.x > b.cx + b.halfX) {
-            const float edge = b.cx + b.halfX + b.margin;
-            if (edge > pos.x + r) {
-                r = edge - pos.x;
-            }
-        }
+        r = stopAtMargin(r, pos.x, b.cx, b.halfX, b.margin);
     }
     return r;
 }
@@ -277,17 +281,7 @@ float StageGeometry::clampMoveZ(const Vec3& move, const Vec3& pos, float band) c
         if (!(inBand & beside)) {
             continue;
         }
-        if (pos.z < b.cz - b.halfZ) {
-            const float edge = b.cz - b.halfZ - b.margin;
-            if (pos.z + r > edge) {
-                r = edge - pos.z;
-            }
-        } else if (pos.z > b.cz + b.halfZ) {
-            const float edge = b.cz + b.halfZ + b.margin;
-            if (edge > pos.z + r) {
-                r = edge - pos.z;
-            }
-        }
+        r = stopAtMargin(r, pos.z, b.cz, b.halfZ, b.margin);
     }
     return r;
 }

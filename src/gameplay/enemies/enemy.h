@@ -1,0 +1,19 @@
+// Enemy: a fighter the stage spawns. This form holds what the stage core reads of an enemy.
+#pragma once
+
+#include "gameplay/characters/character.h"
+#include "gameplay/stage/stage_def.h"
+
+namespace vexa::gameplay {
+
+class Enemy : public Character {
+public:
+    Enemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, const EnemySpawn& spawn);
+
+    bool isHero() const override { return false; }
+
+    uint8_t untouchable = 0;  // hits and takes are refused (set by the director)
+    uint8_t keepCorpse = 0;   // stays on the ground after its death fade
+};
+
+}  // namespace vexa::gameplay

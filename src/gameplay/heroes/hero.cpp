@@ -1,0 +1,18 @@
+#include "gameplay/heroes/hero.h"
+
+#include <cmath>
+#include <utility>
+
+namespace vexa::gameplay {
+
+Hero::Hero(StageWorld* world_, std::shared_ptr<CharacterAssets> assets_, int player_, const Vec3& start, float facing_)
+    : Character(world_, std::move(assets_)), player(player_) {
+    position = start;
+    pelvisPosition = start;
+    facing = facing_;
+    wantedFacing = facing_;
+    facingCos = std::cos(facing_);
+    facingSin = std::sin(facing_);
+}
+
+}  // namespace vexa::gameplay

@@ -1,0 +1,18 @@
+// Hero: a player's fighter. This form holds what the stage core reads of a hero.
+#pragma once
+
+#include "gameplay/characters/character.h"
+
+namespace vexa::gameplay {
+
+class Hero : public Character {
+public:
+    Hero(StageWorld* world, std::shared_ptr<CharacterAssets> assets, int player, const Vec3& start, float facing);
+
+    bool isHero() const override { return true; }
+
+    int32_t player = 0;      // the player index, 0 to 3
+    float hudJolt = 0.0f;    // added to the hero's HUD panel, eased back toward 0
+};
+
+}  // namespace vexa::gameplay

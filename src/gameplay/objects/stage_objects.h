@@ -1,0 +1,95 @@
+// The stage objects a Stage holds by value: live props, hints, power-ups, weapons, the HUD, the
+// shell model slot, drop-in and continue, and the exit menu. These forms hold the values the
+// stage gives them at construction; their loading, steps and drawing build on them.
+#pragma once
+
+#include "core/math/mat4.h"
+#include "gameplay/stage/stage_def.h"
+#include "gameplay/stage/stage_services.h"
+#include "gameplay/stage/stage_world.h"
+#include "models/material.h"
+#include "render/font.h"
+#include "render/fx/particle_emitter.h"
+#include "render/fx/sprite_set.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vexa::scene {
+class Model;
+}
+namespace vexa::gl {
+class Texture;
+}
+
+namespace vexa::gameplay {
+
+// One live prop of the stage.
+struct Prop {
+    PropDef def;
+    int32_t life = 0;      // above 0 while it stands, -1 for a prop that cannot break
+    int32_t dropCode = 0;  // 0 none, 1..10 power-up type code - 1, above 10 weapon type code - 11
+};
+
+// GO sign, guide arrows and signs.
+struct StageHints {
+    StageHints();
+
+    bool goSign = false;
+    int32_t arrowCount = 0;
+    int32_t signCount = 0;
+    float signTimer = -1.0f;
+    fx::SpriteSet::Handle sprites[10];
+    scene::Material arrowMaterials[3];
+    scene::Material signMaterials[3];
+};
+
+struct PowerUps {
+    PowerUps();
+
+    int32_t itemCount = 0;
+    Mat4 transforms[16];  // identities
+    scene::Material materials[4];
+};
+
+struct Weapons {
+    Weapons();
+
+    int32_t weaponCount = 0;
+    int32_t bulletCount = 0;
+    int32_t missileCount = 0;
+    Mat4 transforms[9];                // one per weapon type
+    const WeaponType* types;           // the weapons table
+    int32_t index = -1;
+    fx::ParticleEmitter::Handle emitter;  // created, not configured
+    scene::Material materials[3];
+};
+
+struct StageHud {
+    const scene::Model* panel = nullptr;
+    const gl::Texture* lifeBar = nullptr;
+    render::Font fonts[4];
+    std::unordered_map<std::string, int32_t> displayNames;
+};
+
+// A model shared by many instances (the shells of explosions).
+struct GfxModelSlot {
+    const scene::Model* model = nullptr;
+    int32_t instances = 0;
+    float parameter = 0.11f;
+};
+
+// Drop-in and continue.
+struct PlayerJoin {
+    bool pending = false;
+    uint8_t busy = 0;
+    PlayerSlot pendingPlayers[4];
+    int32_t limit = 4;
+};
+
+struct ExitMenu {
+    int32_t selection = 0;
+};
+
+}  // namespace vexa::gameplay

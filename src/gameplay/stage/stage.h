@@ -1,0 +1,236 @@
+// Stage: the running stage. It holds everything a play of one stage needs (description,
+// script, characters and their shared assets, props and scene, effects, HUD objects, the camera,
+// drop-in, the bot's state and the replay recorder) and the world block every character points
+// to. The constructor reads no file; loading, stepping and drawing fill and use the members.
+#pragma once
+
+#include "gameplay/characters/character_assets.h"
+#include "gameplay/enemies/enemy.h"
+#include "gameplay/heroes/hero.h"
+#include "gameplay/objects/stage_objects.h"
+#include "gameplay/scripts/stage_script.h"
+#include "gameplay/stage/auto_play.h"
+#include "gameplay/stage/stage_camera.h"
+#include "gameplay/stage/stage_def.h"
+#include "gameplay/stage/stage_recorder.h"
+#include "gameplay/stage/stage_services.h"
+#include "gameplay/stage/stage_world.h"
+#include "io/input/player_input.h"
+#include "models/pose.h"
+#include "render/font.h"
+#include "render/fx/gfx_library.h"
+#include "render/fx/particle_emitter.h"
+#include "render/fx/rain.h"
+#include "render/fx/skydome.h"
+#include "render/fx/sprite_set.h"
+#include "render/render_records.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vexa {
+struct GameContext;
+}
+namespace vexa::render {
+struct RenderWorld;
+}
+namespace vexa::scene {
+class Model;
+}
+
+namespace vexa::gameplay {
+
+// An enemy that stays on the ground as a corpse.
+struct CorpseEntry {
+    std::unique_ptr<Enemy> enemy;
+    float clock = 0.0f;
+};
+
+// An action list waiting for its time.
+struct DelayedAction {
+    float seconds = 0.0f;
+    int32_t checkpoint = 0;  // the checkpoint it was queued in
+    nlohmann::json then;
+};
+
+// One flash sprite set's slot.
+struct FlashSlot {
+    bool inUse = false;
+    float time = 0.0f;
+    Vec3 position;
+};
+
+// The scene's models, poses and mesh lists.
+struct StageScene {
+    std::vector<std::unique_ptr<scene::Model>> models;
+    std::vector<scene::Pose> poses;
+    std::vector<int32_t> meshes;
+};
+
+// What the scene loader leaves beside the scene: queues, smokes, extern meshes, mesh animations
+// and see-through meshes.
+struct SceneExtras {
+    struct SeeThrough {
+        std::string mesh;
+        bool on = false;
+    };
+    std::deque<int32_t> soundCues;
+    std::deque<int32_t> hiddenCues;
+    std::vector<int32_t> smokes;
+    std::vector<int32_t> externMeshes;
+    std::vector<int32_t> meshAnims;
+    std::vector<SeeThrough> seeThrough;
+    std::vector<int32_t> lightRays;
+    std::vector<int32_t> puddles;
+    scene::Material shadowMaterial;
+    scene::Material rayMaterial;
+};
+
+// The view box of one checkpoint with the floor height at its centre.
+struct ViewBox {
+    float minX = 0.0f;
+    float maxX = 0.0f;
+    float minZ = 0.0f;
+    float maxZ = 0.0f;
+    float floorHeight = 0.0f;
+};
+
+class Stage : public StageServices {
+public:
+    Stage(GameContext& context, std::string name);
+    ~Stage() override;
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    // Draws the stage into the frame.
+    void render(render::RenderWorld& out);
+
+    // StageServices; the stage objects answer them.
+    int hitProps(const Blow& blow) override;
+    int findPowerUp(const Vec3& p) override;
+    int takePowerUp(int id, Hero& taker) override;
+    int findWeapon(const Vec3& p, WeaponInfo* out, int typeFilter) override;
+    int takeWeapon(int id, Character& holder, const char* clip, WeaponInfo* out) override;
+    void releaseWeapon(int id, int how, float angle, int, Character* by) override;
+    int nearestWeapon(const Vec3& p, Vec3* out) override;
+    void fireShot(int type, const Vec3& from, const Vec3& dir, int, int) override;
+    void explodeAt(int kind, const Vec3& p) override;
+
+    // The camera: placed once after the heroes, then stepped once per step.
+    void placeCamera();
+    void cameraStep();
+    void aimCamera();
+    void moveCameraTarget();
+    // "camera." + name of the description by path, with the fallback.
+    float cameraNumber(const char* name, float fallback) const;
+    // Rebuilds the heroes' and enemies' body walls (geometry sections 2 and 3).
+    void updateBodyWalls();
+    // The current checkpoint's working copy; a default one when the stage has none (or the index
+    // lies outside the list), so the camera never reads past the list.
+    const CheckpointDef& currentCheckpoint() const;
+
+    // Members in declaration order; the destructor releases them in reverse, so the characters
+    // go while the cache, the description and the world they point to still exist.
+    std::unordered_map<const Character*, Vec3> boundsLastPos;     // at the previous bounds check
+    std::unordered_map<const Character*, float> boundsLastReport; // clock of the last warning
+    AutoNav navigation;
+    GameContext* context;
+    std::string name;                                // file stages/<name>.json
+    StageWorld world;
+    std::shared_ptr<const StageDef> description;
+    std::unique_ptr<StageScript> script;
+    CharacterCache characterCache;
+    fx::GfxLibrary effects;
+    StageScene scene;
+    std::vector<int32_t> meshVisibility;
+    std::vector<Prop> props;
+    std::vector<CheckpointDef> checkpoints;          // the stage's working copy
+    std::vector<std::unique_ptr<Hero>> ownedHeroes;
+    std::vector<std::unique_ptr<Enemy>> ownedEnemies;
+    std::vector<CorpseEntry> corpses;
+    std::vector<std::shared_ptr<CharacterAssets>> enemyTypes;  // one per kind of the description
+    int32_t result = 0;                              // meaningful once ended
+    bool ended = false;
+    int32_t phase = 0;
+    int32_t checkpoint = 0;
+    int32_t nextPendingEnemy = -1;
+    int32_t bodyWallHeroes = 0;                      // at the last body-wall rebuild
+    int32_t bodyWallEnemies = 0;
+    float cameraProgress = 0.0f;
+    bool cameraAtEnd = false;
+    float checkpointChangeTimer = 0.0f;              // zoom-out left after a checkpoint change
+    float waveClock = 0.0f;
+    int32_t waveStarted = 0;
+    float branchClock = 0.0f;
+    Enemy* boss = nullptr;
+    float directorClock = 0.0f;
+    float bossMusicFade = -1.0f;
+    std::string musicTrack;
+    std::vector<DelayedAction> delayedActions;
+    float startClock = 0.0f;
+    float endClock = 0.0f;
+    float gameOverCounter = 0.0f;
+    float gameOverSeconds = 0.0f;
+    render::Font overlayFont;
+    bool fontReady = false;
+    StageCamera camera;
+    std::vector<render::Light> lights;
+    std::vector<uint32_t> lightSwitches;
+    int32_t lightSwitchCount = 0;
+    int32_t cameraLight = -1;                        // the light that follows the camera
+    FlashSlot flashSlots[10];
+    fx::SpriteSet::Handle flashSprites[10];
+    int32_t nextFlashSlot = 0;
+    fx::ParticleEmitter::Handle sparkEmitters[6];
+    GfxModelSlot shellModel;
+    int32_t nextSparkEmitter = 0;
+    SceneExtras sceneExtras;
+    std::vector<std::unique_ptr<scene::Material>> ownedMaterials;
+    fx::Rain::Handle rain;
+    fx::Skydome::Handle sky;
+    bool skyIn2001Pass = true;
+    std::vector<fx::ParticleEmitter::Handle> emitters;
+    float rainClock = 0.0f;
+    std::vector<int32_t> loopingVoices;              // rain and ambient loops
+    StageHints hints;
+    PowerUps powerUps;
+    Weapons weapons;
+    StageHud hud;
+    PlayerJoin playerJoin;
+    bool escLatch = false;
+    ExitMenu exitMenu;
+    std::unique_ptr<scene::Model> titleModel;
+    std::unique_ptr<scene::Model> gameOverModel;
+    scene::Pose titlePose;
+    std::vector<int32_t> playerIndicationSigns;
+    std::vector<float> playerIndicationTimers;
+    bool autoplay = false;
+    float botBlinkClock = 0.0f;
+    bool layItemsDone = false;
+    int32_t botTarget = -1;
+    float botClock = 0.0f;
+    PlayerInput botInputs[4];
+    AutoState botStates[4];
+    int32_t stepCounter = 0;
+    std::unique_ptr<StageRecorder> recorder;
+    PlayerInput recordedInputs[4];
+    bool recordedPause = false;
+    std::vector<int32_t> checkpointsEntered;
+    std::vector<CheckpointSegment> checkpointSegments;
+    std::vector<NextCheckpoints> nextCheckpoints;
+    std::vector<ViewBox> viewBoxes;
+    bool backdrop = false;
+    bool silent = false;
+    float backdropProgress = 0.0f;
+    std::vector<uint32_t> savedLightSwitches;
+    std::vector<int32_t> savedMeshVisibility;
+    std::vector<uint32_t> savedSeeThrough;
+};
+
+}  // namespace vexa::gameplay

@@ -1,0 +1,124 @@
+#include "support/stage/headless_stage.h"
+
+#include "gameplay/characters/character_assets.h"
+#include "io/input/input.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test {
+
+using nlohmann::json;
+using namespace vexa::gameplay;
+
+namespace {
+
+json readDescription(const HeadlessStage::Options& options, const TempDir& root) {
+    std::filesystem::path path;
+    if (options.description.is_null()) {
+        path = packAssets() / "gamedata" / "stages" / (options.stage + ".json");
+    } else {
+        path = root / "gamedata";
+        path /= "stages";
+        path /= options.stage + ".json";
+        std::filesystem::create_directories(path.parent_path());
+        writeFile(path, options.description.dump(2));
+    }
+    return json::parse(readFile(path));
+}
+
+// The first checkpoint's walls (the camera's three follow them) and level floors in section 0.
+void buildFirstCheckpoint(Stage& stage) {
+    StageGeometry& g = stage.world.geometry;
+    if (stage.checkpoints.empty()) {
+        g.wallCount = 3;
+        return;
+    }
+    const CheckpointDef& ck = stage.checkpoints.front();
+    const float wallTolerance = stage.description->number("wallTolerance", 0.2f);
+    int n = 0;
+    for (const WallDef& wall : ck.vplanes) {
+        if (n == StageGeometry::kMaxWalls - 3) {
+            break;
+        }
+        StageGeometry::makeWall(g.walls[n], wall.ax, wall.az, wall.bx, wall.bz, wall.yMin, wall.yMax,
+                                wall.tol < 0.0f ? wallTolerance : wall.tol);
+        g.wallLists[SectionCheckpoint][n] = n;
+        ++n;
+    }
+    g.wallListCount[SectionCheckpoint] = n;
+    g.wallCount = n + 3;
+    for (const FloorQuad& q : ck.hplanes) {
+        if (g.floorCount == StageGeometry::kMaxFloors) {
+            break;
+        }
+        StageGeometry::makeFloor(g.floors[g.floorCount], q.id, q.x[0], q.z[0], q.x[1], q.z[1], q.x[2], q.z[2], q.x[3],
+                                 q.z[3], q.y);
+        g.floorLists[SectionCheckpoint][g.floorListCount[SectionCheckpoint]++] = g.floorCount++;
+    }
+    stage.world.maxEvilsPerGood = ck.maxEvilsPerGood;
+}
+
+void lookUpSounds(Stage& stage) {
+    GameContext& context = *stage.context;
+    for (int i = 0; i < kStageSoundCount; ++i) {
+        stage.world.sounds[i] = soundIdByName(context, kStageSoundFiles[i]);
+    }
+    stage.world.pointsSound = soundIdByName(context, "hpoints1.wav");
+    stage.world.lifeUpSound = soundIdByName(context, "hlifeup.wav");
+    stage.world.oneLifeSound = soundIdByName(context, "honelife.wav");
+}
+
+}  // namespace
+
+HeadlessStage::HeadlessStage() : HeadlessStage(Options{}) {}
+
+HeadlessStage::HeadlessStage(const Options& options) : services(options.services) {
+    stage = std::make_unique<Stage>(services.context, options.stage);
+    Stage& s = *stage;
+    s.description = readStageDef(readDescription(options, root));
+    s.script = makeStageScript("");
+    s.checkpoints = s.description->checkpoints;
+    s.world.services = &s;
+    s.world.effects = &s.effects;
+    s.world.playerCount = options.players;
+    if (options.recorder) {
+        s.recorder = options.recorder();
+    }
+    buildFirstCheckpoint(s);
+    lookUpSounds(s);
+    const Vec3 spawn = s.description->spawnPoint();
+    for (int player = 0; player < options.players; ++player) {
+        const Vec3 start{spawn.x + 1.0f * static_cast<float>(player), spawn.y, spawn.z};
+        s.ownedHeroes.push_back(std::make_unique<Hero>(&s.world, nullptr, player, start, 0.0f));
+        s.world.heroes.push_back(s.ownedHeroes.back().get());
+        s.world.players[player].active = true;
+    }
+    s.placeCamera();
+}
+
+HeadlessStage::~HeadlessStage() {
+    stage.reset();  // before the services it points into
+}
+
+void HeadlessStage::step(int n, float dt) {
+    for (int i = 0; i < n; ++i) {
+        services.input.update();
+        stage->world.worldDt = dt;
+        stage->world.k = dt / 0.0125f;
+        stage->world.stageClock += dt;
+        stage->cameraStep();
+        stage->updateBodyWalls();
+        ++stage->stepCounter;
+    }
+}
+
+void HeadlessStage::draw() {
+    services.renderWorld.clear();
+    stage->render(services.renderWorld);
+}
+
+uint64_t HeadlessStage::digest() const {
+    return stateDigest(stage->world);
+}
+
+}  // namespace vexa::test

@@ -1,0 +1,49 @@
+// HeadlessStage: a Stage on the headless services, from the pack's stage or a test's JSON
+// (written under a temporary asset root, never into the pack), stepped and drawn without a
+// window. Until stages load themselves, it reads the description, copies the checkpoints, builds
+// the first checkpoint's walls and floors, places one hero per player at the spawn point and
+// looks up the stage's sounds.
+#pragma once
+
+#include "gameplay/stage/stage.h"
+#include "support/stage/headless_services.h"
+#include "support/test_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vexa::test {
+
+class HeadlessStage {
+public:
+    struct Options {
+        HeadlessServices::Options services;
+        std::string stage = "stage1";  // the pack's stage of that name, unless description is set
+        nlohmann::json description;    // not null: the test's own description, saved as <stage>.json
+        int players = 1;
+        std::function<std::unique_ptr<gameplay::StageRecorder>()> recorder;  // empty: none
+    };
+
+    HeadlessStage();
+    explicit HeadlessStage(const Options& options);
+    ~HeadlessStage();
+
+    // n steps of dt seconds: the input's frame update, then the stage's step.
+    void step(int n, float dt = 0.0125f);
+    // Clears the frame's RenderWorld and draws the stage into it.
+    void draw();
+    uint64_t digest() const;
+
+    gameplay::Stage& operator*() { return *stage; }
+    gameplay::Stage* operator->() { return stage.get(); }
+
+    HeadlessServices services;
+    TempDir root;                            // the test's own stage files
+    std::unique_ptr<gameplay::Stage> stage;
+};
+
+}  // namespace vexa::test
