@@ -124,10 +124,15 @@ void cameraStep(benchmark::State& state) {
     using namespace vexa::gameplay;
     vexa::GameContext context;
     Stage stage(context, "bench");
-    stage.description = readStageDef(nlohmann::json::parse(R"({
-        "camera": {"keys": [{"start": [0, 2.5, 7], "end": [40, 2.5, 7]}]},
-        "checkpoints": [{"start": [0, 0, 0], "end": [40, 0, 0], "lengthSq": 1600, "camDist": [5, 8],
-                         "view": {"minX": -5, "maxX": 45, "minZ": -6, "maxZ": 6, "minY": 1}}]})"));
+    try {
+        stage.description = readStageDef(nlohmann::json::parse(R"({
+            "camera": {"keys": [{"start": [0, 2.5, 7], "end": [40, 2.5, 7]}]},
+            "checkpoints": [{"start": [0, 0, 0], "end": [40, 0, 0], "lengthSq": 1600, "camDist": [5, 8],
+                             "view": {"minX": -5, "maxX": 45, "minZ": -6, "maxZ": 6, "minY": 1}}]})"));
+    } catch (const std::exception& e) {
+        vexa::bench::setupFailed(state, std::string("the street description: ") + e.what());
+        return;
+    }
     stage.checkpoints = stage.description->checkpoints;
     stage.world.k = 1.0f;
     stage.world.worldDt = 0.0125f;
