@@ -188,6 +188,21 @@ std::string drive(CURLM* multi, Transfer& transfer, const HttpOptions& options) 
 
 }  // namespace
 
+bool isPlainHttpToThisPc(const std::string& text) {
+    CURLU* url = curl_url();
+    if (url == nullptr) {
+        return false;
+    }
+    bool local = curl_url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK;
+    if (local) {
+        const std::string host = urlPart(url, CURLUPART_HOST);
+        local = urlPart(url, CURLUPART_SCHEME) == "http" && (host == "127.0.0.1" || host == "localhost") &&
+                urlPart(url, CURLUPART_USER).empty() && urlPart(url, CURLUPART_PASSWORD).empty();
+    }
+    curl_url_cleanup(url);
+    return local;
+}
+
 void HttpAbort::abort() {
     aborted.exchange(true);
     wake.signal();

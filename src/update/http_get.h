@@ -47,6 +47,10 @@ HttpResult httpGet(const std::string& url, const HttpOptions& options, const Htt
 // gives "too large" with the chunks that fitted kept.
 HttpResult httpGetText(const std::string& url, const HttpOptions& options, std::string& body, uint64_t maxBytes);
 
+// A plain-HTTP URL to this computer: the scheme http, the host 127.0.0.1 or localhost, and no
+// user name or password (which would make the text's start name a host it is not).
+bool isPlainHttpToThisPc(const std::string& url);
+
 // The text of a libcurl result code.
 std::string curlErrorText(int code);
 

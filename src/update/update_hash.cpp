@@ -94,6 +94,36 @@ bool hashFile(const std::filesystem::path& path, uint64_t& size, std::string& he
     return true;
 }
 
+bool copyWithHash(const std::filesystem::path& source, const std::filesystem::path& destination,
+                  const FileEntry& entry) {
+    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(source.c_str(), "rb"));
+    std::error_code ignored;
+    std::filesystem::create_directories(destination.parent_path(), ignored);
+    std::FILE* out = std::fopen(destination.c_str(), "wb");
+    if (!in || out == nullptr) {
+        if (out != nullptr) {
+            std::fclose(out);
+        }
+        return false;
+    }
+    std::vector<unsigned char> block(kFileBlock);
+    Blake2bContext context;
+    blake2b128Begin(context);
+    uint64_t count = 0;
+    bool writeError = false;
+    while (!std::ferror(in.get())) {
+        const size_t read = std::fread(block.data(), 1, block.size(), in.get());
+        if (read == 0) {
+            break;
+        }
+        blake2b128Add(context, block.data(), read);
+        writeError = writeError || std::fwrite(block.data(), 1, read, out) != read;
+        count += read;
+    }
+    writeError = std::fclose(out) != 0 || writeError;
+    return !writeError && !std::ferror(in.get()) && count == entry.size && blake2b128FinishHex(context) == entry.hash;
+}
+
 bool decodeHex(std::string_view hex, std::string& bytes) {
     bytes.clear();
     if (hex.size() % 2 != 0) {

@@ -2,6 +2,8 @@
 // digits (one-shot, streaming and over a file), and the Ed25519 check of the channel file.
 #pragma once
 
+#include "update/update_formats.h"
+
 #include <sodium.h>
 
 #include <cstdint>
@@ -22,6 +24,11 @@ std::string blake2b128FinishHex(Blake2bContext& context);
 
 // Hashes the file in blocks of 1 MiB; false when it cannot be opened or a read fails.
 bool hashFile(const std::filesystem::path& path, uint64_t& size, std::string& hex);
+
+// Copies source to destination in blocks of 1 MiB while hashing: true when the copy is complete
+// and has the entry's size and hash.
+bool copyWithHash(const std::filesystem::path& source, const std::filesystem::path& destination,
+                  const FileEntry& entry);
 
 // True when signatureHex (128 hex digits, either case) is keyHex's (64 hex digits) Ed25519
 // signature of message. Any other character, white space included, fails.

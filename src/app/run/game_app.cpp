@@ -200,10 +200,11 @@ int GameApp::run(const LaunchOptions& options, const StartFactory& factory, cons
     loop.state().exit(context);
     takeBackOverrides(settings, options, overrides, pipelineAtStart);
     settings.save(path);
-    audio.shutdown();
-    restart = context.restart;
+    // The updater stops its worker (aborting a download in flight) before the other services go.
     context.updater = nullptr;
     updater.reset();
+    audio.shutdown();
+    restart = context.restart;
     return context.exitCode;
 }
 

@@ -1,5 +1,8 @@
 #include "core/base/app_config.h"
 
+#include <algorithm>
+#include <string>
+
 namespace vexa {
 
 AppConfig demoConfig() {
@@ -22,9 +25,14 @@ AppConfig demoConfig() {
     // incomplete, and then the game neither installs nor checks for updates.
     config.update.product = "TheVexaDemo";
     config.update.baseUrl = VEXA_UPDATE_BASE_URL;
-    const std::string key = VEXA_UPDATE_PUBLIC_KEY;
-    if (!key.empty()) {
-        config.update.trustedKeys.push_back(key);
+    // A comma-separated list, so a signing key can be rotated: releases signed by either verify.
+    const std::string keys = VEXA_UPDATE_PUBLIC_KEY;
+    for (size_t start = 0; start < keys.size();) {
+        const size_t comma = std::min(keys.find(',', start), keys.size());
+        if (comma > start) {
+            config.update.trustedKeys.push_back(keys.substr(start, comma - start));
+        }
+        start = comma + 1;
     }
     return config;
 }
