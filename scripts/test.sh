@@ -41,6 +41,6 @@ echo "== loading-screen and updater tests with ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DVEXA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-tsan --target test_app_run_loading test_update
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/app/run/loading/tsan_suppressions.txt} \
-  ctest --test-dir build-tsan -R '^(Loading|KeyWaits|HttpGet\.Abort)' -j"$jobs" --output-on-failure --timeout 600 || status=1
+  ctest --test-dir build-tsan -R '^(Loading|KeyWaits|HttpGet\.Abort|Updater\.Destruction)' -j"$jobs" --output-on-failure --timeout 600 || status=1
 
 exit $status

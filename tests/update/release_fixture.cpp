@@ -56,10 +56,10 @@ std::string ReleaseServer::sign(const std::string& text, bool otherKey) const {
     return hex(signature, sizeof signature) + "\n";
 }
 
-std::string ReleaseServer::xz(const std::string& bytes, lzma_check check) {
+std::string ReleaseServer::xz(const std::string& bytes, lzma_check check, uint32_t preset) {
     std::string out(lzma_stream_buffer_bound(bytes.size()), '\0');
     size_t outPos = 0;
-    if (lzma_easy_buffer_encode(6, check, nullptr, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+    if (lzma_easy_buffer_encode(preset, check, nullptr, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                                 reinterpret_cast<uint8_t*>(out.data()), &outPos, out.size()) != LZMA_OK) {
         throw std::runtime_error("release server: xz failed");
     }

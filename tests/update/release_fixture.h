@@ -31,7 +31,7 @@ public:
 
     // 128 hex digits and a line feed: the signature file of text.
     std::string sign(const std::string& text, bool otherKey = false) const;
-    static std::string xz(const std::string& bytes, lzma_check check = LZMA_CHECK_CRC32);
+    static std::string xz(const std::string& bytes, lzma_check check = LZMA_CHECK_CRC32, uint32_t preset = 6);
     static std::string manifestText(const std::string& version, const Files& files,
                                     const std::string& product = "TheVexaDemo");
     static std::string channelText(const std::string& version, const std::string& manifestText,

@@ -42,9 +42,9 @@ public:
     }
 
     // Starts the check and waits for its end.
-    int32_t check() {
+    int32_t check(int seconds = 30) {
         updater->start();
-        return waitWhile(UpdateState::Checking);
+        return waitWhile(UpdateState::Checking, seconds);
     }
 
     // Offers, chooses the download and waits for its end.

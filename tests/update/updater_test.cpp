@@ -233,5 +233,36 @@ TEST(Updater, DestructionDuringADownloadReturnsAtOnce) {
     EXPECT_FALSE(std::filesystem::exists(fixture.dir / ".update/ready.json"));
 }
 
+// The service program that tests of a whole game drive: its URL and key reach an update.
+TEST(Updater, TheReleaseServerProgramPrintsItsUrlAndKey) {
+    vexa::test::TempDir dir;
+    const std::string program = vexa::test::buildFile("update-release-server").string();
+    // The program runs until a signal; timeout sends it one after a while.
+    std::string url;
+    std::string key;
+    std::thread server([&] {
+        const vexa::test::ProcessResult result =
+            vexa::test::runProcess({"/usr/bin/timeout", "-s", "TERM", "3", program, (dir / "install").string()});
+        const auto line = [&result](const std::string& name) {
+            const size_t at = result.out.find(name + "=");
+            return at == std::string::npos ? std::string()
+                                           : result.out.substr(at + name.size() + 1,
+                                                               result.out.find('\n', at) - at - name.size() - 1);
+        };
+        url = line("url");
+        key = line("key");
+    });
+    // The install appears when the service runs.
+    for (int i = 0; i < 200 && !std::filesystem::exists(dir / "install/installed.json"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(std::filesystem::exists(dir / "install/installed.json"));
+    server.join();
+    EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+    EXPECT_EQ(key.size(), 64u);
+    EXPECT_EQ(vexa::test::readFile(dir / "install/data/a.txt"), "old a");
+}
+
 }  // namespace
 }  // namespace vexa::update::test
