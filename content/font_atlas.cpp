@@ -129,6 +129,11 @@ void drawPackText(Image& image, int x, int y, std::string_view text, int scale, 
     }
 }
 
+const std::array<std::string_view, 7>* hudLetter(char c) {
+    const size_t at = charset.find(c);
+    return at == std::string_view::npos ? nullptr : &letters[at];
+}
+
 void writeFontAtlas(const Pack& pack) {
     Image atlas(atlasSize, atlasSize, 4);
     drawBarStrip(atlas, 0, 131, true);

@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
         content::writeStages(pack);
         content::writeCharacters(pack);
         content::writeMenuModels(pack);
+        content::writeFrontendPictures(pack);
+        content::writeFrontendTexts(pack);
+        content::writeStoryMap(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());
         return 1;

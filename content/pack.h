@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -53,6 +54,13 @@ struct Random {
     float unit() { return float(next() & 0xFFFF) / 65535.0f; }
 };
 
+// The 5 x 7 letter ('#' is ink) of a character of the HUD font's set, or null.
+const std::array<std::string_view, 7>* hudLetter(char c);
+
+// Adds entries to the texture index and texts to both language files that earlier writers made.
+void addTextureEntries(const Pack& pack, const nlohmann::json& entries);
+void addTexts(const Pack& pack, const nlohmann::json& english, const nlohmann::json& italian);
+
 // One function per kind of content; main.cpp calls them in order.
 void writeLanguages(const Pack& pack);
 void writeFontAtlas(const Pack& pack);
@@ -70,5 +78,8 @@ void writeOverlayModels(const Pack& pack);
 void writeStages(const Pack& pack);
 void writeCharacters(const Pack& pack);
 void writeMenuModels(const Pack& pack);
+void writeFrontendPictures(const Pack& pack);
+void writeFrontendTexts(const Pack& pack);
+void writeStoryMap(const Pack& pack);
 
 }  // namespace content

@@ -110,11 +110,9 @@ Sound chime(const std::vector<int>& notes, double step) {
     return s;
 }
 
-// The menu melody: a lead on the right over a bass line on the left, both a little in the middle.
-Sound melody() {
-    const std::vector<int> lead = {3, 7, 10, 15, 14, 10, 7, 5, 3, 7, 12, 10, 8, 7, 5, 3};
-    const std::vector<int> bass = {-21, -21, -16, -16, -18, -18, -14, -14};
-    const double beat = 0.375;
+// A lead on the right over a bass line on the left (one bass note every two beats), both a
+// little in the middle.
+Sound tune(const std::vector<int>& lead, const std::vector<int>& bass, double beat) {
     Sound s(2, beat * double(lead.size()) + 0.5);
     for (size_t n = 0; n < lead.size(); ++n) {
         addNote(s, 1, beat * double(n), beat * 1.5, noteHz(lead[n]), 0.30);
@@ -125,6 +123,12 @@ Sound melody() {
         addNote(s, 1, beat * 2.0 * double(n), beat * 2.0, noteHz(bass[n]), 0.12);
     }
     return s;
+}
+
+// The menu melody.
+Sound melody() {
+    return tune({3, 7, 10, 15, 14, 10, 7, 5, 3, 7, 12, 10, 8, 7, 5, 3}, {-21, -21, -16, -16, -18, -18, -14, -14},
+                0.375);
 }
 
 // A slow chord track: four chords, each held, spread over both channels.
@@ -189,6 +193,11 @@ void writeSounds(const Pack& pack) {
     const std::filesystem::path music = pack.asset("audio/music");
     writeSound(music / "optiongate.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, melody());
     writeSound(music / "theme.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, chords());
+    // The last chapter's farewell, the maker's jingle and the intro's story theme.
+    const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    writeSound(music / "pigi.mp3", mp3, tune({12, 10, 7, 5, 7, 3, 5, 0, 3, 5, 7, 10, 7, 5, 3, 3}, {-9, -14, -12, -9, -14, -12, -16, -9}, 0.5));
+    writeSound(music / "zelkogames.mp3", mp3, tune({0, 4, 7, 12, 16, 19, 24, 24}, {-24, -17, -12, -24}, 0.3));
+    writeSound(music / "no_gates.mp3", mp3, tune({-2, 1, 5, 8, 6, 5, 1, -2, -4, 1, 5, 6, 5, 1, -2, -4}, {-26, -26, -21, -21, -23, -23, -19, -19}, 0.45));
 }
 
 }  // namespace content

@@ -1,7 +1,7 @@
 #include "frontend/screens.h"
 
-#include "core/base/log.h"
-#include "state/flow.h"
+#include "frontend/demo_end_state.h"
+#include "frontend/story_state.h"
 #include "state/game_context.h"
 
 #include <algorithm>
@@ -36,16 +36,6 @@ private:
     bool doneCalled_ = false;
 };
 
-std::unique_ptr<GameState> creditsRoll() {
-    return std::make_unique<Screen>("credits", [](GameContext& context) {
-        if (closeFlag) {
-            context.quit = true;
-        } else {
-            context.setNextState(makeMenuState());
-        }
-    });
-}
-
 }  // namespace
 
 std::unique_ptr<GameState> makeIntroState() {
@@ -63,21 +53,20 @@ std::unique_ptr<GameState> makeGraphicsMenuState() {
 }
 
 std::unique_ptr<GameState> makeCreditsState() {
-    return creditsRoll();
+    return std::make_unique<StoryState>(CreditsMode);
 }
 
 std::unique_ptr<GameState> makeClosingCredits() {
     setCloseAfterCredits(true);
-    return creditsRoll();
+    return std::make_unique<StoryState>(CreditsMode);
 }
 
 std::unique_ptr<GameState> makeStoryState(int chapter) {
-    const int clamped = std::clamp(chapter, 0, 5);
-    return std::make_unique<Screen>("story", [clamped](GameContext& context) { flow::afterStory(context, clamped); });
+    return std::make_unique<StoryState>(std::clamp(chapter, 0, 5));
 }
 
 std::unique_ptr<GameState> makeDemoEndState() {
-    return std::make_unique<Screen>("demo_end", nullptr);
+    return std::make_unique<DemoEndState>();
 }
 
 void setCloseAfterCredits(bool close) {

@@ -1,7 +1,11 @@
 // The screens in a running game: the testbed or the demo edition as a child process.
 #include "app/run/run_fixture.h"
+#include "gl/image_data.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
 
 namespace vexa::test {
 namespace {
@@ -31,6 +35,152 @@ TEST_F(ScreenRun, WithoutTheDemoChapterZeroGoesOnToTheStage) {
     EXPECT_EQ(log.find("flow: the demo ends"), std::string::npos) << log;
     EXPECT_EQ(log.find("state -> demo_end"), std::string::npos) << log;
     EXPECT_NE(log.find("state -> stage"), std::string::npos) << log;
+}
+
+// The demo edition, under the autoplay bot at eight steps a frame unless told otherwise.
+struct DemoRun : ScreenRun {
+    void SetUp() override {
+        ScreenRun::SetUp();
+        run.useProgram("thevexa-demo");
+    }
+    ProcessResult autoplay(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
+        env["VEXA_AUTOPLAY"] = "1";
+        env["VEXA_SIMSTEPS"] = "8";
+        return run.run(args, env, 120);
+    }
+    std::vector<std::string> shots() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(run.file("sh"), error)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The milliseconds of the first log line holding needle (VEXA_LOG_TIME), -1 without one.
+    long lineTime(const std::string& needle) const {
+        const std::string log = run.log();
+        const size_t at = log.find(needle);
+        if (at == std::string::npos) {
+            return -1;
+        }
+        const size_t end = log.find('\n', at);
+        std::smatch match;
+        const std::string line = log.substr(at, end - at);
+        return std::regex_search(line, match, std::regex("@(\\d+) ms")) ? std::stol(match[1]) : -1;
+    }
+};
+
+TEST_F(DemoRun, ChapterZeroAdvancesByItselfToTheDemoEnd) {
+    const auto result = autoplay({"--state", "story:0"}, {{"VEXA_QUIT_ON", "demo_end"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(missingInOrder(run.log(), {"story: chapter 0 (0 images) (auto-advance)",
+                                         "flow: the demo ends after chapter 0", "state -> demo_end"}),
+              "")
+        << run.log();
+}
+
+TEST_F(DemoRun, ChapterOneShotsItsPicturesAndItsMap) {
+    const auto result = autoplay({"--state", "story:1"}, {{"VEXA_SHOTS", "sh"}, {"VEXA_QUIT_ON", "stage"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(shots(), (std::vector<std::string>{"000_story1_image1.png", "001_story1_image2.png",
+                                                 "002_story1_image3.png", "003_story1_map.png"}));
+    EXPECT_NE(run.log().find("state -> stage"), std::string::npos) << run.log();
+}
+
+TEST_F(DemoRun, TheCreditsShotTheirRowsAndTheLogo) {
+    const auto result = autoplay({"--state", "credits"}, {{"VEXA_SHOTS", "sh"}, {"VEXA_QUIT_ON", "menu"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(shots(), (std::vector<std::string>{"000_credits_credits.png", "001_credits_logo.png"}));
+    EXPECT_NE(run.log().find("state -> menu"), std::string::npos) << run.log();
+}
+
+TEST_F(DemoRun, TheDemoEndGoesBackToTheMenuAfterFiveSeconds) {
+    const auto result = autoplay({"--state", "demo_end"}, {{"VEXA_QUIT_ON", "menu"}, {"VEXA_LOG_TIME", "1"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const long start = lineTime("demo: the end (0 points) (auto-advance)");
+    const long back = lineTime("demo: back to the menu");
+    ASSERT_GE(start, 0) << run.log();
+    EXPECT_GE(back - start, 4950) << run.log();  // 5 s of game time, more on a busy machine
+    EXPECT_LT(back - start, 9000) << run.log();
+}
+
+TEST_F(DemoRun, KeysLeaveChapterZeroOnlyOnceTheCountIsDone) {
+    const auto two = run.run({"--state", "story:0"},
+                             {{"VEXA_KEYS", "60:Return:2,300:Return:2"}, {"VEXA_QUIT_ON", "demo_end"}});
+    ASSERT_EQ(two.exitCode, 0) << two.err;
+    EXPECT_NE(run.log().find("flow: the demo ends after chapter 0"), std::string::npos) << run.log();
+    // A press at 5 s only ends the count (40,000 points take 8 s); the screen then waits.
+    const auto one = run.run({"--state", "story:0", "--screenshot", "s.png", "420"}, {{"VEXA_KEYS", "300:Return:2"}});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(run.log().find("flow: the demo ends"), std::string::npos) << run.log();
+}
+
+TEST_F(DemoRun, APressDuringTheLastChaptersPicturesSkipsTheCredits) {
+    const auto result = run.run({"--state", "story:5"}, {{"VEXA_KEYS", "120:Return:2"}, {"VEXA_QUIT_ON", "menu"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(run.log().find("state -> menu"), std::string::npos) << run.log();
+    EXPECT_EQ(run.log().find("state -> credits"), std::string::npos) << run.log();
+}
+
+TEST_F(DemoRun, APressEndsTheCreditsAtOnce) {
+    const auto result =
+        run.run({"--state", "credits", "--screenshot", "c.png", "200"}, {{"VEXA_KEYS", "60:Return:2"}, {"VEXA_LOG_TIME", "1"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(run.log().find("state -> menu"), std::string::npos) << run.log();
+}
+
+TEST_F(DemoRun, TheDemoEndTakesOnlyAPressAfterItsPrompt) {
+    const auto result = run.run({"--state", "demo_end"}, {{"VEXA_KEYS", "60:Return:2,300:Return:2"},
+                                                          {"VEXA_QUIT_ON", "menu"},
+                                                          {"VEXA_LOG_TIME", "1"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n') > 0 && log.find("demo: back to the menu") ==
+                                                                   log.rfind("demo: back to the menu"),
+              true);
+    EXPECT_GE(lineTime("demo: back to the menu") - lineTime("demo: the end"), 4500) << log;
+}
+
+// The demo end from 4 s on: a dark red line, an off-white one and the blinking white prompt,
+// black elsewhere. The lines stand on their y (glyphs are drawn above a line's bottom). A series
+// of shots, so the prompt's blink is caught on a busy machine too.
+TEST_F(DemoRun, TheDemoEndsPicture) {
+    std::string frames = "240";
+    for (int f = 246; f <= 300; f += 6) {
+        frames += "," + std::to_string(f);
+    }
+    const auto result = run.run({"--state", "demo_end", "--screenshot", "d.png", frames});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    int shotsWithPrompt = 0;
+    for (int f = 240; f <= 300; f += 6) {
+        SCOPED_TRACE(f);
+        gl::ImageData shot;
+        ASSERT_TRUE(shot.load(run.file(f == 300 ? "d.png" : "d_" + std::to_string(f) + ".png")));
+        ASSERT_EQ(shot.width, 640);
+        ASSERT_EQ(shot.height, 480);
+        int red = 0, white = 0, prompt = 0, stray = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const uint8_t* p = shot.pixels.get() + (size_t(y) * 640 + size_t(x)) * 4;
+                if (p[0] < 12 && p[1] < 12 && p[2] < 12) {
+                    continue;
+                }
+                const bool redBand = y >= 99 && y < 150;
+                const bool whiteBand = y >= 224 && y < 250;
+                const bool promptBand = y >= 424 && y < 436;
+                red += redBand && p[0] > 100 && p[1] < 40 && p[2] < 40;
+                white += whiteBand && p[0] > 150 && p[1] > 150 && p[2] > 140 && p[0] >= p[2];
+                prompt += promptBand && p[0] > 200 && p[1] > 200 && p[2] > 200;
+                stray += !redBand && !whiteBand && !promptBand;
+            }
+        }
+        EXPECT_GT(red, 1000);
+        EXPECT_GT(white, 500);
+        EXPECT_EQ(stray, 0);
+        shotsWithPrompt += prompt > 100;
+    }
+    EXPECT_GT(shotsWithPrompt, 0);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ struct EditionFlag {
 const std::vector<EditionFlag>& editionFlags() {
     static const std::vector<EditionFlag> flags = {
         {"nodemo", [](AppConfig& config) { config.demo.demo = false; }},
+        {"credits", [](AppConfig& config) { config.creditsLines = {{"credits.staff", 0.0f, 0}}; }},
+        {"prompt", [](AppConfig& config) { config.gameplayChanges.continuePrompt = true; }},
     };
     return flags;
 }
