@@ -48,6 +48,11 @@ struct DemoRun : ScreenRun {
         env["VEXA_SIMSTEPS"] = "8";
         return run.run(args, env, 120);
     }
+    // Without the bot, with a fixed 1/60 s frame step so frame numbers are game time.
+    ProcessResult keyed(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
+        env["VEXA_FRAME_DT"] = "0.0166667";
+        return run.run(args, env, 120);
+    }
     std::vector<std::string> shots() const {
         std::vector<std::string> names;
         std::error_code error;
@@ -101,86 +106,75 @@ TEST_F(DemoRun, TheDemoEndGoesBackToTheMenuAfterFiveSeconds) {
     const long start = lineTime("demo: the end (0 points) (auto-advance)");
     const long back = lineTime("demo: back to the menu");
     ASSERT_GE(start, 0) << run.log();
-    EXPECT_GE(back - start, 4950) << run.log();  // 5 s of game time, more on a busy machine
-    EXPECT_LT(back - start, 9000) << run.log();
+    EXPECT_GE(back - start, 4950) << run.log();  // 5 s of game time: as long or longer on the clock
 }
 
 TEST_F(DemoRun, KeysLeaveChapterZeroOnlyOnceTheCountIsDone) {
-    const auto two = run.run({"--state", "story:0"},
+    const auto two = keyed({"--state", "story:0"},
                              {{"VEXA_KEYS", "60:Return:2,300:Return:2"}, {"VEXA_QUIT_ON", "demo_end"}});
     ASSERT_EQ(two.exitCode, 0) << two.err;
     EXPECT_NE(run.log().find("flow: the demo ends after chapter 0"), std::string::npos) << run.log();
     // A press at 5 s only ends the count (40,000 points take 8 s); the screen then waits.
-    const auto one = run.run({"--state", "story:0", "--screenshot", "s.png", "420"}, {{"VEXA_KEYS", "300:Return:2"}});
+    const auto one = keyed({"--state", "story:0", "--screenshot", "s.png", "420"}, {{"VEXA_KEYS", "300:Return:2"}});
     ASSERT_EQ(one.exitCode, 0) << one.err;
     EXPECT_EQ(run.log().find("flow: the demo ends"), std::string::npos) << run.log();
 }
 
 TEST_F(DemoRun, APressDuringTheLastChaptersPicturesSkipsTheCredits) {
-    const auto result = run.run({"--state", "story:5"}, {{"VEXA_KEYS", "120:Return:2"}, {"VEXA_QUIT_ON", "menu"}});
+    const auto result = keyed({"--state", "story:5"}, {{"VEXA_KEYS", "120:Return:2"}, {"VEXA_QUIT_ON", "menu"}});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(run.log().find("state -> menu"), std::string::npos) << run.log();
     EXPECT_EQ(run.log().find("state -> credits"), std::string::npos) << run.log();
 }
 
 TEST_F(DemoRun, APressEndsTheCreditsAtOnce) {
-    const auto result =
-        run.run({"--state", "credits", "--screenshot", "c.png", "200"}, {{"VEXA_KEYS", "60:Return:2"}, {"VEXA_LOG_TIME", "1"}});
+    const auto result = keyed({"--state", "credits", "--screenshot", "c.png", "200"}, {{"VEXA_KEYS", "60:Return:2"}});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(run.log().find("state -> menu"), std::string::npos) << run.log();
 }
 
 TEST_F(DemoRun, TheDemoEndTakesOnlyAPressAfterItsPrompt) {
-    const auto result = run.run({"--state", "demo_end"}, {{"VEXA_KEYS", "60:Return:2,300:Return:2"},
-                                                          {"VEXA_QUIT_ON", "menu"},
-                                                          {"VEXA_LOG_TIME", "1"}});
+    // The press at 1 s comes before the prompt; the one at 5 s leaves.
+    const auto result = keyed({"--state", "demo_end", "--screenshot", "d.png", "299"},
+                              {{"VEXA_KEYS", "60:Return:2,300:Return:2"}});
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(run.log().find("demo: back to the menu"), std::string::npos) << run.log();
+    const auto both = keyed({"--state", "demo_end"}, {{"VEXA_KEYS", "60:Return:2,300:Return:2"}, {"VEXA_QUIT_ON", "menu"}});
+    ASSERT_EQ(both.exitCode, 0) << both.err;
     const std::string log = run.log();
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n') > 0 && log.find("demo: back to the menu") ==
-                                                                   log.rfind("demo: back to the menu"),
-              true);
-    EXPECT_GE(lineTime("demo: back to the menu") - lineTime("demo: the end"), 4500) << log;
+    EXPECT_NE(log.find("demo: back to the menu"), std::string::npos) << log;
+    EXPECT_EQ(log.find("demo: back to the menu"), log.rfind("demo: back to the menu")) << log;
 }
 
-// The demo end from 4 s on: a dark red line, an off-white one and the blinking white prompt,
-// black elsewhere. The lines stand on their y (glyphs are drawn above a line's bottom). A series
-// of shots, so the prompt's blink is caught on a busy machine too.
+// The demo end at 4 s: a dark red line, an off-white one and the white prompt, black elsewhere.
+// The lines stand on their y (glyphs are drawn above a line's bottom).
 TEST_F(DemoRun, TheDemoEndsPicture) {
-    std::string frames = "240";
-    for (int f = 246; f <= 300; f += 6) {
-        frames += "," + std::to_string(f);
-    }
-    const auto result = run.run({"--state", "demo_end", "--screenshot", "d.png", frames});
+    const auto result = keyed({"--state", "demo_end", "--screenshot", "d.png", "240"}, {});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    int shotsWithPrompt = 0;
-    for (int f = 240; f <= 300; f += 6) {
-        SCOPED_TRACE(f);
-        gl::ImageData shot;
-        ASSERT_TRUE(shot.load(run.file(f == 300 ? "d.png" : "d_" + std::to_string(f) + ".png")));
-        ASSERT_EQ(shot.width, 640);
-        ASSERT_EQ(shot.height, 480);
-        int red = 0, white = 0, prompt = 0, stray = 0;
-        for (int y = 0; y < 480; ++y) {
-            for (int x = 0; x < 640; ++x) {
-                const uint8_t* p = shot.pixels.get() + (size_t(y) * 640 + size_t(x)) * 4;
-                if (p[0] < 12 && p[1] < 12 && p[2] < 12) {
-                    continue;
-                }
-                const bool redBand = y >= 99 && y < 150;
-                const bool whiteBand = y >= 224 && y < 250;
-                const bool promptBand = y >= 424 && y < 436;
-                red += redBand && p[0] > 100 && p[1] < 40 && p[2] < 40;
-                white += whiteBand && p[0] > 150 && p[1] > 150 && p[2] > 140 && p[0] >= p[2];
-                prompt += promptBand && p[0] > 200 && p[1] > 200 && p[2] > 200;
-                stray += !redBand && !whiteBand && !promptBand;
+    gl::ImageData shot;
+    ASSERT_TRUE(shot.load(run.file("d.png")));
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 480);
+    int red = 0, white = 0, prompt = 0, stray = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const uint8_t* p = shot.pixels.get() + (size_t(y) * 640 + size_t(x)) * 4;
+            if (p[0] < 12 && p[1] < 12 && p[2] < 12) {
+                continue;
             }
+            const bool redBand = y >= 99 && y < 150;
+            const bool whiteBand = y >= 224 && y < 250;
+            const bool promptBand = y >= 424 && y < 436;
+            red += redBand && p[0] > 100 && p[1] < 40 && p[2] < 40;
+            white += whiteBand && p[0] > 150 && p[1] > 150 && p[2] > 140 && p[0] >= p[2];
+            prompt += promptBand && p[0] > 200 && p[1] > 200 && p[2] > 200;
+            stray += !redBand && !whiteBand && !promptBand;
         }
-        EXPECT_GT(red, 1000);
-        EXPECT_GT(white, 500);
-        EXPECT_EQ(stray, 0);
-        shotsWithPrompt += prompt > 100;
     }
-    EXPECT_GT(shotsWithPrompt, 0);
+    EXPECT_GT(red, 1000);
+    EXPECT_GT(white, 500);
+    EXPECT_GT(prompt, 100);
+    EXPECT_EQ(stray, 0);
 }
 
 }  // namespace
