@@ -6,6 +6,7 @@
 #include "pack.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -217,6 +218,10 @@ void addFighterClips(GltfWriter& w, float height, int firstBone) {
                 {g, from(g, {{Head, {0.1f, 0.4f, 0}}}), from(g, {{Head, {0.05f, -0.2f, 0}}, {Jaw, {0.2f, 0, 0}}}),
                  from(g, {{Head, {-0.05f, 0.1f, 0}}}), g},
                 firstBone);
+    // Locked in the hero selection: a fist raised, held to the clip's end.
+    const KeyPose raised = from(g, {{RUpperArm, {-2.6f, 0, -0.2f}}, {RForearm, {-0.4f, 0, 0}}, {Head, {-0.15f, 0, 0}}});
+    addPoseClip(w, "selected", {0, 0.3f, 1.0f, 1.5f}, {g, raised, raised, from(raised, {{Spine1, {-0.05f, 0, 0}}})},
+                firstBone);
     addStride(w, "walk", g, 1.0f, 0.45f, 0.9f, 0.02f, firstBone);
     addStride(w, "run", g, 0.6f, 0.8f, 1.5f, 0.06f, firstBone);
     // A right jab and a left cross: the arm straightens toward +z, the body turns into it.
@@ -359,7 +364,7 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
 json fighterExtras(float footDrop) {
     json extras = {
         {"motionBlur", {{"kick1", {{0.1, 0.35, 0.6}}}, {"punch3", {{0.1, 0.3, 0.5}, {0.3, 0.4, 0.2}}}}},
-        {"mouth", {{"axis", {1, 2, 3}}, {"angle", 0.35}, {"clips", {{"idle", {{0.6, 1.1}}}, {"hitstrong", {{0.05, 0.45}}}}}}},
+        {"mouth", {{"axis", {1, 2, 3}}, {"angle", 0.35}, {"clips", {{"idle", {{0.6, 1.1}}}, {"hitstrong", {{0.05, 0.45}}}, {"selected", {{0.3, 0.7}, {0.8, 1.1}}}}}}},
         {"hits", {{"punch1", {{"power", 3}, {"from", 0.1}, {"to", 0.22}, {"end", 0.3}, {"warp", "small"},
                                {"spheres", {{{"bone", "BIP01 R Hand"}, {"tolSq", 0.09}}}}}},
                   {"punch3", {{"power", 6}, {"from", 0.12}, {"to", 0.3}, {"warp", "strong"},
@@ -472,8 +477,25 @@ void addSkins(const Pack& pack) {
         {"thug_skin1.png", {{190, 140, 110}, {40, 110, 50}, {70, 60, 50}, {20, 20, 20}, {30, 20, 10}}, 103},
         {"thug_skin2.png", {{150, 100, 70}, {200, 160, 40}, {40, 40, 90}, {60, 30, 20}, {10, 10, 10}}, 104},
     };
+    // The menu's heroes: each hero's skin as {hero}.bmp, and a second look for max and alfred.
+    const Skin menuSkins[] = {
+        {"max.bmp", {{224, 176, 140}, {40, 70, 160}, {50, 50, 60}, {90, 50, 30}, {60, 40, 20}}, 101},
+        {"max2.bmp", {{224, 176, 140}, {200, 120, 30}, {30, 30, 30}, {90, 50, 30}, {60, 40, 20}}, 105},
+        {"alfred.bmp", {{200, 150, 120}, {150, 30, 30}, {200, 190, 160}, {30, 30, 30}, {200, 200, 200}}, 102},
+        {"alfred2.bmp", {{200, 150, 120}, {40, 40, 40}, {120, 120, 140}, {30, 30, 30}, {200, 200, 200}}, 106},
+        {"bruce.bmp", {{170, 120, 90}, {30, 120, 120}, {60, 60, 70}, {40, 40, 40}, {20, 20, 20}}, 107},
+        {"lisa.bmp", {{230, 190, 160}, {180, 40, 120}, {40, 40, 80}, {120, 30, 60}, {200, 150, 40}}, 108},
+    };
     for (const Skin& skin : skins) {
         writePng(pack.asset(std::string("textures/original/") + skin.name), skinPicture(skin.colours, skin.seed));
+        index["textures"][skin.name] = json{{"png", skin.name}};
+    }
+    for (const Skin& skin : menuSkins) {
+        Image picture = skinPicture(skin.colours, skin.seed);
+        Image rgb(picture.width, picture.height, 3);
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) std::copy(picture.at(x, y), picture.at(x, y) + 3, rgb.at(x, y));
+        writeBmp(pack.asset(std::string("textures/original/") + skin.name), rgb);
         index["textures"][skin.name] = json{{"png", skin.name}};
     }
     writeJson(indexPath, index);
@@ -490,6 +512,8 @@ void writeCharacters(const Pack& pack) {
     model("max", {1.0f, "max_skin.png", fighterExtras(0.05f)});
     model("alfred", {1.04f, "alfred_skin.png", fighterExtras(0.0f)});
     model("thug", {1.08f, "thug_skin1.png", fighterExtras(0.0f)});
+    model("bruce", {1.06f, "bruce.bmp", fighterExtras(0.0f)});
+    model("lisa", {0.96f, "lisa.bmp", fighterExtras(0.0f)});
     // The overlay's max: a taller figure of its own; the asset folder's stays his 2001 model.
     const auto overlay = fighterModel({1.06f, "max_skin.png", fighterExtras(0.05f)});
     writeBytes(pack.data / "TheVexa" / "overlay" / "models" / "characters" / "max.glb", overlay.data(), overlay.size());
@@ -498,6 +522,22 @@ void writeCharacters(const Pack& pack) {
     writeJson(folder / "max.json", heroDescription("max", "Max", {"max_hey.wav", "max_hah.wav"}));
     writeJson(folder / "alfred.json", heroDescription("alfred", "Alfred", {"alfred_hmm.wav", "max_hah.wav"}));
     writeJson(folder / "thug.json", thugDescription());
+
+    // The hero selection's timing and traits files (game data keeps the display name's capital).
+    struct Raw {
+        const char* display;
+        int power, speed, technique;
+        float guardEnd;
+    };
+    for (const Raw& r : {Raw{"Max", 2, 3, 3, 0.833f}, Raw{"Alfred", 4, 1, 3, 0.9f}, Raw{"Bruce", 3, 3, 2, 0.833f},
+                         Raw{"Lisa", 1, 4, 3, 0.8f}}) {
+        std::string upper = r.display;
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        writeJson(pack.asset(std::string("gamedata/raw/characters/") + r.display + ".raw.json"),
+                  {{"traits", {{"name", upper}, {"power", r.power}, {"speed", r.speed}, {"technique", r.technique}}},
+                   {"anims", {{{"index", 0}, {"start", 0.0}, {"end", r.guardEnd}, {"hitTime", 6.667}},
+                              {{"index", 38}, {"start", 0.0}, {"end", 1.5}}}}});
+    }
 }
 
 }  // namespace content

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace content {
@@ -189,6 +190,15 @@ void writeSounds(const Pack& pack) {
     // Blows on props: a hollow knock and a duller crate thud.
     writeSound(sfx / "hoblow1.wav", wav, blow(random, 0.16, 220.0, 0.03));
     writeSound(sfx / "hoblow2.wav", wav, blow(random, 0.24, 160.0, 0.05));
+    // The heroes' two lines when a player locks them in the hero selection.
+    const struct {
+        const char* hero;
+        double pitch;
+    } heroes[] = {{"max", 130.0}, {"alfred", 105.0}, {"bruce", 95.0}, {"lisa", 210.0}};
+    for (const auto& h : heroes) {
+        writeSound(sfx / ("h" + std::string(h.hero) + "v3.wav"), wav, voice(random, 0.5, h.pitch, 0.25, 700.0, 1200.0));
+        writeSound(sfx / ("h" + std::string(h.hero) + "v4.wav"), wav, voice(random, 0.6, h.pitch, -0.2, 600.0, 1100.0));
+    }
 
     const std::filesystem::path music = pack.asset("audio/music");
     writeSound(music / "optiongate.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, melody());

@@ -1,5 +1,6 @@
 // Pictures of the menu's set from the menu camera, through the classic pipeline: the title page's
 // closed doors and hanging title, and the main page's bar in front of the side doors.
+#include "frontend/menu/hero_preview.h"
 #include "frontend/menu/options_scene.h"
 
 #include "core/assets/assets.h"
@@ -41,15 +42,18 @@ struct MenuPicture : test::GlTest {
         textures.reset();
         test::GlTest::TearDown();
     }
-    test::Image draw(const char* name) {
-        const Vec3 eye{0.0f, 1.5f, -4.5f};
-        world.view = Mat4::lookAt(eye, {0.0f, 1.5f - 0.35f, 0.0f}, {0, 1, 0});
+    // The camera and one light, with the menu's field of view.
+    void look(const Vec3& eye, const Vec3& at) {
+        world.view = Mat4::lookAt(eye, at, {0, 1, 0});
         world.projection = Mat4::perspective(0.785375f, 0.75f, 0.1f, 100.0f);
         world.cameraPos = eye;
         world.ambient = {0.5f, 0.5f, 0.5f};
         render::Light light;
         light.direction = Vec3{0.2f, -0.4f, 1.0f}.normalized();
         world.lights.push_back(light);
+    }
+    test::Image draw(const char* name) {
+        look({0.0f, 1.5f, -4.5f}, {0.0f, 1.5f - 0.35f, 0.0f});
         for (int i = 0; i < scene->tweens.size(); ++i) {
             const TweenObject& o = scene->tweens[i];
             if (!o.hidden && o.node >= 0) scene->drawerOf(i).submit(world, o.node, o.matrix, nullptr);
@@ -96,6 +100,19 @@ TEST_F(MenuPicture, TheMainPageShowsItsBarBeforeTheSideDoors) {
     world.lights.clear();
     const test::Image second = draw("menu_set_main_quit.png");
     EXPECT_GT(colours(second), 10u);
+}
+
+TEST_F(MenuPicture, AHeroStandsAndRaisesItsFistWhenLocked) {
+    HeroPreview preview;
+    ASSERT_TRUE(preview.load(context, 1, 3.14159265f, {0, 0, 0}));
+    preview.select(context);
+    for (int i = 0; i < 50; ++i) preview.update(1.0f / 50.0f);
+    look({0.0f, 1.2f, -3.0f}, {0.0f, 0.9f, 0.0f});
+    preview.model->submit(world, preview.working, 1.0f);
+    pipeline->render(world, 640, 480);
+    const test::Image image = test::readPixels(640, 480);
+    test::writePng(test::imageOutputDir() / "menu_hero_locked.png", image);
+    EXPECT_GT(colours(image), 10u);
 }
 
 }  // namespace

@@ -167,15 +167,13 @@ TEST_F(MenuSet, AGaugeWithoutItsNeedleIsDropped) {
     EXPECT_TRUE(world.meshInstances.empty());
 }
 
-// A hero folder made from the pack's biped: max.glb with its timing file.
+// A copy of the pack without lisa, whose timing files the tests rewrite.
 struct HeroSet : MenuSet {
     test::TempDir dir;
     fs::path root;
     void SetUp() override {
         MenuSet::SetUp();
-        root = copyWithout(dir, {});
-        fs::copy_file(root / "models/characters/biped.glb", root / "models/characters/max.glb",
-                      fs::copy_options::overwrite_existing);
+        root = copyWithout(dir, {"models/characters/lisa.glb"});
         use(root);
     }
     void timing(const std::string& text) {
@@ -220,6 +218,38 @@ TEST_F(HeroSet, AMissingHeroModelIsReported) {
     HeroPreview preview;
     EXPECT_FALSE(preview.load(context, 3, 0.0f, {0, 0, 0}));
     EXPECT_TRUE(log.contains("frontend: cannot load hero lisa"));
+}
+
+TEST_F(HeroSet, ThePacksHeroesHaveTheirClipsMouthAndVoices) {
+    for (int hero = 0; hero < 3; ++hero) {
+        HeroPreview preview;
+        ASSERT_TRUE(preview.load(context, hero, 0.0f, {0, 0, 0})) << hero;
+        EXPECT_GE(preview.guard.animation, 0) << hero;
+        EXPECT_GE(preview.selected.animation, 0) << hero;
+        EXPECT_GE(preview.jaw, 0) << hero;
+        EXPECT_GE(preview.pelvis, 0) << hero;
+        EXPECT_GE(preview.leftFoot, 0) << hero;
+        EXPECT_FALSE(preview.mouthWindows["selected"].empty()) << hero;
+        EXPECT_TRUE(fs::exists(assets->soundPath(std::string("h") + kSelectableHeroes[hero].name + "v3.wav")));
+        EXPECT_TRUE(fs::exists(assets->soundPath(std::string("h") + kSelectableHeroes[hero].name + "v4.wav")));
+    }
+    SkinPictures skins;
+    skins.collect(*assets, "max");
+    EXPECT_EQ(skins.names, (std::vector<std::string>{"max.bmp", "max2.bmp"}));
+}
+
+TEST_F(HeroSet, TheMouthOpensWhileTheLockedHeroSpeaks) {
+    HeroPreview preview;
+    ASSERT_TRUE(preview.load(context, 0, 0.0f, {0, 0, 0}));
+    preview.select(context);
+    float widest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        preview.update(1.0f / 60.0f);
+        widest = std::max(widest, preview.mouthOpening("selected", preview.selected.time));
+    }
+    EXPECT_NEAR(widest, 1.0f, 1e-4f);
+    // The foot stands on the ground: the root is lowered by the foot's height.
+    EXPECT_NE(preview.offset.y, 0.0f);
 }
 
 TEST_F(HeroSet, SelectingKeepsTheFigureWhereItStands) {
