@@ -6,7 +6,7 @@
 namespace vexa::gameplay {
 
 Enemy::Enemy(StageWorld* world_, std::shared_ptr<CharacterAssets> assets_, const EnemySpawn& spawn)
-    : Character(world_, std::move(assets_)) {
+    : Character(world_, std::move(assets_), nullptr) {
     position = spawn.pos;
     pelvisPosition = spawn.pos;
     facing = spawn.dir;

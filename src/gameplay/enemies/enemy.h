@@ -10,6 +10,8 @@ class Enemy : public Character {
 public:
     Enemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, const EnemySpawn& spawn);
 
+    void update() override {}                         // the enemy's step comes with its own Parts
+    int hit(const Blow&) override { return 0; }
     bool isHero() const override { return false; }
 
     uint8_t untouchable = 0;  // hits and takes are refused (set by the director)

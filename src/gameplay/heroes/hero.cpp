@@ -6,7 +6,7 @@
 namespace vexa::gameplay {
 
 Hero::Hero(StageWorld* world_, std::shared_ptr<CharacterAssets> assets_, int player_, const Vec3& start, float facing_)
-    : Character(world_, std::move(assets_)), player(player_) {
+    : Character(world_, std::move(assets_), nullptr), player(player_) {
     position = start;
     pelvisPosition = start;
     facing = facing_;

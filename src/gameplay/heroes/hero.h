@@ -9,6 +9,8 @@ class Hero : public Character {
 public:
     Hero(StageWorld* world, std::shared_ptr<CharacterAssets> assets, int player, const Vec3& start, float facing);
 
+    void update() override {}                         // the hero's step comes with its own Parts
+    int hit(const Blow&) override { return 0; }
     bool isHero() const override { return true; }
 
     int32_t player = 0;      // the player index, 0 to 3

@@ -81,11 +81,13 @@ struct NotingScript : StageScript {
 struct ProbeCharacter : Character {
     std::vector<std::string>* log;
     ProbeCharacter(StageWorld* w, std::shared_ptr<CharacterAssets> a, std::vector<std::string>* l)
-        : Character(w, std::move(a)), log(l) {}
+        : Character(w, std::move(a), nullptr), log(l) {}
     ~ProbeCharacter() override {
         log->push_back("character: random " + std::to_string(world->random) + ", assets held by " +
                        std::to_string(assets.use_count()));
     }
+    void update() override {}
+    int hit(const Blow&) override { return 0; }
     bool isHero() const override { return false; }
 };
 
