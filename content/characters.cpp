@@ -254,7 +254,8 @@ void addFighterClips(GltfWriter& w, float height, int firstBone) {
                 {g, from(g, {{LThigh, {-1.0f, 0, 0.3f}}, {LCalf, {1.4f, 0, 0}}, {Spine, {-0.2f, -0.4f, -0.2f}}}),
                  from(g, {{LThigh, {-1.7f, 0, 0.5f}}, {LCalf, {0.15f, 0, 0}}, {Spine, {-0.4f, -0.5f, -0.35f}}},
                       {0, 0.03f, 0}),
-                 from(g, {{LThigh, {-0.9f, 0, 0.3f}}, {LCalf, {1.1f, 0, 0}}, {Spine, {-0.1f, -0.2f, -0.1f}}}), g},
+                 from(g, {{LThigh, {-0.9f, 0, 0.3f}}, {LCalf, {1.1f, 0, 0}}, {Spine, {-0.1f, -0.2f, -0.1f}}}),
+                 from(g, {}, {0, -0.02f, 0})},
                 firstBone);
     // The jump: crouch, spring up with the knees tucked, land, and back to the guard.
     addPoseClip(w, "jump", {0, 0.15f, 0.4f, 0.65f, 0.8f, 0.95f},
@@ -269,7 +270,8 @@ void addFighterClips(GltfWriter& w, float height, int firstBone) {
                 firstBone);
     // Hits: doubled over, and thrown back.
     addPoseClip(w, "hitlow", {0, 0.12f, 0.5f},
-                {g, from(g, {{Spine, {0.7f, 0, 0}}, {Spine1, {0.3f, 0, 0}}, {Head, {0.3f, 0, 0}}}, {0, -0.08f, -0.1f}), g},
+                {g, from(g, {{Spine, {0.7f, 0, 0}}, {Spine1, {0.3f, 0, 0}}, {Head, {0.3f, 0, 0}}}, {0, -0.08f, -0.1f}),
+                 from(g, {{Spine, {0.82f, 0, 0}}}, {0, -0.03f, -0.1f})},
                 firstBone);
     addPoseClip(w, "hitstrong", {0, 0.15f, 0.6f},
                 {g, from(g, {{Spine, {-0.5f, 0, 0}}, {Spine1, {-0.3f, 0, 0}}, {Head, {-0.4f, 0, 0}}, {Jaw, {0.3f, 0, 0}}},

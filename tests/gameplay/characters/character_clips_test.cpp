@@ -20,7 +20,7 @@ std::unique_ptr<test::TestCharacter> talkingRig(CharacterStage& stage) {
     spec.extras = {{"mouth", {{"axis", {1, 0, 0}}, {"angle", 0.8}, {"clips", {{"talk", {{1.0, 1.5}}}, {"blip", {{0.0, 0.1}}}}}}}};
     json anims = json::object();
     for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "talk", "blip", "swing"}) {
-        spec.animations.push_back({name, 2.0f, {{13, 0.8f}}});
+        spec.animations.push_back({name, 2.0f, {{13, 0.8f}}, {}, {}});
         anims[name] = {{"end", 2.0}};
     }
     json d = {{"id", "rig"}, {"bones", test::bipedBones()}, {"anims", anims}};

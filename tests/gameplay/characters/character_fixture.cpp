@@ -7,6 +7,7 @@
 #include "models/model_data.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace vexa::test {
 
@@ -33,10 +34,18 @@ void addAnimation(content::GltfWriter& w, const RigSpec& spec, const RigAnimatio
     const int input = w.floats({0.0f, a.duration * 0.5f, a.duration}, "SCALAR", 1);
     json samplers = json::array();
     json channels = json::array();
+    std::vector<std::tuple<int, float, bool>> channelsOf;  // bone, angle, held
     for (const auto& [bone, angle] : a.turns) {
+        channelsOf.emplace_back(bone, angle, false);
+    }
+    for (const auto& [bone, angle] : a.holds) {
+        channelsOf.emplace_back(bone, angle, true);
+    }
+    for (const auto& [bone, angle, held] : channelsOf) {
         std::vector<float> q;
         for (float f : {0.0f, 0.5f, 1.0f}) {
-            q.insert(q.end(), {std::sin(angle * f / 2), 0, 0, std::cos(angle * f / 2)});
+            const float at = held ? angle : angle * f;
+            q.insert(q.end(), {std::sin(at / 2), 0, 0, std::cos(at / 2)});
         }
         samplers.push_back({{"input", input}, {"output", w.floats(q, "VEC4", 4)}});
         channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", bone}, {"path", "rotation"}}}});

@@ -46,6 +46,7 @@ struct RigAnimation {
     float duration = 1.0f;
     std::vector<std::pair<int, float>> turns;  // bone, radians at the end
     std::array<float, 3> rootTravel{0, 0, 0};  // the first bone's translation at the end (added)
+    std::vector<std::pair<int, float>> holds;  // bone, radians about x held over the whole clip
 };
 
 struct RigSpec {

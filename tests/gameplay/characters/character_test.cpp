@@ -22,7 +22,7 @@ json description(const json& extra = json::object()) {
 TEST(Character, ClipsFollowTheByteOrderOfTheirNames) {
     CharacterStage stage;
     RigSpec spec = test::bipedRig();
-    spec.animations = {{"walk"}, {"Guard"}, {"attack"}};
+    spec.animations = {{"walk", 1.0f, {}, {}, {}}, {"Guard", 1.0f, {}, {}, {}}, {"attack", 1.0f, {}, {}, {}}};
     test::LogCapture log;
     auto c = stage.make(stage.assets(
         description({{"anims", {{"walk", {{"end", 1}}}, {"Guard", json::object()}, {"attack", {{"motion", "x"}}}}}}),
