@@ -107,6 +107,9 @@ Character::Character(StageWorld* world_, std::shared_ptr<CharacterAssets> assets
     : world(world_), assets(std::move(assets_)), skin(skin_) {
     bloodEmitter = fx::ParticleEmitter::create();
     shadow = fx::BoxShadow::create();
+    if (!assets || !assets->def || !assets->model) {
+        return;  // no description or model (a stand-in of the stage's own tests): the initial values
+    }
     const scene::Model& m = model();
     pose = m.restPose();
     drawPose = pose;
@@ -159,6 +162,9 @@ Character::~Character() {
 int Character::take(const TakeRequest&) { return 0; }
 
 void Character::draw(render::RenderWorld& frame) {
+    if (!assets || !assets->model) {
+        return;
+    }
     // The least drawing: the pose as it is, placed at the model offset.
     drawPose = pose;
     const Vec3 at = modelOffset + drawOffset;
