@@ -59,40 +59,81 @@ std::vector<Bone> fighterBones(float scale) {
     return b;
 }
 
-// The skin picture's four quarters: skin, shirt, trousers, boots.
-enum Part { Skin, Shirt, Trousers, Boots, Hair };
+// The skin picture's regions: skin at the top left with the face below it, shirt at the top
+// right, trousers at the bottom left, boots and hair at the bottom right.
+enum Part { Skin, Shirt, Trousers, Boots, Hair, Face };
+
+const UvRegion kRegions[6] = {{0.02f, 0.02f, 0.48f, 0.23f}, {0.52f, 0.02f, 0.98f, 0.48f},
+                              {0.02f, 0.52f, 0.48f, 0.98f}, {0.52f, 0.52f, 0.98f, 0.73f},
+                              {0.52f, 0.77f, 0.98f, 0.98f}, {0.05f, 0.27f, 0.45f, 0.48f}};
 
 std::vector<UvRegion> fighterRegions() {
-    const UvRegion quarter[5] = {{0.02f, 0.02f, 0.48f, 0.48f}, {0.52f, 0.02f, 0.98f, 0.48f},
-                                 {0.02f, 0.52f, 0.48f, 0.98f}, {0.52f, 0.52f, 0.98f, 0.73f},
-                                 {0.52f, 0.77f, 0.98f, 0.98f}};
-    const Part parts[BoneCount] = {Skin, Trousers, Shirt, Shirt, Skin, Skin, Skin,
+    const Part parts[BoneCount] = {Skin, Trousers, Shirt, Shirt, Skin, Hair, Skin,
                                    Shirt, Shirt, Skin, Skin, Shirt, Shirt, Skin, Skin,
                                    Trousers, Trousers, Boots, Boots, Trousers, Trousers, Boots, Boots,
                                    Skin, Hair, Hair};
     std::vector<UvRegion> regions;
     for (Part p : parts) {
-        regions.push_back(quarter[p]);
+        regions.push_back(kRegions[p]);
     }
     return regions;
+}
+
+// The head's box wears hair; its front face (the figure looks along +z) shows the face.
+void putFace(MeshData& body, const std::vector<Bone>& bones) {
+    size_t box = 0;
+    for (int b = 0; b < Head; ++b) {
+        const auto& h = bones[size_t(b)].half;
+        box += (h[0] != 0 || h[1] != 0 || h[2] != 0) ? 1 : 0;
+    }
+    const size_t front = box * 24 + 4 * 4;  // 24 vertices a box; the fifth face points along +z
+    const UvRegion& r = kRegions[Face];
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (size_t v = 0; v < 4; ++v) {
+        body.uvs[(front + v) * 2] = r[0] + corners[v][0] * (r[2] - r[0]);
+        body.uvs[(front + v) * 2 + 1] = r[1] + corners[v][1] * (r[3] - r[1]);
+    }
 }
 
 struct Colour {
     uint8_t r, g, b;
 };
 
-// A 128 x 128 skin: the five regions in their colours, with cloth noise and seams.
+// Which region a texel of the 128 x 128 skin falls in.
+Part regionAt(int x, int y) {
+    if (x < 64) {
+        return y < 30 ? Skin : y < 64 ? Face : Trousers;
+    }
+    return y < 64 ? Shirt : (y < 96 ? Boots : Hair);
+}
+
+// The face's features in its region (u, v from 0 to 1; v grows up the head): brows, eyes, mouth.
+bool feature(float u, float v) {
+    const bool eye = v > 0.5f && v < 0.62f && ((u > 0.22f && u < 0.38f) || (u > 0.62f && u < 0.78f));
+    const bool brow = v > 0.7f && v < 0.75f && ((u > 0.2f && u < 0.4f) || (u > 0.6f && u < 0.8f));
+    const bool mouth = v > 0.18f && v < 0.24f && u > 0.35f && u < 0.65f;
+    return eye || brow || mouth;
+}
+
+// A 128 x 128 skin: the regions in their colours (the face on skin colour), with cloth noise and
+// seams.
 Image skinPicture(const Colour (&colours)[5], uint32_t seed) {
     Image image(128, 128, 4);
     Random random;
     random.state = seed;
     for (int y = 0; y < 128; ++y) {
         for (int x = 0; x < 128; ++x) {
-            const int region = x < 64 ? (y < 64 ? Skin : Trousers) : (y < 64 ? Shirt : (y < 96 ? Boots : Hair));
-            const Colour c = colours[region];
+            const Part region = regionAt(x, y);
+            const Colour c = colours[region == Face ? Skin : region];
             const int noise = int(random.next() % 18) - 9;
             const bool seam = (x % 64 < 3) || (y % 64 < 3) || (region == Shirt && (x - 64) % 16 == 0);
-            const int shade = seam ? -40 : noise;
+            int shade = seam && region != Face ? -40 : noise;
+            if (region == Face) {
+                const UvRegion& r = kRegions[Face];
+                const float u = ((float(x) + 0.5f) / 128.0f - r[0]) / (r[2] - r[0]);
+                const float v = ((float(y) + 0.5f) / 128.0f - r[1]) / (r[3] - r[1]);
+                shade = feature(u, v) ? -150 : noise / 2;
+            }
             uint8_t* p = image.at(x, y);
             p[0] = uint8_t(std::clamp(int(c.r) + shade, 0, 255));
             p[1] = uint8_t(std::clamp(int(c.g) + shade, 0, 255));
@@ -322,7 +363,8 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
                                                                           {"specular", {0.2, 0.2, 0.2}},
                                                                           {"power", 12}}}}}});
     const std::vector<UvRegion> regions = fighterRegions();
-    const MeshData body = bipedBody(bones, 0.35f, &regions);
+    MeshData body = bipedBody(bones, 0.35f, &regions);
+    putFace(body, bones);
 
     // Node 0 the scene root, then the bones, the body and the hold point in the right hand.
     const int firstBone = 1;
