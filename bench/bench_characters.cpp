@@ -39,8 +39,7 @@ void analyseMax(benchmark::State& state) {
     context.assets = &assets;
     context.textures = &textures;
     context.gameplayChanges.guardSnap = true;
-    gameplay::StageWorld world;
-    world.context = &context;
+    gameplay::StageWorld world(&context);
     std::ifstream file(assets.gameDataPath("characters/max.json"));
     if (!file) {
         bench::setupFailed(state, "max.json is missing");

@@ -102,9 +102,7 @@ void Character::playHurtVoice(int power) {
     world->random = world->random * 214013u + 2531011u;
     const uint32_t x = world->random;
     const int entry = int((x >> 16) % 2) + (power > 3 ? 2 : 0);
-    if (Audio* audio = audioOf(world)) {
-        audio->play(world->sounds[entry], 0, 0, 0, false);
-    }
+    world->playSound(entry);
 }
 
 }  // namespace vexa::gameplay
