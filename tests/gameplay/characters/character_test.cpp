@@ -78,7 +78,7 @@ TEST(Character, ThePackModelsExtrasAreReadAndReported) {
     auto max = stage.make(stage.packAssets("max"));
     auto thug = stage.make(stage.packAssets("thug"));
     EXPECT_TRUE(log.contains("character max: motion blur on 2 clips (the model's)"));
-    EXPECT_TRUE(log.contains("character max: mouth on 2 clips (the model's)"));
+    EXPECT_TRUE(log.contains("character max: mouth on 3 clips (the model's)"));
     EXPECT_TRUE(log.contains("hero max: the model's hits: 4 moves, 2 extra hits, 1 off"));
     EXPECT_TRUE(log.contains("enemy thug: the model's hits: 4 moves, 2 extra hits, 1 off"));
     ASSERT_GE(max->jawNode, 0);
