@@ -1,0 +1,19 @@
+// A character description (gamedata/characters/<name>.json): parsed as the character cache
+// does, then read into its CharacterDef. The format's strict groups raise the JSON library's
+// errors, as documented; anything else is a fault.
+#include "fuzz_input.h"
+
+#include "gameplay/characters/character_def.h"
+
+#include <sstream>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::istringstream file(vexa::fuzz::inputText(data, size));
+    nlohmann::json root;
+    try {
+        file >> root;  // the first value, as the cache reads it
+        (void)vexa::gameplay::readCharacterDef(root);
+    } catch (const nlohmann::json::exception&) {
+    }
+    return 0;
+}
