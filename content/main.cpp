@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         content::writeFrontendPictures(pack);
         content::writeFrontendTexts(pack);
         content::writeStoryMap(pack);
+        content::writeIntroPack(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());
         return 1;

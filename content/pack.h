@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,18 @@ const std::array<std::string_view, 7>* hudLetter(char c);
 void addTextureEntries(const Pack& pack, const nlohmann::json& entries);
 void addTexts(const Pack& pack, const nlohmann::json& english, const nlohmann::json& italian);
 
+// The frames of a generated video: a size, a rate, a count and the painter of frame n (RGB).
+struct VideoFrames {
+    int width;
+    int height;
+    int fps;
+    int count;
+    std::function<Image(int)> paint;
+};
+
+// The frames as an MPEG-1 program stream; returns the file's bytes.
+std::vector<uint8_t> encodeMpeg1(const VideoFrames& frames);
+
 // One function per kind of content; main.cpp calls them in order.
 void writeLanguages(const Pack& pack);
 void writeFontAtlas(const Pack& pack);
@@ -81,5 +94,6 @@ void writeMenuModels(const Pack& pack);
 void writeFrontendPictures(const Pack& pack);
 void writeFrontendTexts(const Pack& pack);
 void writeStoryMap(const Pack& pack);
+void writeIntroPack(const Pack& pack);
 
 }  // namespace content

@@ -181,6 +181,11 @@ void writeSounds(const Pack& pack) {
     writeSound(sfx / "hwind2.wav", wav, wind(random, 0.35));
     writeSound(sfx / "hpoints1.wav", wav, chime({12, 19}, 0.08));
     writeSound(sfx / "hlifeup.wav", wav, chime({3, 7, 10, 15}, 0.09));
+    // The heroes' lines under their intro videos.
+    writeSound(sfx / "maxintro.wav", wav, chime({-5, 0, 4, 7, 12}, 0.25));
+    writeSound(sfx / "alfredintro.wav", wav, chime({-8, -3, 1, 4, 9}, 0.25));
+    writeSound(sfx / "bruceintro.wav", wav, chime({-12, -7, -3, 0, 5}, 0.25));
+    writeSound(sfx / "lisaintro.wav", wav, chime({0, 4, 7, 11, 16}, 0.25));
     // The fighters' voices.
     writeSound(sfx / "max_hey.wav", wav, voice(random, 0.35, 130.0, 0.3, 700.0, 1200.0));
     writeSound(sfx / "max_hah.wav", wav, voice(random, 0.25, 120.0, -0.2, 800.0, 1300.0));

@@ -87,17 +87,19 @@ uint8_t clampByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 
 // BT.601 limited range, chroma averaged over each 2 x 2 block; integer arithmetic only.
 void toYuv420(const Image& image, AVFrame* frame) {
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const uint8_t* p = image.pixels.data() + (size_t(y) * kWidth + x) * 3;
+    const int width = image.width;
+    const int height = image.height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = image.pixels.data() + (size_t(y) * width + x) * 3;
             frame->data[0][y * frame->linesize[0] + x] = clampByte(((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8) + 16);
         }
     }
-    for (int y = 0; y < kHeight / 2; ++y) {
-        for (int x = 0; x < kWidth / 2; ++x) {
+    for (int y = 0; y < height / 2; ++y) {
+        for (int x = 0; x < width / 2; ++x) {
             int r = 0, g = 0, b = 0;
             for (int k = 0; k < 4; ++k) {
-                const uint8_t* p = image.pixels.data() + (size_t(y * 2 + k / 2) * kWidth + x * 2 + k % 2) * 3;
+                const uint8_t* p = image.pixels.data() + (size_t(y * 2 + k / 2) * width + x * 2 + k % 2) * 3;
                 r += p[0];
                 g += p[1];
                 b += p[2];
@@ -183,8 +185,8 @@ void writePackets(Encoding& e, AVStream* stream, const AVFrame* frame) {
     }
 }
 
-// Encodes the pattern with one encoder into one container and returns the file's bytes.
-std::vector<uint8_t> encode(const char* muxer, const AVCodec* encoder) {
+// Encodes the frames of a painter with one encoder into one container; returns the file's bytes.
+std::vector<uint8_t> encodeVideo(const char* muxer, const AVCodec* encoder, const VideoFrames& frames) {
     Encoding e;
     MemoryOutput out;
     check(avformat_alloc_output_context2(&e.format, nullptr, muxer, nullptr), "choosing the muxer");
@@ -195,11 +197,11 @@ std::vector<uint8_t> encode(const char* muxer, const AVCodec* encoder) {
     e.format->pb = e.io;
 
     e.codec = avcodec_alloc_context3(encoder);
-    e.codec->width = kWidth;
-    e.codec->height = kHeight;
+    e.codec->width = frames.width;
+    e.codec->height = frames.height;
     e.codec->pix_fmt = AV_PIX_FMT_YUV420P;
-    e.codec->time_base = {1, kFps};
-    e.codec->framerate = {kFps, 1};
+    e.codec->time_base = {1, frames.fps};
+    e.codec->framerate = {frames.fps, 1};
     e.codec->gop_size = 15;
     e.codec->thread_count = 1;  // one thread: the same bytes on every machine and run
     e.codec->flags |= AV_CODEC_FLAG_BITEXACT;
@@ -228,12 +230,12 @@ std::vector<uint8_t> encode(const char* muxer, const AVCodec* encoder) {
     e.frame = av_frame_alloc();
     e.packet = av_packet_alloc();
     e.frame->format = AV_PIX_FMT_YUV420P;
-    e.frame->width = kWidth;
-    e.frame->height = kHeight;
+    e.frame->width = frames.width;
+    e.frame->height = frames.height;
     check(av_frame_get_buffer(e.frame, 0), "allocating a frame");
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < frames.count; ++n) {
         check(av_frame_make_writable(e.frame), "making the frame writable");
-        toYuv420(drawFrame(n), e.frame);
+        toYuv420(frames.paint(n), e.frame);
         e.frame->pts = n;
         writePackets(e, stream, e.frame);
     }
@@ -243,7 +245,11 @@ std::vector<uint8_t> encode(const char* muxer, const AVCodec* encoder) {
     return out.bytes;
 }
 
-const AVCodec* findEncoder(const char* name, AVCodecID fallback) {
+std::vector<uint8_t> encode(const char* muxer, const AVCodec* encoder) {
+    return encodeVideo(muxer, encoder, {kWidth, kHeight, kFps, kFrames, drawFrame});
+}
+
+const AVCodec* findVideoEncoder(const char* name, AVCodecID fallback) {
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (!codec) {
         codec = avcodec_find_encoder(fallback);
@@ -256,11 +262,15 @@ const AVCodec* findEncoder(const char* name, AVCodecID fallback) {
 
 }  // namespace
 
+std::vector<uint8_t> encodeMpeg1(const VideoFrames& frames) {
+    return encodeVideo("mpeg", findVideoEncoder("mpeg1video", AV_CODEC_ID_MPEG1VIDEO), frames);
+}
+
 void writeVideos(const Pack& pack) {
     av_log_set_level(AV_LOG_ERROR);
-    const std::vector<uint8_t> mp4 = encode("mp4", findEncoder("libx264", AV_CODEC_ID_MPEG4));
+    const std::vector<uint8_t> mp4 = encode("mp4", findVideoEncoder("libx264", AV_CODEC_ID_MPEG4));
     writeBytes(pack.asset("video/intro.mp4"), mp4.data(), mp4.size());
-    const std::vector<uint8_t> mpg = encode("mpeg", findEncoder("mpeg1video", AV_CODEC_ID_MPEG1VIDEO));
+    const std::vector<uint8_t> mpg = encode("mpeg", findVideoEncoder("mpeg1video", AV_CODEC_ID_MPEG1VIDEO));
     writeBytes(pack.asset("video/intro.mpg"), mpg.data(), mpg.size());
     // A damaged MP4: the first part of the file only, so the index at its end is missing.
     writeBytes(pack.asset("video/broken.mp4"), mp4.data(), mp4.size() / 3);

@@ -1,6 +1,7 @@
 #include "frontend/screens.h"
 
 #include "frontend/demo_end_state.h"
+#include "frontend/intro_state.h"
 #include "frontend/story_state.h"
 #include "state/game_context.h"
 
@@ -39,7 +40,7 @@ private:
 }  // namespace
 
 std::unique_ptr<GameState> makeIntroState() {
-    return std::make_unique<Screen>("intro", [](GameContext& context) { context.setNextState(makeMenuState()); });
+    return std::make_unique<IntroState>();
 }
 
 std::unique_ptr<GameState> makeMenuState() {

@@ -24,6 +24,7 @@ const std::vector<EditionFlag>& editionFlags() {
         {"nodemo", [](AppConfig& config) { config.demo.demo = false; }},
         {"credits", [](AppConfig& config) { config.creditsLines = {{"credits.staff", 0.0f, 0}}; }},
         {"prompt", [](AppConfig& config) { config.gameplayChanges.continuePrompt = true; }},
+        {"splashes", [](AppConfig& config) { config.introSplashes = {"splash_missing.bmp", "splash_vexa.bmp"}; }},
     };
     return flags;
 }
