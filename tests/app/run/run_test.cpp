@@ -32,10 +32,12 @@ TEST(Run, AClearedScreenshotRunLogsItsStartUpInOrder) {
 TEST(Run, TheDemoStartsWithTheIntro) {
     TestbedRun run;
     run.useProgram("thevexa-demo");
-    const auto result = run.run({"--screenshot", "out.png", "3"});
+    const auto result = run.run({"--screenshot", "out.png", "10"}, {{"VEXA_KEYS", "2:Return:2"}});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string log = run.log();
-    EXPECT_EQ(missingInOrder(log, {"[info ] demo: heroes MA--", "[info ] state -> menu", "[info ] screenshot out.png"}), "")
+    EXPECT_EQ(missingInOrder(log, {"[info ] demo: heroes MA--", "[info ] intro: skipped (Enter)", "[info ] state -> menu",
+                                   "[info ] screenshot out.png"}),
+              "")
         << log;
     EXPECT_EQ(run.run({"--state", "test:clear"}).exitCode, 1);  // the testbed's states are its own
 }
