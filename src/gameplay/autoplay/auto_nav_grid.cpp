@@ -2,9 +2,10 @@
 #include "gameplay/autoplay/auto_nav.h"
 
 #include "core/base/log.h"
-#include "gameplay/stage/fnv_hash.h"
+#include "gameplay/stage/stage_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vexa::gameplay {
@@ -13,30 +14,35 @@ namespace {
 
 constexpr int kSection = SectionCheckpoint;
 
+// The digest's FNV-1a over 32-bit words: a float folds as its bit pattern.
+uint64_t fold(uint64_t state, float value) {
+    return (state ^ uint64_t(std::bit_cast<uint32_t>(value))) * kDigestPrime;
+}
+
 uint64_t geometryHash(const StageGeometry& g, const AutoNav::Bounds& bounds) {
-    uint64_t h = kFnvBasis;
-    h = fnvFoldFloat(h, float(g.wallListCount[kSection]));
+    uint64_t h = kDigestBasis;
+    h = fold(h, float(g.wallListCount[kSection]));
     for (int i = 0; i < g.wallListCount[kSection]; ++i) {
         const WallSegment& w = g.walls[g.wallLists[kSection][i]];
         for (float v : {w.x0, w.z0, w.x1, w.z1}) {
-            h = fnvFoldFloat(h, v);
+            h = fold(h, v);
         }
     }
-    h = fnvFoldFloat(h, float(g.floorListCount[kSection]));
+    h = fold(h, float(g.floorListCount[kSection]));
     for (int i = 0; i < g.floorListCount[kSection]; ++i) {
         const FloorRect& f = g.floors[g.floorLists[kSection][i]];
         for (float v : {f.minX, f.minZ, f.maxX, f.maxZ, f.y}) {
-            h = fnvFoldFloat(h, v);
+            h = fold(h, v);
         }
     }
     for (float v : {bounds.minX, bounds.minZ, bounds.maxX, bounds.maxZ}) {
-        h = fnvFoldFloat(h, v);
+        h = fold(h, v);
     }
-    h = fnvFoldFloat(h, float(g.boxCount));
+    h = fold(h, float(g.boxCount));
     for (int i = 0; i < g.boxCount; ++i) {
         const CollisionBox& b = g.boxes[i];
         for (float v : {b.cx, b.cz, float(b.id)}) {
-            h = fnvFoldFloat(h, v);
+            h = fold(h, v);
         }
     }
     return h;

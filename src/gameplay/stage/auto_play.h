@@ -1,19 +1,13 @@
 // The autoplay bot's records held by the stage: its grid planner and one state per player.
 #pragma once
 
+#include "gameplay/autoplay/auto_nav.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vexa::gameplay {
-
-// The bot's grid planner over the stage's floors; an empty grid until the bot builds it.
-struct AutoNav {
-    int32_t columns = 0;
-    int32_t rows = 0;
-    float cellSize = 0.0f;
-    std::vector<uint8_t> cells;
-};
 
 // One player slot's bot state.
 struct AutoState {

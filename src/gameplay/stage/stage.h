@@ -110,6 +110,9 @@ public:
 
     // Draws the stage into the frame.
     void render(render::RenderWorld& out);
+    // Brings the bot's planner up to the current checkpoint: its view box grown by 8 m, and the
+    // live breakable props that a route may break through.
+    void autoNavUpdate();
 
     // StageServices; the stage objects answer them.
     int hitProps(const Blow& blow) override;
@@ -139,7 +142,7 @@ public:
     // go while the cache, the description and the world they point to still exist.
     std::unordered_map<const Character*, Vec3> boundsLastPos;     // at the previous bounds check
     std::unordered_map<const Character*, float> boundsLastReport; // clock of the last warning
-    AutoNav navigation;
+    AutoNav autoNav;
     GameContext* context;
     std::string name;                                // file stages/<name>.json
     StageWorld world;

@@ -27,9 +27,9 @@ namespace {
 
 // FNV-1a over the bytes of the state, in the order a replay's checks fold them.
 struct Digest {
-    uint64_t state = 0x14650fb0739d0383ull;
+    uint64_t state = kDigestBasis;
 
-    void byte(uint8_t b) { state = (state ^ b) * 0x100000001b3ull; }
+    void byte(uint8_t b) { state = (state ^ b) * kDigestPrime; }
     void u64(uint64_t v) {
         for (int i = 0; i < 8; ++i) {
             byte(static_cast<uint8_t>(v >> (8 * i)));

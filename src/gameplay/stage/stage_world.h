@@ -99,6 +99,11 @@ struct StageWorld {
     float shotTime = -1.0f;               // clock at the first shot event, -1 none
 };
 
+// The 64-bit FNV-1a pair of the replay's state digest; the route planner's geometry hash folds
+// with the same pair.
+constexpr uint64_t kDigestBasis = 0x14650fb0739d0383ull;
+constexpr uint64_t kDigestPrime = 0x100000001b3ull;
+
 // The 64-bit digest of the world's replayed state: random state, players, heroes, enemies and
 // the slots' scores.
 uint64_t stateDigest(const StageWorld& world);
