@@ -82,6 +82,12 @@ struct AutoNav {
 
     int32_t cellAt(float x, float z) const;
     int32_t layerWithFloor(int cell, int floor) const;
+    // The cell one move d away, or -1 beyond the grid's edge.
+    int32_t neighbour(int cell, int d) const {
+        const int col = cell % cols + kColStep[d];
+        const int row = cell / cols + kRowStep[d];
+        return col < 0 || row < 0 || col >= cols || row >= rows ? -1 : row * cols + col;
+    }
     // A collision box fills the body space (0.2 to 1.2 m) above a layer of the cell.
     bool cellBlocked(int cell, float height, bool spareBreakables) const;
     // The id of the first live breakable prop's box near p, heights not compared; -1 when none.

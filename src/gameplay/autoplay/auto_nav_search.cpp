@@ -107,15 +107,11 @@ bool AutoNav::search(const Vec3& from, int fromFloor, const Heuristic& heuristic
     // The walker may stand anywhere in its cell: the free neighbours it can step to start at
     // no cost.
     const float startHeight = startLayers[startLayer].height;
-    const int startCol = start % cols;
-    const int startRow = start / cols;
     for (int d = 0; d < kDirections; ++d) {
-        const int col = startCol + kColStep[d];
-        const int row = startRow + kRowStep[d];
-        if (col < 0 || row < 0 || col >= cols || row >= rows) {
+        const int n = neighbour(start, d);
+        if (n < 0) {
             continue;
         }
-        const int n = row * cols + col;
         const int layer = layers[size_t(n)].highestAtMost(startHeight + kWalkReach);
         if (layer < 0 || (blocked[size_t(n)] & (1u << layer)) != 0) {
             continue;
@@ -157,15 +153,11 @@ bool AutoNav::search(const Vec3& from, int fromFloor, const Heuristic& heuristic
             break;
         }
         const bool inFilled = (mask[size_t(cell)] & (1u << layer)) != 0;
-        const int col = cell % cols;
-        const int row = cell / cols;
         for (int d = 0; d < kDirections; ++d) {
-            const int ncol = col + kColStep[d];
-            const int nrow = row + kRowStep[d];
-            if (ncol < 0 || nrow < 0 || ncol >= cols || nrow >= rows) {
+            const int n = neighbour(cell, d);
+            if (n < 0) {
                 continue;
             }
-            const int n = nrow * cols + ncol;
             const float base = cellSize * (d < 4 ? 1.0f : 1.4142f);
             const Span& span = wallSpans[size_t(cell)][size_t(d)];
             for (const bool jump : {false, true}) {

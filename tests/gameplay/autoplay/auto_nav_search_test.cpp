@@ -25,12 +25,10 @@ std::vector<int> sourceNodes(const AutoNav& nav, const Vec3& from, int fromFloor
     std::vector<int> nodes = {cell * AutoNav::kMaxLayers + layer};
     const float y = nav.layers[size_t(cell)][layer].height;
     for (int d = 0; d < AutoNav::kDirections; ++d) {
-        const int col = cell % nav.cols + AutoNav::kColStep[d];
-        const int row = cell / nav.cols + AutoNav::kRowStep[d];
-        if (col < 0 || row < 0 || col >= nav.cols || row >= nav.rows) {
+        const int n = nav.neighbour(cell, d);
+        if (n < 0) {
             continue;
         }
-        const int n = row * nav.cols + col;
         const int l = nav.layers[size_t(n)].highestAtMost(y + 0.45f);
         if (l < 0 || ((nav.blocked[size_t(n)] >> l) & 1)) {
             continue;
@@ -61,12 +59,10 @@ std::vector<float> dijkstra(const AutoNav& nav, const std::vector<int>& sources)
         }
         const int cell = node / AutoNav::kMaxLayers;
         for (int dir = 0; dir < AutoNav::kDirections; ++dir) {
-            const int col = cell % nav.cols + AutoNav::kColStep[dir];
-            const int row = cell / nav.cols + AutoNav::kRowStep[dir];
-            if (col < 0 || row < 0 || col >= nav.cols || row >= nav.rows) {
+            const int n = nav.neighbour(cell, dir);
+            if (n < 0) {
                 continue;
             }
-            const int n = row * nav.cols + col;
             for (int l = 0; l < nav.layers[size_t(n)].count; ++l) {
                 const int next = n * AutoNav::kMaxLayers + l;
                 const auto cost = moveCost(nav, node, next);
