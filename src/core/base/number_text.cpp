@@ -14,7 +14,8 @@ struct ParsedDigits {
     bool valid = false;
     bool negative = false;
     bool beyond32 = false;   // the magnitude exceeds 0xFFFFFFFF
-    uint64_t magnitude = 0;  // exact while beyond32 is false
+    bool beyond64 = false;   // the magnitude exceeds 0xFFFFFFFFFFFFFFFF
+    uint64_t magnitude = 0;  // exact while beyond64 is false
 };
 
 int digitValue(char c) {
@@ -51,12 +52,19 @@ ParsedDigits parseDigits(const std::string& text, int base) {
         return out;
     }
     out.valid = true;
+    const uint64_t radix = static_cast<uint64_t>(base);
     for (; isDigitOf(text, i, base); ++i) {
-        if (!out.beyond32) {
-            out.magnitude = out.magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digitValue(text[i]));
-            out.beyond32 = out.magnitude > 0xFFFFFFFFull;
+        if (out.beyond64) {
+            continue;
+        }
+        const uint64_t digit = static_cast<uint64_t>(digitValue(text[i]));
+        if (out.magnitude > (UINT64_MAX - digit) / radix) {
+            out.beyond64 = true;
+        } else {
+            out.magnitude = out.magnitude * radix + digit;
         }
     }
+    out.beyond32 = out.beyond64 || out.magnitude > 0xFFFFFFFFull;
     return out;
 }
 
@@ -85,6 +93,17 @@ uint32_t stoul32(const std::string& text, int base) {
     }
     const uint32_t v = static_cast<uint32_t>(d.magnitude);
     return d.negative ? 0u - v : v;
+}
+
+uint64_t stoull64(const std::string& text, int base) {
+    const ParsedDigits d = parseDigits(text, base);
+    if (!d.valid) {
+        throw std::invalid_argument("invalid stoull argument");
+    }
+    if (d.beyond64) {
+        throw std::out_of_range("stoull argument out of range");
+    }
+    return d.negative ? 0ull - d.magnitude : d.magnitude;
 }
 
 int32_t saturatingInt32(double value) {

@@ -68,6 +68,29 @@ TEST(NumberText, UnsignedDecimalRange) {
     EXPECT_EQ(outcome([] { return stoul32("4294967296"); }), "stoul argument out of range");
 }
 
+TEST(NumberText, UnsignedSixtyFourBitHex) {
+    struct Case {
+        const char* text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"b27430738046e44d", std::to_string(0xb27430738046e44dull)},
+        {"ffffffffffffffff", std::to_string(0xffffffffffffffffull)},
+        {"0000000000000000000001", "1"},  // leading zeros do not count toward the width
+        {" 0x10 tail", "16"},
+        {"-1", std::to_string(0xffffffffffffffffull)},
+        {"zz", "invalid stoull argument"},
+        {"", "invalid stoull argument"},
+        {"10000000000000000", "stoull argument out of range"},  // 17 digits
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(outcome([&] { return stoull64(c.text, 16); }), c.expected) << c.text;
+    }
+    EXPECT_EQ(outcome([] { return stoull64("18446744073709551616"); }), "stoull argument out of range");
+    // The 32-bit readers keep their range on the shared digit reader.
+    EXPECT_EQ(outcome([] { return stoul32("10000000000000000", 16); }), "stoul argument out of range");
+}
+
 TEST(NumberText, SaturatingCuts) {
     EXPECT_EQ(saturatingInt32(2.9), 2);
     EXPECT_EQ(saturatingInt32(-2.9), -2);

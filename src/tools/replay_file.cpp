@@ -1,0 +1,131 @@
+#include "tools/replay_file.h"
+
+#include "core/base/number_text.h"
+
+#include <fmt/format.h>
+
+namespace vexa::gameplay {
+
+namespace {
+
+// The ten flags of a PlayerInput in the order of their bits.
+constexpr bool PlayerInput::*kInputFlags[10] = {
+    &PlayerInput::right, &PlayerInput::left,     &PlayerInput::up,    &PlayerInput::down,
+    &PlayerInput::superBlow, &PlayerInput::punch, &PlayerInput::kick, &PlayerInput::jump,
+    &PlayerInput::backJump, &PlayerInput::run,
+};
+
+// Compact JSON: no spaces, keys in byte order, UTF-8 as it is (a broken sequence is replaced
+// rather than stopping the write of a recording).
+std::string compact(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+uint64_t packInput(const PlayerInput inputs[4], bool pauseEdge) {
+    uint64_t bits = 0;
+    for (int p = 0; p < 4; ++p) {
+        for (int k = 0; k < 10; ++k) {
+            if (inputs[p].*kInputFlags[k]) {
+                bits |= 1ull << (10 * p + k);
+            }
+        }
+    }
+    if (pauseEdge) {
+        bits |= 1ull << kReplayPauseBit;
+    }
+    return bits;
+}
+
+void unpackInput(uint64_t bits, PlayerInput inputs[4], bool& pauseEdge) {
+    for (int p = 0; p < 4; ++p) {
+        for (int k = 0; k < 10; ++k) {
+            inputs[p].*kInputFlags[k] = ((bits >> (10 * p + k)) & 1u) != 0;
+        }
+    }
+    pauseEdge = ((bits >> kReplayPauseBit) & 1u) != 0;
+}
+
+std::string formatStepTime(int32_t steps, float stepSeconds) {
+    const float seconds = static_cast<float>(steps) * stepSeconds;
+    const int32_t whole = static_cast<int32_t>(seconds);
+    return fmt::format("{}:{:02d}", whole / 60, whole % 60);
+}
+
+std::string replayHeroes(const nlohmann::json& players) {
+    std::string heroes;
+    const auto slots = players.find("slots");
+    if (slots != players.end() && slots->is_array()) {
+        for (const nlohmann::json& slot : *slots) {
+            if (!slot.is_object() || !slot.value("active", false)) {
+                continue;
+            }
+            const auto hero = slot.find("hero");
+            const std::string name = hero != slot.end() && hero->is_string() ? hero->get<std::string>() : "x";
+            heroes += heroes.empty() ? name : "-" + name;
+        }
+    }
+    return heroes.empty() ? "nobody" : heroes;
+}
+
+std::string replayFileName(const std::string& stage, const nlohmann::json& players, const std::string& stamp) {
+    return fmt::format("{}_{}_{}.vexarec.json", stage, replayHeroes(players), stamp);
+}
+
+std::string replayText(const nlohmann::json& document) {
+    std::string text = "{\r\n";
+    bool first = true;
+    for (const auto& [key, value] : document.items()) {
+        if (!first) {
+            text += ",\r\n";
+        }
+        first = false;
+        text += "  " + compact(key) + ": ";
+        if (value.is_array() && !value.empty()) {
+            text += "[\r\n";
+            for (size_t i = 0; i < value.size(); ++i) {
+                text += "    " + compact(value[i]) + (i + 1 < value.size() ? ",\r\n" : "\r\n");
+            }
+            text += "  ]";
+        } else {
+            text += compact(value);
+        }
+    }
+    text += "\r\n}\r\n";
+    return text;
+}
+
+ReplayData readReplay(const nlohmann::json& document) {
+    ReplayData data;
+    data.format = document.value("format", std::string());
+    data.stage = document.value("stage", std::string());
+    data.dt = document.value("dt", 1.0f / 60.0f);
+    data.seed = document.value("seed", 0u);
+    if (const auto players = document.find("players"); players != document.end()) {
+        data.playersText = compact(*players);
+    }
+    if (const auto inputs = document.find("inputs"); inputs != document.end()) {
+        for (const nlohmann::json& run : inputs->get_ref<const nlohmann::json::array_t&>()) {
+            data.runs.push_back({run.at(0).get<int32_t>(), run.at(1).get<uint64_t>()});
+        }
+    }
+    if (const auto checks = document.find("checks"); checks != document.end()) {
+        for (const nlohmann::json& check : checks->get_ref<const nlohmann::json::array_t&>()) {
+            const int32_t step = check.at(0).get<int32_t>();
+            data.checks.push_back({step, stoull64(check.at(1).get<std::string>(), 16)});
+        }
+    }
+    if (const auto settings = document.find("settings"); settings != document.end()) {
+        if (settings->contains("difficulty")) {
+            data.difficulty = settings->at("difficulty").get<int32_t>();
+        }
+        if (settings->contains("violence")) {
+            data.violence = settings->at("violence").get<int32_t>();
+        }
+    }
+    data.env = document.value("env", nlohmann::json::object());
+    return data;
+}
+
+}  // namespace vexa::gameplay
