@@ -213,6 +213,13 @@ void writeSounds(const Pack& pack) {
     writeSound(music / "pigi.mp3", mp3, tune({12, 10, 7, 5, 7, 3, 5, 0, 3, 5, 7, 10, 7, 5, 3, 3}, {-9, -14, -12, -9, -14, -12, -16, -9}, 0.5));
     writeSound(music / "zelkogames.mp3", mp3, tune({0, 4, 7, 12, 16, 19, 24, 24}, {-24, -17, -12, -24}, 0.3));
     writeSound(music / "no_gates.mp3", mp3, tune({-2, 1, 5, 8, 6, 5, 1, -2, -4, 1, 5, 6, 5, 1, -2, -4}, {-26, -26, -21, -21, -23, -23, -19, -19}, 0.45));
+    // The stage's explosion, blood, metal and last-life sounds, stage1's rain and its street tune.
+    writeSound(sfx / "hexplosion1.wav", wav, blow(random, 0.6, 55.0, 0.2));
+    writeSound(sfx / "hblood1.wav", wav, blow(random, 0.2, 180.0, 0.04));
+    writeSound(sfx / "hmetal1.wav", wav, chime({22, 27}, 0.03));
+    writeSound(sfx / "honelife.wav", wav, chime({15, 10, 3}, 0.1));
+    writeSound(sfx / "hrain1.wav", wav, wind(random, 1.5));
+    writeSound(music / "stage1.mp3", mp3, tune({0, 3, 7, 10, 7, 3, 5, 2, 0, 3, 7, 12, 10, 7, 5, 3}, {-24, -24, -19, -19, -21, -21, -17, -17}, 0.4));
 }
 
 }  // namespace content

@@ -72,7 +72,15 @@ json stage1() {
             {"lights", {sun}},
             {"stageLights", {0}},
             {"sounds", {{"ambient", {{{"file", "hwind2.wav"}, {"loop", true}, {"volume", -1200}, {"pan", 0}}}}}},
-            {"music", {{"track", "theme.flac"}}},
+            {"music", {{"track", "stage1.mp3"}}},
+            // Sparks from a broken lamp at the crate, an evening sky, light rain and a bat to pick up.
+            {"emitters", {{{"pos", {10.0, 2.2, -3.0}}, {"velocity", {0.0, 2.0, 0.5}}, {"rate", 12.0}, {"theta", 0.4},
+                           {"baseColor", "ff8000"}, {"fadeColor", "802000"}, {"collision", "elastic"}}}},
+            {"skydome", {{"numSubdiv", 6}, {"vertSweep", 80.0}, {"radius", 60.0}, {"heightScale", 0.4},
+                         {"origin", {20.0, -2.0, 0.0}}}},
+            {"rain", {{"radius", 3.0}, {"height", 8.0}, {"speed", 2.5}, {"sound", "hrain1.wav"}}},
+            {"weapons", {{{"type", 1}, {"id", 0}, {"pos", {6.0, 0.0, 2.0}}}}},
+            {"intro", {{"titleFile", "stage1text.x"}}},
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", 1.0}, {"y", 0.1}, {"z", 0.0}}}}},
             {"checkpoints", {first, second}}};
@@ -95,7 +103,8 @@ json stage1b() {
             // The director keeps the heroes busy while the boss lives, then clears the field and
             // ends the stage.
             {"boss", {{"checkpoint", 1}, {"type", 0}, {"interval", 10.0}, {"perHero", 2}, {"pool", {0}}, {"whenCleared", "end"}}},
-            {"music", {{"track", "@continue"}, {"fallback", "theme.flac"}}},
+            {"music", {{"track", "@continue"}, {"fallback", "stage1.mp3"}}},
+            {"weapons", {{{"type", 6}, {"id", 0}, {"pos", {12.0, 0.0, 2.0}}}}},
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", 1.0}, {"z", 0.0}}}}},
             {"checkpoints", {yard, bossYard}}};

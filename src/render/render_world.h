@@ -2,6 +2,7 @@
 // filled by the current screen or stage and drawn by the render pipeline.
 #pragma once
 
+#include "models/material.h"
 #include "render/render_records.h"
 
 #include <array>
@@ -9,6 +10,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace vexa::scene {
+struct Primitive;
+}
 
 namespace vexa::render {
 
@@ -101,6 +106,10 @@ struct RenderWorld {
     std::vector<std::array<uint32_t, 6>> characterPoints;      // character drawing
     std::vector<std::array<float, 16>> hitFlashes;             // hit-flash drawing
     std::vector<std::array<float, 5>> pickupPoints;            // power-ups and weapons
+    // What a loaded stage will draw, for a pipeline to warm up (kept across frames): one
+    // material per skin it is drawn with, and every primitive of its models.
+    std::vector<scene::Material> preloadMaterials;
+    std::vector<const scene::Primitive*> preloadPrimitives;
     Mat4 secondView;                             // the second pass, drawn over the overlay
     Mat4 secondProjection;
     Vec3 secondCameraPos;

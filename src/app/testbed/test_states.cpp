@@ -9,6 +9,7 @@
 #include "app/testbed/model_test_state.h"
 #include "app/testbed/slow_load_state.h"
 #include "app/testbed/sparks_state.h"
+#include "app/testbed/stage_test_state.h"
 #include "app/testbed/ui_test_states.h"
 #include "render/render_world.h"
 
@@ -140,6 +141,9 @@ std::unique_ptr<GameState> makeTestState(GameContext&, const std::string& name) 
     }
     if (auto model = makeModelTestState(name)) {
         return model;
+    }
+    if (auto stage = makeStageTestState(name)) {
+        return stage;
     }
     if (const auto index = numberAfter(name, "test:new-game:")) {
         return std::make_unique<NewGameState>(*index);

@@ -12,10 +12,14 @@
 #include "render/fx/particle_emitter.h"
 #include "render/fx/sprite_set.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+namespace vexa {
+struct GameContext;
+}
 namespace vexa::scene {
 class Model;
 }
@@ -36,6 +40,10 @@ struct Prop {
 struct StageHints {
     StageHints();
 
+    void load(GameContext& context);
+    // A blinking sign of the kind at p for time seconds; its slot, 0 to 9.
+    int addSign(int kind, const Vec3& p, float time);
+
     bool goSign = false;
     int32_t arrowCount = 0;
     int32_t signCount = 0;
@@ -48,6 +56,8 @@ struct StageHints {
 struct PowerUps {
     PowerUps();
 
+    void load(GameContext& context);
+
     int32_t itemCount = 0;
     Mat4 transforms[16];  // identities
     scene::Material materials[4];
@@ -55,6 +65,17 @@ struct PowerUps {
 
 struct Weapons {
     Weapons();
+
+    void load(GameContext& context, StageWorld& world);
+    // Lays a weapon of type 0 to 8; another type, or a 101st weapon, is ignored.
+    void add(int type, int id, const Vec3& p);
+
+    struct Lying {
+        int32_t type = 0;
+        int32_t id = 0;
+        Vec3 position;
+    };
+    std::vector<Lying> lying;
 
     int32_t weaponCount = 0;
     int32_t bulletCount = 0;
@@ -67,6 +88,8 @@ struct Weapons {
 };
 
 struct StageHud {
+    void load(GameContext& context);
+
     const scene::Model* panel = nullptr;
     const gl::Texture* lifeBar = nullptr;
     render::Font fonts[4];
@@ -75,6 +98,10 @@ struct StageHud {
 
 // A model shared by many instances (the shells of explosions).
 struct GfxModelSlot {
+    // False when the model cannot be loaded.
+    bool load(GameContext& context, const std::string& modelName, int count, float param);
+
+    std::shared_ptr<scene::Model> owned;
     const scene::Model* model = nullptr;
     int32_t instances = 0;
     float parameter = 0.11f;
@@ -82,6 +109,9 @@ struct GfxModelSlot {
 
 // Drop-in and continue.
 struct PlayerJoin {
+    // Clears the join state; the limit is held to 1..4.
+    void init(int playerLimit);
+
     bool pending = false;
     uint8_t busy = 0;
     PlayerSlot pendingPlayers[4];
@@ -89,6 +119,8 @@ struct PlayerJoin {
 };
 
 struct ExitMenu {
+    void reset() { selection = 0; }
+
     int32_t selection = 0;
 };
 

@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -113,6 +114,20 @@ public:
     // Brings the bot's planner up to the current checkpoint: its view box grown by 8 m, and the
     // live breakable props that a route may break through.
     void autoNavUpdate();
+
+    // Loading (stage_load.cpp): true when the stage is ready to play; false when its description
+    // cannot be opened or parsed or its scene cannot be loaded.
+    bool load();
+    void loadMark(const char* step);
+    void loadProgress(float fraction);
+    bool loadScene();
+    void setupProps();
+    void setupLights();
+    void startCheckpoint(int index);
+    // Player spawn (player_spawn.cpp).
+    void spawnPlayers();
+    Vec3 unblockSpawn(const Vec3& spawnPoint, const Vec3& start) const;
+    bool pathClearOfWalls(const Vec3& from, const Vec3& to) const;
 
     // StageServices; the stage objects answer them.
     int hitProps(const Blow& blow) override;
@@ -222,6 +237,8 @@ public:
     AutoState botStates[4];
     int32_t stepCounter = 0;
     std::unique_ptr<StageRecorder> recorder;
+    StageRecorderMaker recorderMaker;                // handed down by the run; empty: none
+    std::chrono::steady_clock::time_point lastLoadMark;
     PlayerInput recordedInputs[4];
     bool recordedPause = false;
     std::vector<int32_t> checkpointsEntered;

@@ -5,6 +5,13 @@
 #include "io/input/player_input.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vexa {
+struct GameContext;
+}
 
 namespace vexa::gameplay {
 
@@ -35,5 +42,8 @@ public:
     virtual bool over() const { return false; }
     virtual float stepLength() const { return 1.0f / 60.0f; }
 };
+
+// Opens the recorder of a stage (replay, recording or none: null).
+using StageRecorderMaker = std::function<std::unique_ptr<StageRecorder>(GameContext&, const std::string&)>;
 
 }  // namespace vexa::gameplay
