@@ -39,8 +39,11 @@ public:
         return vexa::test::runProcess({exe().string(), "--settings", (runDir() / "settings.json").string(), "--assets",
                                        vexa::test::packAssets().string(), "--state", "test:next:test:clear"},
                                       runDir(),
+                                      // The game makes a GL context, and the drivers keep their
+                                      // allocations to the end, as in the GL test folders.
                                       {{"VEXA_QUIT_ON", "test:clear"}, {"VEXA_UPDATE_CUT_AFTER", cutAfter},
-                                       {"VEXA_UPDATE_DIR", ""}, {"APPDATA", fixture_.appData().string()}},
+                                       {"VEXA_UPDATE_DIR", ""}, {"APPDATA", fixture_.appData().string()},
+                                       {"ASAN_OPTIONS", "detect_leaks=0"}},
                                       60);
     }
 

@@ -77,12 +77,15 @@ float rootHeight(const Character& c, const std::string& animation, float t) {
     return pose.translations[0].y;
 }
 
+// Bit for bit, so a snapped key that only looks equal still counts as changed. An empty list
+// has no data pointer to hand memcmp.
+template <typename T>
+bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
 bool sameBytes(const scene::Channel& a, const scene::Channel& b) {
-    return a.times.size() == b.times.size() && a.quatValues.size() == b.quatValues.size() &&
-           a.vec3Values.size() == b.vec3Values.size() &&
-           std::memcmp(a.times.data(), b.times.data(), a.times.size() * sizeof(float)) == 0 &&
-           std::memcmp(a.quatValues.data(), b.quatValues.data(), a.quatValues.size() * sizeof(Quat)) == 0 &&
-           std::memcmp(a.vec3Values.data(), b.vec3Values.data(), a.vec3Values.size() * sizeof(Vec3)) == 0;
+    return sameBits(a.times, b.times) && sameBits(a.quatValues, b.quatValues) && sameBits(a.vec3Values, b.vec3Values);
 }
 
 bool sameAnimations(const scene::Model& a, const std::vector<scene::Animation>& b) {
