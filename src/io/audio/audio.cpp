@@ -43,26 +43,46 @@ bool envIntegerOn(const char* name) {
     return value && *value != 0;
 }
 
-// VEXA_AUDIO_LATENCY_MS in seconds, read once; nothing when unset or not a number.
+// VEXA_AUDIO_LATENCY_MS in seconds; nothing when unset or not a number.
+std::optional<double> readLatencyOverride() {
+    const char* value = std::getenv("VEXA_AUDIO_LATENCY_MS");
+    if (!value) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double ms = std::strtod(value, &end);
+    if (end == value || !std::isfinite(ms)) {
+        return std::nullopt;
+    }
+    return ms / 1000.0;
+}
+
+// The sound service's switches, each read at its first use (on the main thread).
+struct AudioSwitches {
+    std::optional<bool> capture;                  // VEXA_CAPTURE
+    std::optional<std::optional<double>> latency;  // VEXA_AUDIO_LATENCY_MS
+    std::optional<bool> trace;                    // VEXA_TRACE_SOUNDS
+};
+
+AudioSwitches& switches() {
+    static AudioSwitches read;
+    return read;
+}
+
 std::optional<double> latencyOverride() {
-    static const std::optional<double> seconds = []() -> std::optional<double> {
-        const char* value = std::getenv("VEXA_AUDIO_LATENCY_MS");
-        if (!value) {
-            return std::nullopt;
-        }
-        char* end = nullptr;
-        const double ms = std::strtod(value, &end);
-        if (end == value || !std::isfinite(ms)) {
-            return std::nullopt;
-        }
-        return ms / 1000.0;
-    }();
-    return seconds;
+    std::optional<std::optional<double>>& latency = switches().latency;
+    if (!latency) {
+        latency = readLatencyOverride();
+    }
+    return *latency;
 }
 
 bool traceSounds() {
-    static const bool on = envIntegerOn("VEXA_TRACE_SOUNDS");
-    return on;
+    std::optional<bool>& trace = switches().trace;
+    if (!trace) {
+        trace = envIntegerOn("VEXA_TRACE_SOUNDS");
+    }
+    return *trace;
 }
 
 }  // namespace
@@ -115,12 +135,15 @@ Audio::~Audio() {
 }
 
 bool Audio::captureMode() {
-    static const bool on = [] {
+    std::optional<bool>& capture = switches().capture;
+    if (!capture) {
         const char* value = std::getenv("VEXA_CAPTURE");
-        return value && *value;
-    }();
-    return on;
+        capture = value && *value;
+    }
+    return *capture;
 }
+
+void Audio::rereadSwitches() { switches() = AudioSwitches{}; }
 
 uint64_t Audio::mixedFrames() { return mixedFrameCount.load(std::memory_order_relaxed); }
 

@@ -71,6 +71,9 @@ public:
     void mixOffline(float* out, size_t frames);
     // VEXA_CAPTURE is set and not empty (read once per run).
     static bool captureMode();
+    // Forgets VEXA_CAPTURE, VEXA_AUDIO_LATENCY_MS and VEXA_TRACE_SOUNDS as read, so their next use
+    // reads them again (for tests that run many cases in one process).
+    static void rereadSwitches();
     // Frames the playback device has taken from the mix since the program started.
     static uint64_t mixedFrames();
 

@@ -75,10 +75,21 @@ int parseVirtualPadMode() {
     return VirtualPadRecognised;
 }
 
-int virtualPadMode() {
-    static const int mode = parseVirtualPadMode();
+// -1 until read; the input system reads it on the main thread.
+int& virtualPadModeRead() {
+    static int mode = -1;
     return mode;
 }
+
+int virtualPadMode() {
+    int& mode = virtualPadModeRead();
+    if (mode < 0) {
+        mode = parseVirtualPadMode();
+    }
+    return mode;
+}
+
+void rereadVirtualPadMode() { virtualPadModeRead() = -1; }
 
 const char* virtualPadModeName(int mode) {
     switch (mode) {

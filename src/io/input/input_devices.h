@@ -22,6 +22,8 @@ bool hintListsDevice(const char* hintName, int vendor, int product);
 int parseVirtualPadMode();
 // parseVirtualPadMode, evaluated once per run.
 int virtualPadMode();
+// Forgets the mode read, so the next virtualPadMode reads VEXA_VIRTUAL_PAD again (for tests).
+void rereadVirtualPadMode();
 // "recognised", "raw" or "both", as the log names the mode.
 const char* virtualPadModeName(int mode);
 

@@ -19,7 +19,11 @@ using test::channelRms;
 class CaptureAudio : public ::testing::Test {
 protected:
     void SetUp() override {
+        for (const char* name : {"VEXA_MUTE", "VEXA_AUDIO_LATENCY_MS", "VEXA_TRACE_SOUNDS"}) {
+            unsetenv(name);
+        }
         setenv("VEXA_CAPTURE", "1", 1);
+        Audio::rereadSwitches();
         ASSERT_TRUE(Audio::captureMode());
         ASSERT_TRUE(audio.init());
     }

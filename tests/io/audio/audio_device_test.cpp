@@ -19,9 +19,13 @@ using test::allZero;
 class DeviceAudio : public ::testing::Test {
 protected:
     void SetUp() override {
-        unsetenv("VEXA_CAPTURE");
+        for (const char* name : {"VEXA_CAPTURE", "VEXA_MUTE", "VEXA_AUDIO_LATENCY_MS", "VEXA_TRACE_SOUNDS"}) {
+            unsetenv(name);
+        }
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Audio::rereadSwitches();
     }
+    void TearDown() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
     test::TempDir dir;
 };
 

@@ -14,6 +14,7 @@ namespace {
 
 TEST(AudioPack, TheGamesSoundsLoadAndTheMusicStreams) {
     setenv("VEXA_CAPTURE", "1", 1);
+    Audio::rereadSwitches();
     Assets assets;
     ASSERT_TRUE(assets.load(test::packAssets()));
     Audio audio;

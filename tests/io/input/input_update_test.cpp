@@ -1,6 +1,6 @@
-// The per-frame update and scripted input. Tests that set VEXA_VIRTUAL_PAD rely on ctest running
-// each test in its own process: the mode is read once per run. VEXA_KEYS is read at each input
-// system's first update, so one process may try several values.
+// The per-frame update and scripted input. The fixture has VEXA_VIRTUAL_PAD read afresh in each
+// test; VEXA_KEYS is read at each input system's first update, so one process may try several
+// values.
 #include "io/input/input.h"
 #include "io/input/input_names.h"
 

@@ -3,17 +3,26 @@
 #pragma once
 
 #include "io/input/input.h"
+#include "io/input/input_devices.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 namespace vexa::test {
 
-// Starts the two subsystems for one test and stops them (detaching every virtual device) after.
+// Starts the two subsystems for one test and stops them (detaching every virtual device) after;
+// VEXA_VIRTUAL_PAD is read afresh in each test and removed after it.
 class SdlDevices : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError(); }
-    void TearDown() override { SDL_Quit(); }
+    void SetUp() override {
+        rereadVirtualPadMode();
+        ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    }
+    void TearDown() override {
+        SDL_Quit();
+        unsetenv("VEXA_VIRTUAL_PAD");
+        rereadVirtualPadMode();
+    }
 };
 
 // A virtual device; returns its device index (-1 on failure).
