@@ -7,26 +7,37 @@ namespace content {
 
 using nlohmann::json;
 
-// Limbs hang their boxes below the bone; the pelvis, spine and thighs sit theirs above it.
+// Limbs hang their boxes below the bone, the pelvis and spine sit theirs above it and the head
+// sits on its neck: each box meets the next, so the figure stands in one piece from the head
+// (1.81) to the soles (0).
 const std::vector<Bone> kBipedBones = {
     {"BIP01", -1, {0, 1.0f, 0}, {0, 0, 0}, {0, 0, 0}},
     {"BIP01 Pelvis", 0, {0, 0, 0}, {0.16f, 0.08f, 0.1f}, {0, 0.04f, 0}},
-    {"BIP01 Spine", 1, {0, 0.12f, 0}, {0.17f, 0.22f, 0.1f}, {0, 0.11f, 0}},
-    {"BIP01 Neck", 2, {0, 0.45f, 0}, {0.05f, 0.05f, 0.05f}, {0, -0.05f, 0}},
-    {"BIP01 Head", 3, {0, 0.1f, 0}, {0.1f, 0.12f, 0.1f}, {0, -0.12f, 0}},
+    {"BIP01 Spine", 1, {0, 0.12f, 0}, {0.17f, 0.22f, 0.1f}, {0, 0.12f, 0}},
+    {"BIP01 Neck", 2, {0, 0.45f, 0}, {0.05f, 0.06f, 0.05f}, {0, -0.06f, 0}},
+    {"BIP01 Head", 3, {0, 0.1f, 0}, {0.1f, 0.12f, 0.1f}, {0, 0.02f, 0}},
     {"BIP01 L UpperArm", 2, {0.22f, 0.4f, 0}, {0.05f, 0.14f, 0.05f}, {0, -0.14f, 0}},
     {"BIP01 L Forearm", 5, {0, -0.28f, 0}, {0.045f, 0.13f, 0.045f}, {0, -0.13f, 0}},
     {"BIP01 L Hand", 6, {0, -0.26f, 0}, {0.04f, 0.06f, 0.03f}, {0, -0.06f, 0}},
     {"BIP01 R UpperArm", 2, {-0.22f, 0.4f, 0}, {0.05f, 0.14f, 0.05f}, {0, -0.14f, 0}},
     {"BIP01 R Forearm", 8, {0, -0.28f, 0}, {0.045f, 0.13f, 0.045f}, {0, -0.13f, 0}},
     {"BIP01 R Hand", 9, {0, -0.26f, 0}, {0.04f, 0.06f, 0.03f}, {0, -0.06f, 0}},
-    {"BIP01 L Thigh", 1, {0.09f, -0.05f, 0}, {0.07f, 0.2f, 0.07f}, {0, 0.1f, 0}},
+    {"BIP01 L Thigh", 1, {0.09f, -0.05f, 0}, {0.07f, 0.22f, 0.07f}, {0, -0.2f, 0}},
     {"BIP01 L Calf", 11, {0, -0.42f, 0}, {0.06f, 0.2f, 0.06f}, {0, -0.2f, 0}},
-    {"BIP01 L Foot", 12, {0, -0.43f, 0}, {0.05f, 0.04f, 0.1f}, {0, -0.04f, 0}},
-    {"BIP01 R Thigh", 1, {-0.09f, -0.05f, 0}, {0.07f, 0.2f, 0.07f}, {0, 0.1f, 0}},
+    {"BIP01 L Foot", 12, {0, -0.43f, 0}, {0.05f, 0.065f, 0.1f}, {0, -0.035f, 0.03f}},
+    {"BIP01 R Thigh", 1, {-0.09f, -0.05f, 0}, {0.07f, 0.22f, 0.07f}, {0, -0.2f, 0}},
     {"BIP01 R Calf", 14, {0, -0.42f, 0}, {0.06f, 0.2f, 0.06f}, {0, -0.2f, 0}},
-    {"BIP01 R Foot", 15, {0, -0.43f, 0}, {0.05f, 0.04f, 0.1f}, {0, -0.04f, 0}},
+    {"BIP01 R Foot", 15, {0, -0.43f, 0}, {0.05f, 0.065f, 0.1f}, {0, -0.035f, 0.03f}},
 };
+
+std::vector<UvRegion> bipedAtlasRegions() {
+    const UvRegion skin = {0.02f, 0.02f, 0.48f, 0.98f};
+    const UvRegion cloth = {0.52f, 0.02f, 0.98f, 0.48f};
+    const UvRegion face = {0.52f, 0.52f, 0.98f, 0.98f};
+    // Root, pelvis, spine, neck, head, the arms (sleeve, forearm, hand) and the legs.
+    return {skin,  cloth, cloth, skin, face,  cloth, skin,  skin, cloth,
+            skin,  skin,  cloth, cloth, cloth, cloth, cloth, cloth};
+}
 
 std::array<float, 3> boneWorld(const std::vector<Bone>& bones, int b) {
     std::array<float, 3> p = {0, 0, 0};

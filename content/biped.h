@@ -30,6 +30,10 @@ std::array<float, 4> aboutX(float angle);
 // Where a box's texture coordinates fall in the texture: u0, v0, u1, v1.
 using UvRegion = std::array<float, 4>;
 
+// The test biped's atlas (the texture "biped"): skin on the left half, cloth at the top right and
+// the face at the bottom right; one region per bone of kBipedBones.
+std::vector<UvRegion> bipedAtlasRegions();
+
 // One box per bone that has one, skinned to its bone and, at the top, blended toward the parent
 // by topBlend; joint indices are the table's. With regions (one per bone) each box's texture
 // coordinates are squeezed into its bone's region of the texture.

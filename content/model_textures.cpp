@@ -69,8 +69,9 @@ Image metalGrille() {
     return image;
 }
 
-// The biped's atlas, 128 x 128: skin on the left half, cloth at the top right and the face at
-// the bottom right (drawn upside down, as a box's v runs up the model and down the picture).
+// The biped's atlas, 128 x 128, laid out as bipedAtlasRegions (biped.cpp) maps it: skin on the
+// left half, cloth at the top right and the face at the bottom right (drawn upside down, as a
+// box's v runs up the model and down the picture).
 Image bipedAtlas() {
     Image image(128, 128, 3);
     Random random;

@@ -46,14 +46,16 @@ void writeBiped(const Pack& pack) {
     GltfWriter w;
     const int skinMaterial = w.add("materials", material("biped_skin", {{"textures", {"biped"}},
                                                                          {"d3dMaterial", {{"diffuse", {1, 0.9, 0.8}}}}}));
-    const int kneeMaterial = w.add("materials", material("biped_knee", {{"renderState", "KOVR_1L"}}));
+    const int kneeMaterial = w.add("materials", material("biped_knee", {{"renderState", "KOVR_1L"},
+                                                                         {"d3dMaterial", {{"diffuse", {0.2, 0.28, 0.5}}}}}));
 
     // Node 0 is the scene root, nodes 1.. the bones, then the body and the hold point.
     const int firstBone = 1;
     const int bodyNode = firstBone + kBoneCount;
     const int holdNode = bodyNode + 1;
 
-    MeshData body = bipedBody(kBones, 0.3f);
+    const std::vector<UvRegion> regions = bipedAtlasRegions();
+    MeshData body = bipedBody(kBones, 0.3f, &regions);
     // The corrective knee pad: two morph targets that push it forward as the knee bends.
     MeshData knee;
     const auto kneeAt = boneWorld(kBones, 12);

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace vexa::scene {
 namespace {
@@ -41,6 +44,35 @@ TEST(PackModels, EveryModelLoadsAndFindsEveryTextureItNames) {
     }
     EXPECT_GE(models, 4);
     EXPECT_GE(textures, 16);
+}
+
+// The biped at rest is one figure: its body's boxes (24 vertices each), taken by their heights,
+// leave no gap from the soles to the top of the head.
+TEST(PackModels, TheBipedStandsInOnePiece) {
+    Model model;
+    ModelStaging staging;
+    ASSERT_TRUE(model.parse(test::packAssets() / "models" / "characters" / "biped.glb", staging));
+    ASSERT_FALSE(staging.primitives.empty());
+    const std::vector<Vertex>& body = staging.primitives[0].vertices;
+    ASSERT_EQ(body.size() % 24, 0u);
+    std::vector<std::pair<float, float>> spans;
+    for (size_t box = 0; box < body.size(); box += 24) {
+        float lo = 1e9f;
+        float hi = -1e9f;
+        for (size_t v = box; v < box + 24; ++v) {
+            lo = std::min(lo, body[v].position[1]);
+            hi = std::max(hi, body[v].position[1]);
+        }
+        spans.emplace_back(lo, hi);
+    }
+    std::sort(spans.begin(), spans.end());
+    EXPECT_NEAR(spans.front().first, 0.0f, 0.01f);
+    float reach = spans.front().second;
+    for (const auto& [lo, hi] : spans) {
+        EXPECT_LE(lo, reach + 0.001f) << "a gap between " << reach << " and " << lo;
+        reach = std::max(reach, hi);
+    }
+    EXPECT_GT(reach, 1.75f);
 }
 
 }  // namespace
