@@ -566,6 +566,13 @@ void writeCharacters(const Pack& pack) {
     writeJson(folder / "max.json", heroDescription("max", "Max", {"max_hey.wav", "max_hah.wav"}));
     writeJson(folder / "alfred.json", heroDescription("alfred", "Alfred", {"alfred_hmm.wav", "max_hah.wav"}));
     writeJson(folder / "thug.json", thugDescription());
+    // A boss of its own id on the thug's model, without skins: the stage caps its life on request.
+    json roger = thugDescription();
+    roger["id"] = "roger";
+    roger["displayName"] = "Roger";
+    roger["model"] = "thug";
+    roger["skins"] = {{"mode", "fixed"}, {"files", json::array()}};
+    writeJson(folder / "roger.json", roger);
 
     // The hero selection's timing and traits files (game data keeps the display name's capital).
     struct Raw {

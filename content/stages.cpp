@@ -41,7 +41,9 @@ json stage1() {
     json first = streetCheckpoint(0.0, 20.0, 4.0);
     first["props"] = {0};
     first["onEnter"] = {{{"op", "arrow"}, {"kind", 0}, {"pos", {6.0, 0.0, 0.0}}, {"yaw", 0.0}, {"time", 5.0}},
-                        {{"op", "text"}, {"kind", 1}, {"pos", {3.0, 1.5, 0.0}}, {"time", 3.0}}};
+                        {{"op", "text"}, {"kind", 1}, {"pos", {3.0, 1.5, 0.0}}, {"time", 3.0}},
+                        {{"op", "lightOn"}, {"lights", {0}}},
+                        {{"op", "delay"}, {"s", 2.0}, {"then", {{{"op", "hideMesh"}, {"mesh", "crate"}}}}}};
     // At the end of the street the camera goes on; before it, the heroes go on once all stand
     // past the crate.
     first["exit"] = {{"branch",
@@ -92,8 +94,11 @@ json thug(double x, double z) {
 
 json stage1b() {
     json yard = streetCheckpoint(0.0, 16.0, 4.0);
-    yard["enemies"] = {thug(8.0, 1.5), thug(10.0, -1.5)};
-    yard["wave"] = {{"after", 20.0}, {"afterClear", 5.0}, {"count", 2}, {"types", {{"1", 0}}}};
+    // Three thugs of life 5: the second wave's "count" is capped by the description's own entries.
+    yard["enemies"] = {thug(8.0, 1.5), thug(10.0, -1.5), thug(12.0, 0.0)};
+    for (json& entry : yard["enemies"]) entry["life"] = 5;
+    yard["wave"] = {{"after", 4.0}, {"afterClear", 1.0}, {"count", 3}};
+    yard["onEnter"] = {{{"op", "crossfadeMusic"}}};
     json bossYard = streetCheckpoint(16.0, 30.0, 4.0);
     bossYard["enemies"] = {thug(26.0, 0.0), thug(24.0, 2.0), thug(24.0, -2.0)};
     bossYard["exit"] = {{"never", true}};

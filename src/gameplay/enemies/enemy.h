@@ -8,7 +8,8 @@ namespace vexa::gameplay {
 
 class Enemy : public Character {
 public:
-    Enemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, const EnemySpawn& spawn);
+    Enemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, const EnemySpawn& spawn,
+          gl::Texture* skin = nullptr);
 
     void update() override {}                         // the enemy's step comes with its own Parts
     int hit(const Blow&) override { return 0; }
@@ -17,5 +18,9 @@ public:
     uint8_t untouchable = 0;  // hits and takes are refused (set by the director)
     uint8_t keepCorpse = 0;   // stays on the ground after its death fade
 };
+
+// Builds the class of enemy that the kind's character name asks for.
+std::unique_ptr<Enemy> makeEnemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin,
+                                 const EnemySpawn& spawn);
 
 }  // namespace vexa::gameplay

@@ -15,6 +15,13 @@ public:
 
     int32_t player = 0;      // the player index, 0 to 3
     float hudJolt = 0.0f;    // added to the hero's HUD panel, eased back toward 0
+    // Who attacks this hero: the count, one flag per attack slot and the counter after them.
+    int32_t attackerCount = 0;
+    uint8_t attackSlots[8] = {};
+    int32_t attackCounter = 0;
+
+    // Drops what the hero remembers of a character leaving the stage.
+    void forget(const Character* gone) { (void)gone; }
 };
 
 }  // namespace vexa::gameplay

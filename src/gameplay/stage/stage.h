@@ -85,7 +85,12 @@ struct SceneExtras {
     std::deque<int32_t> hiddenCues;
     std::vector<int32_t> smokes;
     std::vector<int32_t> externMeshes;
-    std::vector<int32_t> meshAnims;
+    struct MeshAnim {
+        std::string id;
+        int32_t frame = -1;  // negative: not running
+        bool removed = false;
+    };
+    std::vector<MeshAnim> meshAnims;
     std::vector<SeeThrough> seeThrough;
     std::vector<int32_t> lightRays;
     std::vector<int32_t> puddles;
@@ -152,6 +157,26 @@ public:
     // The current checkpoint's working copy; a default one when the stage has none (or the index
     // lies outside the list), so the camera never reads past the list.
     const CheckpointDef& currentCheckpoint() const;
+
+    // Checkpoints and waves (checkpoint_start.cpp, enemy_waves.cpp). The caller of
+    // startCheckpoint has already made c the current checkpoint.
+    void startCheckpoint(int c);
+    void prepareCheckpointEnemies(bool forPlayers);
+    void spawnPendingEnemy();
+    void updateWave();
+    // Action lists (stage_actions.cpp, stage_action_ops.cpp).
+    void runActions(const nlohmann::json& actions);
+    bool actionConditionsHold(const nlohmann::json& action) const;
+    void actionLightOn(const nlohmann::json& action);
+    void actionLightOff(const nlohmann::json& action);
+    void runDelayedActions();
+    void runVisualActions(const nlohmann::json& actions);
+    void jumpToCheckpoints(const std::vector<int32_t>& path, float fraction);
+    // Enemies and corpses (enemy_spawn.cpp, corpses.cpp).
+    Enemy* spawnEnemy(int type, const EnemySpawn& entry);
+    int enemyTypeIndex(const std::string& characterName);
+    void removeGoneCharacters();
+    void updateCorpses(float dt);
 
     // Members in declaration order; the destructor releases them in reverse, so the characters
     // go while the cache, the description and the world they point to still exist.

@@ -1,0 +1,163 @@
+#include "support/stage/headless_stage.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test {
+namespace {
+
+using nlohmann::json;
+using namespace vexa::gameplay;
+
+json entry(int players) { return {{"type", 0}, {"pos", {4, 0, 0}}, {"players", players}}; }
+
+// A one-checkpoint stage of the thug kind with the test's checkpoint keys and root keys.
+HeadlessStage::Options yard(json checkpoint, json root = json::object(), int players = 1) {
+    checkpoint["start"] = {0, 0, 0};
+    checkpoint["end"] = {10, 0, 0};
+    json description = {{"id", "yard"}, {"enemies", {"thug"}}, {"checkpoints", {checkpoint, checkpoint}}};
+    description.update(root);
+    HeadlessStage::Options options;
+    options.stage = "yard";
+    options.description = description;
+    options.players = players;
+    return options;
+}
+
+void start(HeadlessStage& run, int c = 0) {
+    if (run->enemyTypes.empty()) {
+        ASSERT_EQ(run->enemyTypeIndex("thug"), 0);
+    }
+    run->checkpoint = c;
+    run->startCheckpoint(c);
+}
+
+TEST(CheckpointEnemies, PreparedForTheHeroes) {
+    struct Case {
+        json checkpoint;
+        json root;
+        int players;
+        std::vector<int> keptPlayers;
+    };
+    const json six = {entry(1), entry(1), entry(1), entry(1), entry(1), entry(1)};
+    const Case cases[] = {
+        {{{"enemies", six}}, {{"difficulty", {{"evilCountDivisor", {{"1", 2}}}}}}, 1, {1, 1, 1}},
+        {{{"enemies", six}}, {{"difficulty", {{"evilCountDivisor", {{"1", 0}}}}}}, 1, {1, 1, 1, 1, 1, 1}},
+        {{{"enemies", {entry(1), entry(3), entry(2)}}, {"explicitPlayers", true}}, json::object(), 2, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        HeadlessStage run(yard(c.checkpoint, c.root, c.players));
+        start(run);
+        std::vector<int> kept;
+        for (const EnemySpawn& e : run->checkpoints[0].enemies) kept.push_back(e.players);
+        EXPECT_EQ(kept, c.keptPlayers) << c.checkpoint.dump();
+        EXPECT_EQ(run->nextPendingEnemy, 0);
+    }
+}
+
+TEST(CheckpointEnemies, ScaledByDifficultyEachSpawn) {
+    struct Case {
+        int difficulty;
+        int firstLife;
+        int firstStupidity;
+    };
+    for (const Case c : {Case{0, 25, 5}, Case{1, 45, 3}, Case{2, 66, 2}}) {
+        HeadlessStage run(yard({{"enemies", {entry(1)}}}));
+        run.services.settings.difficulty = c.difficulty;
+        LogCapture log;
+        start(run);
+        run->spawnPendingEnemy();
+        EXPECT_TRUE(log.contains("spawn thug (type 0) at (4.0,0.0,0.0) life " + std::to_string(c.firstLife) +
+                                 " behaviour 0 stupidity " + std::to_string(c.firstStupidity)));
+        EXPECT_EQ(run->nextPendingEnemy, -1);
+    }
+}
+
+TEST(CheckpointEnemies, UnknownTypeWarnsAndTheSpawnerMovesOn) {
+    HeadlessStage run(yard({{"enemies", {{{"type", 5}}, entry(1)}}}));
+    LogCapture log;
+    start(run);
+    run->spawnPendingEnemy();
+    EXPECT_TRUE(log.contains("stage yard: unknown enemy type 5"));
+    EXPECT_EQ(run->nextPendingEnemy, 1);
+    run->spawnPendingEnemy();
+    EXPECT_EQ(run->world.enemies.size(), 1u);
+}
+
+TEST(CheckpointStart, PropIndicesOutsideTheStageAreSkipped) {
+    HeadlessStage run(yard({{"props", {0, 7, -1, 0}}}));
+    run->props.resize(1);
+    run->props[0].def.pos = {2, 0, 0};
+    run->props[0].def.half[0] = run->props[0].def.half[1] = 1.0f;
+    start(run);
+    EXPECT_EQ(run->world.geometry.boxCount, 2);
+    EXPECT_EQ(run->world.geometry.boxes[1].id, 0);
+
+    HeadlessStage many(yard({{"props", std::vector<int>(130, 0)}}));
+    many->props.resize(1);
+    start(many);
+    EXPECT_EQ(many->world.geometry.boxCount, StageGeometry::kMaxBoxes);
+}
+
+TEST(StageActions, UnknownOpsWarnAndKeyOrderRuns) {
+    HeadlessStage run(yard(json::object()));
+    LogCapture log;
+    run->runActions(json::array({{{"op", "foo"}}, {{"op", "setMaxEvilsPerGood"}, {"value", 7}}}));
+    EXPECT_TRUE(log.contains("stage yard: unhandled action 'foo'"));
+    EXPECT_EQ(run->world.maxEvilsPerGood, 7);
+    run->runActions({{"b", {{"op", "setMaxEvilsPerGood"}, {"value", 2}}}, {"a", {{"op", "setMaxEvilsPerGood"}, {"value", 9}}}});
+    EXPECT_EQ(run->world.maxEvilsPerGood, 2);  // "a" ran first, "b" last
+}
+
+TEST(StageActions, ConditionsOnDetailAndProps) {
+    HeadlessStage run(yard(json::object()));
+    for (const int detail : {0, 1, 2}) {
+        run.services.settings.lightsDetail = detail;
+        EXPECT_EQ(run->actionConditionsHold({{"if", {{"lightsDetail<", 2}}}}), detail < 2);
+    }
+    EXPECT_TRUE(run->actionConditionsHold({{"if", {{"propDestroyed", 99}}}}));
+    EXPECT_FALSE(run->actionConditionsHold({{"if", {{"propAlive", 99}}}}));
+}
+
+TEST(StageActions, ADelayIsDroppedWhenTheCheckpointChanges) {
+    HeadlessStage run(yard(json::object()));
+    run->runActions(json::array({{{"op", "delay"}, {"s", 2.0}, {"then", {{{"op", "setMaxEvilsPerGood"}, {"value", 6}}}}}}));
+    run->checkpoint = 1;
+    run->runDelayedActions();
+    EXPECT_TRUE(run->delayedActions.empty());
+}
+
+TEST(Corpses, SixteenLieAndTheOldestFades) {
+    HeadlessStage run(yard({{"enemies", json::array()}}));
+    start(run);
+    LogCapture log;
+    for (int i = 0; i < 17; ++i) {
+        Enemy* e = run->spawnEnemy(0, EnemySpawn{});
+        e->keepCorpse = 1;
+        e->removed = 1;
+        run->removeGoneCharacters();
+    }
+    EXPECT_TRUE(log.contains("corpse kept: 17 on the ground"));
+    run->updateCorpses(0.5f);
+    EXPECT_FLOAT_EQ(run->corpses[0].clock, 0.5f);
+    run->updateCorpses(0.5f);
+    EXPECT_EQ(run->corpses.size(), 16u);
+}
+
+TEST(Corpses, RemovalMovesTheLastIntoThePlace) {
+    HeadlessStage run(yard({{"enemies", json::array()}}));
+    start(run);
+    std::vector<Enemy*> made;
+    for (int i = 0; i < 4; ++i) made.push_back(run->spawnEnemy(0, EnemySpawn{}));
+    made[1]->removed = 1;
+    run->boss = made[2];
+    run->removeGoneCharacters();
+    EXPECT_EQ(run->world.enemies, (std::vector<Enemy*>{made[0], made[3], made[2]}));
+    made[2]->removed = 1;
+    made[2]->keepCorpse = 1;
+    run->removeGoneCharacters();
+    EXPECT_TRUE(run->corpses.empty());  // the boss leaves none
+    EXPECT_EQ(run->boss, nullptr);
+}
+
+}  // namespace
+}  // namespace vexa::test
