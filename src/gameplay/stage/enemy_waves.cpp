@@ -3,6 +3,7 @@
 #include "gameplay/stage/stage.h"
 
 #include "core/base/log.h"
+#include "core/base/number_text.h"
 #include "gameplay/stage/stage_json.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ void setTypes(const nlohmann::json& types, std::vector<EnemySpawn>& entries) {
     };
     if (types.is_object()) {
         for (const auto& [key, value] : types.items()) {
-            setOne(std::stoi(key), value);  // a key that is no number ends the run
+            setOne(stoi32(key), value);  // a key that is no number ends the run
         }
     } else if (types.is_array()) {
         for (size_t i = 0; i < types.size(); ++i) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace vexa::test {
 namespace {
 
@@ -157,6 +159,52 @@ TEST(Corpses, RemovalMovesTheLastIntoThePlace) {
     run->removeGoneCharacters();
     EXPECT_TRUE(run->corpses.empty());  // the boss leaves none
     EXPECT_EQ(run->boss, nullptr);
+}
+
+TEST(EnemySpawn, TheBossLifeCapAndNoSkinStep) {
+    ScopedEnv cap("VEXA_BOSS_LIFE", "100");
+    HeadlessStage run(yard({{"enemies", json::array()}}));
+    ASSERT_EQ(run->enemyTypeIndex("roger"), 0);
+    const uint32_t before = run->world.random;
+    LogCapture log;
+    EnemySpawn strong;
+    strong.life = 400;
+    EnemySpawn weak;
+    weak.life = 60;
+    EXPECT_EQ(run->spawnEnemy(0, strong)->life, 100);
+    EXPECT_EQ(run->spawnEnemy(0, weak)->life, 60);
+    EXPECT_TRUE(log.contains("spawn roger (type 0) at (0.0,0.0,0.0) life 400"));
+    EXPECT_EQ(run->world.random, before);  // no skins: the generator does not step
+}
+
+TEST(EnemyWaves, StartsEarlyOnlyWithTheFieldClear) {
+    for (const bool clear : {true, false}) {
+        HeadlessStage run(yard({{"enemies", {entry(1)}}, {"wave", {{"after", 20}, {"afterClear", 5}}}}));
+        start(run);
+        run->spawnPendingEnemy();
+        if (clear) {
+            run->world.enemies.clear();
+        }
+        run->world.worldDt = 0.5f;
+        int steps = 0;
+        while (run->waveStarted == 0 && steps < 100) {
+            run->updateWave();
+            ++steps;
+        }
+        EXPECT_EQ(steps, clear ? 10 : 40);
+    }
+}
+
+TEST(EnemyWaves, ATypesKeyThatIsNoNumberIsFatal) {
+    HeadlessStage run(yard({{"enemies", {entry(1)}}, {"wave", {{"after", 0}, {"types", {{"x", 0}}}}}}));
+    start(run);
+    run->world.worldDt = 0.1f;
+    try {
+        run->updateWave();
+        FAIL();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "invalid stoi argument");
+    }
 }
 
 }  // namespace
