@@ -86,14 +86,15 @@ TEST(CheckpointEnemies, UnknownTypeWarnsAndTheSpawnerMovesOn) {
 }
 
 TEST(CheckpointStart, PropIndicesOutsideTheStageAreSkipped) {
-    HeadlessStage run(yard({{"props", {0, 7, -1, 0}}}));
-    run->props.resize(1);
-    run->props[0].def.pos = {2, 0, 0};
-    run->props[0].def.half[0] = run->props[0].def.half[1] = 1.0f;
-    start(run);
-    EXPECT_EQ(run->world.geometry.boxCount, 2);
-    EXPECT_EQ(run->world.geometry.boxes[1].id, 0);
-
+    {
+        HeadlessStage run(yard({{"props", {0, 7, -1, 0}}}));
+        run->props.resize(1);
+        run->props[0].def.pos = {2, 0, 0};
+        run->props[0].def.half[0] = run->props[0].def.half[1] = 1.0f;
+        start(run);
+        EXPECT_EQ(run->world.geometry.boxCount, 2);
+        EXPECT_EQ(run->world.geometry.boxes[1].id, 0);
+    }
     HeadlessStage many(yard({{"props", std::vector<int>(130, 0)}}));
     many->props.resize(1);
     start(many);
