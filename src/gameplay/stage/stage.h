@@ -128,7 +128,6 @@ public:
     bool loadScene();
     void setupProps();
     void setupLights();
-    void startCheckpoint(int index);
     // Player spawn (player_spawn.cpp).
     void spawnPlayers();
     Vec3 unblockSpawn(const Vec3& spawnPoint, const Vec3& start) const;
