@@ -143,7 +143,7 @@ void cameraStep(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) {
         EnemySpawn spawn;
         spawn.pos = {float(i % 10) + 2.0f, 0.0f, float(i / 10) * 2.0f - 1.0f};
-        stage.ownedEnemies.push_back(std::make_unique<Enemy>(&stage.world, nullptr, spawn));
+        stage.ownedEnemies.push_back(std::make_unique<Enemy>(&stage.world, nullptr, nullptr, spawn));
         stage.ownedEnemies.back()->engaged = 1;
         stage.world.enemies.push_back(stage.ownedEnemies.back().get());
     }

@@ -497,6 +497,15 @@ json thugDescription() {
                {"attacks", {{{"blow", "jab"}, {"weight", 2.0}, {"maxDistSq", 1.2}},
                             {{"blow", "frontkick"}, {"weight", 1.0}, {"minDistSq", 0.6}, {"maxDistSq", 2.0}, {"voice", 1}}}}};
     d["held"] = {{"escapeTime", 3.5}, {"holdable", true}};
+    // The behaviour: a dancer that turns slowly on guard, closes in near its target and runs to it.
+    d["features"]["guardTurn"] = {{"deadZone", 20}, {"speed", 0.7}, {"headLimit", 60}};
+    d["features"]["idle"] = {{"mode", "dance"}, {"loops", 5}, {"anims", {"idle", "guard"}}};
+    d["features"]["ai"] = {{"approach", "near"}, {"attackMargin", {0.3, 0.2}}, {"attackFacing", {true, true}},
+                           {"pauseAfterAttack", 0.4}};
+    d["features"]["voices"] = {{"hurt", 1}, {"hurtHeavy", -1}, {"death", 1}, {"react", -2}};
+    d["features"]["run"] = {{"distanceSq", 9.0}, {"anim", "run"}};
+    d["features"]["airAttack"] = {{"blow", "frontkick"}, {"targetAbove", 0.4}};
+    d["features"]["spawn"] = {{"1", "waiting"}, {"2", {{"mode", "blow"}, {"blow", "jab"}}}};
     d.erase("combos");
     d.erase("hero");
     return d;

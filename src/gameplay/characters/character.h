@@ -94,6 +94,10 @@ struct AirborneProfile {
     std::string freezeKey = "endHit";
     std::string fallKey = "endHit";
     std::string gravityKey = "endHit";
+    std::vector<std::string> landingDust;  // bones of the landing's dust puffs (eight used)
+    std::string dustKey = "endHit";
+    bool doubleAdvance = false;
+    bool blendOut = true;
 };
 
 // The record of a corpse's fade and its legacy model, made by the corpse step.
@@ -295,6 +299,15 @@ public:
     int32_t limbChains[4][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};  // arms, legs
     std::vector<int32_t> stepList;      // the subclasses' per-step list
     std::unique_ptr<CorpseState> corpseState;
+
+    // Height-step state of the fall and landing steps.
+    float restLowestBody = 0.0f;        // lowest body height of the rest pose
+    float lowestBody = 0.0f;            // of the last height step
+    uint8_t wasGrounded = 0;
+    uint8_t inFallStepBefore = 0;       // a fall ran in the last step
+    uint8_t inFallStep = 0;             // a fall runs in this step
+    uint8_t landed = 0;                 // a fall reached its floor
+    uint8_t fallGrounded = 0;
 
 private:
     void readModelExtras();

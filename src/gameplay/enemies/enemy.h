@@ -1,26 +1,447 @@
-// Enemy: a fighter the stage spawns. This form holds what the stage core reads of an enemy.
+// Enemy: the computer's fighter. The constructor builds it from a spawn and the shared assets
+// of its type: the clips it looks up by name, the behaviour read from the description's
+// "features", the initial status its spawn rule chooses, and its flash, dust and light effects.
 #pragma once
 
+#include "core/math/mat4.h"
 #include "gameplay/characters/character.h"
+#include "gameplay/enemies/enemy_records.h"
 #include "gameplay/stage/stage_def.h"
+#include "gameplay/stage/stage_world.h"
+#include "render/fx/sprite_set.h"
+#include "render/render_records.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vexa::gameplay {
 
+class Hero;
+
 class Enemy : public Character {
 public:
-    Enemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, const EnemySpawn& spawn,
-          gl::Texture* skin = nullptr);
+    Enemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin, const EnemySpawn& spawn);
+    ~Enemy() override;
 
-    void update() override {}                         // the enemy's step comes with its own Parts
-    int hit(const Blow&) override { return 0; }
+    void update() override {}                      // the status machine comes with the enemy's step
+    int hit(const Blow&) override { return 0; }    // blows taken come with the enemy's hits
     bool isHero() const override { return false; }
+    // A carrier (a helicopter) hands the enemy its transform; a plain enemy ignores it.
+    virtual void setCarryTransform(int mode, const Mat4& m);
+    virtual bool think() { return false; }         // the AI decision step
+    virtual bool survivesLethalHit(int damage);
+    virtual void onRisen() {}
+    virtual void onDeath() {}
+    // The pose finish for the current facing.
+    virtual void applyFacing();
 
-    uint8_t untouchable = 0;  // hits and takes are refused (set by the director)
-    uint8_t keepCorpse = 0;   // stays on the ground after its death fade
+    // The position of the first melee attack with exactly that blow name; -1 when none.
+    int meleeAttackIndex(const std::string& blowName) const;
+    // The knock-down's head bleed: the blood emitter at the head, started, and the heavy hurt voice.
+    void startHeadBleed();
+    // Restarts the landing dust at up to eight bones.
+    void placeDustAtBones(const std::vector<std::string>& bones);
+    // One step of the gun light's fade after a shot.
+    void fadeGunLight();
+    // The fall-landing height step while a fall clip is past its hit time.
+    void stepFallLanding(float& moved, float& raised);
+    // Ends a platform jump or hop once its airborne clip has landed.
+    void finishJump();
+    // Says a voice number: -1 voice 0 or 1 at random, below -1 nothing.
+    void sayVoice(int voice);
+    // The squared distances to the heroes and the nearest of them.
+    void measureHeroes();
+    // The idle status of idle.mode.
+    void startIdleStatus();
+
+    // --- state flags and life bar ---
+    uint8_t killedByStage = 0;      // a stage's blow emptied the life: hits and takes are refused
+    uint8_t inactive = 0;
+    uint8_t faceHeroWhileInactive = 0;
+    int32_t lifeBarX = -1;
+    float lifeBarTimer = 0.0f;
+    float lastDamage = 0.0f;
+    uint8_t corpseKept = 0;         // the corpse stays after the death fade
+
+    // --- spawn values ---
+    int32_t status = Waiting;
+    int32_t maxLife = 50;
+    int32_t behaviour = 0;
+    int32_t stupidity = 8;
+
+    // --- the description's settings ---
+    struct GuardTurn {
+        float deadZone = 0.436f;
+        float speed = 0.75f;
+        float stepRate = 1.3f;
+    } guardTurn;
+    struct HeadTurn {
+        float limit = 1.0f;
+        float neckShare = 0.0f;
+    } headTurn;
+    // Clip indices, -1 when the clip table lacks the name.
+    struct ClipIds {
+        int32_t guard = -1;
+        int32_t walk = -1;
+        int32_t turn = -1;
+        int32_t idle[2] = {-1, -1};
+        int32_t hit[6] = {-1, -1, -1, -1, -1, -1};  // by hit kind
+        int32_t rise[2] = {-1, -1};                  // riseback, riseforward
+        int32_t held[2] = {-1, -1};                  // guardheld, guardheldback
+        int32_t hitHeld[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+        int32_t run = -1;
+        int32_t taking = -1;
+        int32_t takingWeapon = -1;
+        int32_t weaponBlow = -1;
+        int32_t defense = -1;
+        int32_t reacting = -1;
+        int32_t entrance = -1;
+        int32_t platformJump = -1;
+        int32_t hop = -1;
+        int32_t retreat = -1;
+    } clipIds;
+    std::vector<EnemyAttack> attacks;
+    struct Idle {
+        int32_t mode = 0;           // 0 dance, 1 loop, 2 joke, 3 dormant, 4 sleep
+        int32_t loops = 7;
+        bool countsAsActive = false;
+        bool blendOut = true;
+        std::string passKey;
+        bool preIncrement = false;
+    } idle;
+    struct Pause {
+        int32_t mode = 0;           // 0 none, 1 after an attack, 2 at startup, 3 periodic
+        float seconds = 1.5f;
+        float period = 0.0f;
+    };
+    struct Leap {
+        std::string blow;
+        int32_t behaviour = 1;
+        float minFactor = 4.0f;
+        float maxFactor = 9.0f;
+    };
+    struct Streak {
+        std::string blow;
+        int32_t max = 2;
+        float approachDistSq = -1.0f;
+    };
+    struct Ai {
+        int32_t approach = 0;       // 1 always, 2 near
+        float approachLife = 1.0f;
+        float nearFactor = 5.0f;
+        float attackMargin[2] = {0.3f, 0.3f};
+        bool attackFacing[2] = {true, true};
+        bool selectFirst = false;
+        float pauseAfterAttack = 0.0f;
+        float blendRate = 6.0f;
+        std::vector<std::string> noTargetBlows;
+        float farAttackMinDistSq = -1.0f;
+        bool walkWhenNotFacing[2] = {false, false};
+        Leap leap;
+        Streak streak;
+        Pause pause;
+        float fightReaim = -1.0f;
+        bool fightEndBlend = true;
+        int32_t turnFirst = 0;      // 1 exclusive, 2 then the AI
+        bool faceTarget = false;
+        std::vector<Band> bands;
+    } ai;
+    struct Voices {
+        int32_t hurt = 1;
+        int32_t hurtHeavy = 2;
+        int32_t death = 2;
+        int32_t combo = -1;
+        int32_t react = 3;
+        int32_t take = 1;
+        int32_t heldHit = 1;
+        int32_t heldKnock = 2;
+        int32_t thrownLand = 2;
+        int32_t weaponTake = -1;
+    } voices;
+    struct Run {
+        float distanceSq = -1.0f;   // -1: never runs
+    } run;
+    struct AirAttack {
+        int32_t blow = -1;
+        float targetAbove = 0.5f;
+        float maxDistSq = 0.0f;
+        bool bothBehaviours = false;
+        bool platformJump = false;
+    } airAttack;
+    struct Charge {
+        int32_t blow = -1;
+        float facing = 0.294f;
+    } charge;
+    struct ArmoredBlow {
+        int32_t blow = -1;
+        int32_t minPower = 8;
+        bool noReaction = false;
+        bool unholdable = false;
+    } armoredBlow;
+    struct CounterThrow {
+        bool enabled = false;
+        float delayFactor = 0.2f;
+        int32_t power = 14;
+    } counterThrow;
+    struct DefenseSettings {
+        bool enabled = false;
+        int32_t maxPower = 4;
+        float earlyBlowTime = 0.2f;
+    } defense;
+    struct Weapon {
+        std::vector<int32_t> types;
+        float seekDistance = 5.0f;
+        int32_t power = 10;
+        bool blood = true;
+        bool requireTakeResult = false;
+        float toleranceSq = 0.0f;
+    } weapon;
+    struct CounterReact {
+        bool enabled = false;
+        float comboWindow = 1.5f;
+        float comboMin = 0.8f;
+        float toleranceSq = 0.5f;
+        int32_t power = 15;
+        int32_t blowId = 5;
+        std::vector<std::string> sources;
+        std::string anim = "superblow";
+    } counterReact;
+    struct Entrance {
+        bool enabled = false;
+        float endDirection = 3.1416f;
+        bool keepDirection = false;
+        bool keepSpawnDirection = false;
+        bool centreOnEntrancePose = false;
+        bool holdable = false;
+        bool nextIdle = false;
+        bool nextGunIfArmed = false;
+        float yOffsetOnEnd = 0.0f;
+        float slowMo = 0.0f;
+        float invulnerableUntil = 1e9f;
+        float collisionAfter = 1e9f;
+        float cooldownOnEnd = -1.0f;
+        int32_t voice = -2;
+        std::vector<int32_t> pickupWeapon;
+        bool pickupAnyWeapon = false;
+        std::vector<EntranceShot> shots;
+        float burst[2] = {-1.0f, -1.0f};
+    } entrance;
+    bool halfLifeCautious = false;
+    struct BossKit {
+        float killSlowMo = 0.0f;
+        bool resetSlowMoOnHit = false;
+    } bossKit;
+
+    // --- the behaviour reader's settings ---
+    int32_t strategy = 0;           // 0 melee, 1 gunner, 2 band
+    std::vector<AttackProfile> attackProfiles;
+    std::array<SpawnRule, 3> spawnRules;
+    struct HitProbe {
+        std::string bone;           // "" no probe
+        int32_t power = 10;
+        float toleranceSq = 0.8f;
+        int32_t blowId = 0;
+        bool hitsEnemies = true;
+    } hitProbe;
+    struct FacingLock {
+        bool jump = false;
+        float fightingAfter = -1.0f;
+    } facingLock;
+    float walkAnimRate = 1.0f;
+    bool hitBlend = true;
+    bool hitEndBlend = true;
+    float hitEndBlendSpeed = 1.5f;
+    bool forcedRiseForward = false;
+    float unhitWindow = 0.0f;
+    Vec3 spineLeanAxis{0.0f, -0.7f, 0.0f};
+    struct Planes {
+        float wallProbeDrop = 0.7f;
+    } planes;
+    struct ComboHit {
+        bool fromHitTime = false;
+        float toleranceSq = 0.0f;
+        bool hitsEnemies = false;
+        AirborneProfile airborne;
+    } comboHit;
+    struct WeaponGrab {
+        std::vector<int32_t> types;
+        bool anyType = false;
+        bool keep = false;
+    } weaponGrab;
+    struct PlatformJump {
+        bool enabled = false;
+        std::string anim = "jump";
+        float targetAbove = 0.7f;
+        float facing = -1.0f;
+        bool snapRotation = true;
+        int32_t voice = -2;
+        AirborneProfile profile;
+    } platformJump;
+    struct Hop {
+        bool enabled = false;
+        std::string anim = "jump";
+        float speed = 4.8f;
+        int32_t voice = 0;
+        AirborneProfile profile;
+    } hop;
+    struct Retreat {
+        std::string anim = "run";
+    } retreat;
+    struct TurnAttack {
+        std::string blow;
+        int32_t voice = -2;
+    } turnAttack;
+    bool directionAfterControl = false;
+    uint32_t directionAfterControlStatuses = 0;  // bit n for status n
+    AirborneProfile riseAir[2];     // riseback, riseforward
+    struct Gun {
+        bool enabled = false;
+        std::string anim = "weaponblow";
+        int32_t bulletType = 1;
+        bool burst = false;
+        float interval = 0.14f;
+        int32_t window = 2;         // 0 always, 1 the hit window, 2 after the hit time
+        float sustain = -1.0f;
+        float cooldown = 10.0f;
+        struct Loop {
+            float after = -1.0f;
+            float facing = 0.3141f;
+        } loop;
+        bool requiresWeapon = true;
+        bool muzzleAtWeapon = true;
+        Vec3 dir{0.0f, 0.5f, 1.0f};
+        bool defaultDir = true;
+        float reaim = 0.03f;
+        float retreatBelowDistSq = -1.0f;
+        bool light = true;
+    } gun;
+
+    // --- runtime state: pose and blend ---
+    std::vector<int32_t> upperBodyNodes;
+    uint8_t upperBodyNodesReady = 0;
+    scene::Pose upperBodyPose;
+    scene::Pose stepTurnPose;
+    scene::Pose blendFromPose;
+    uint8_t poseBlendPending = 0;
+    uint8_t stepTurning = 0;
+    float headTurnAngle = 0.0f;
+    int32_t blendFromClip = -1;
+    float blendWeight = 1.0f;       // 1: no blend in progress
+    uint8_t wasBlending = 0;
+    uint8_t hitBlendActive = 0;
+    float leanAngle = 0.0f;         // applyFacing's working values
+    float leanWeight = 0.0f;
+    float facingTurn = 0.0f;
+
+    // --- seat on a prop ---
+    float seatBaseY = 0.0f;
+    int32_t seatProp = -1;
+    Vec3 seatTarget{0, 0, 0};
+
+    // --- AI and movement ---
+    int32_t comboStep = 0;
+    float pauseTimer = 0.0f;
+    int32_t weaponSearch = 0;
+    int32_t weaponSearchTarget = 0;
+    float weaponLength = 0.0f;
+    uint8_t goingForWeapon = 0;
+    Vec3 weaponTarget{0, 0, 0};
+    int32_t targetIndex = 0;
+    int32_t idleIndex = 0;
+    int32_t attackIndex = 0;
+    int32_t nearestHero = -1;
+    int32_t attackSlot = 0;
+    int32_t idlePasses = 0;
+    int32_t steerMode = 0;
+    float heroDistSq[4] = {0, 0, 0, 0};
+    float thinkTimer = 0.0f;
+    float changeDirTimer = 0.0f;
+    float targetAngle = 0.0f;
+    Vec3 previousPelvis{0, 0, 0};
+    Vec3 changeDirAnchor{0, 0, 0};
+    Hero* target = nullptr;
+    int32_t jumpKind = 0;           // 1 platform jump, 2 hop
+    float gunTime = 0.0f;           // the gun's running state
+    float gunCooldown = 0.0f;
+    float gunShotTimer = 0.0f;
+    int32_t streakCount = 0;
+    float statusLogTimer = 0.0f;
+
+    // --- hits, falls and death ---
+    int32_t hitKind = -1;
+    int32_t takingType = 0;
+    float sinceLastHit = 0.0f;
+    float comboDuration = 0.0f;
+    int32_t lastBlowId = 0;
+    float unhitTimer = 0.0f;
+    uint8_t movingHit = 0;
+    uint8_t flipLanded = 0;
+    int32_t dyingClip = -1;
+    float dyingTime = 0.0f;
+    float footToPelvis = 0.0f;
+    float fallVy = 0.0f;
+    float fallTime = 0.0f;
+    float fallY0 = 0.0f;
+    float heldTime = 0.0f;
+    Character* holder = nullptr;
+
+    // --- spawn-rule flags ---
+    uint8_t wallsOff = 0;
+    uint8_t propsOff = 0;
+    uint8_t immune = 0;
+
+    // --- effects ---
+    float flashTime = 1e9f;
+    Vec3 flashPos{0, 0, 0};
+    int32_t flashKind = 1;
+    float dustTime = 1e9f;
+    float blowFlashTime = 1e9f;
+    Vec3 blowFlashPos{0, 0, 0};
+    uint8_t blowFlashOn = 0;
+    Vec3 dustPos[8];
+    int32_t dustCount = 0;
+    fx::SpriteSetHandle flashSprites;
+    std::array<fx::SpriteSetHandle, 8> dustSprites;
+    float lightTime = -1.0f;
+    uint8_t lightOn = 0;
+    render::Light light;
+
+    Blow blow;                      // the enemy's outgoing blow
+
+private:
+    void lookUpClips();
+    void buildAttacks();
+    // The description keys the constructor reads, in their order.
+    void readDescription();
+    void readGuardAndHead(const nlohmann::json& f);
+    void readIdle(const nlohmann::json& f);
+    void readAi(const nlohmann::json& f);
+    void readAttackBlocks(const nlohmann::json& f);
+    void readWeaponAndCounters(const nlohmann::json& f);
+    // The behaviour reader: the rest of the description and the initial status.
+    void readBehaviour(const EnemySpawn& spawn);
+    void readAttackProfiles();
+    void readAiExtras(const nlohmann::json& ai);
+    void readTopLevel(const nlohmann::json& f, const nlohmann::json& ai);
+    void readGun(const nlohmann::json& f);
+    void readBands(const nlohmann::json& ai);
+    void readEntranceDetails(const nlohmann::json& f);
+    void readSpawnRules(const nlohmann::json& f);
+    void startFromRule(const SpawnRule& rule);
+    void placeRoot(const Vec3& pelvis);
+    void playFirstClip();
+    void setupEffects();
+    bool stepAirborne(int clip, const AirborneProfile& profile);
 };
 
-// Builds the class of enemy that the kind's character name asks for.
-std::unique_ptr<Enemy> makeEnemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin,
-                                 const EnemySpawn& spawn);
+// Makes the enemy of a spawn by its character id; the caller owns it.
+Enemy* makeEnemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin, const EnemySpawn& spawn);
+
+// One debug line: the format with the character's id as its single argument.
+void logEnemyEvent(std::string_view format, const CharacterDef& def);
 
 }  // namespace vexa::gameplay

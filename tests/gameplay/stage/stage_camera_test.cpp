@@ -34,7 +34,7 @@ struct CameraStage {
     Enemy& addEnemy(const Vec3& p, bool engaged) {
         EnemySpawn spawn;
         spawn.pos = p;
-        stage->ownedEnemies.push_back(std::make_unique<Enemy>(&stage->world, nullptr, spawn));
+        stage->ownedEnemies.push_back(std::make_unique<Enemy>(&stage->world, nullptr, nullptr, spawn));
         stage->ownedEnemies.back()->engaged = engaged ? 1 : 0;
         stage->world.enemies.push_back(stage->ownedEnemies.back().get());
         return *stage->ownedEnemies.back();

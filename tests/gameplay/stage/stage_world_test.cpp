@@ -142,7 +142,7 @@ TEST(StageObject, DigestWorkedOutByHand) {
     EnemySpawn spawn;
     spawn.pos = {0.5f, 0.0f, -1.0f};
     spawn.life = 40;
-    Enemy enemy(&stage.world, nullptr, spawn);
+    Enemy enemy(&stage.world, nullptr, nullptr, spawn);
     stage.world.heroes.push_back(&hero);
     stage.world.enemies.push_back(&enemy);
     EXPECT_EQ(stateDigest(stage.world), 0xcabc042cf0469f06ull);
