@@ -88,7 +88,8 @@ TEST(EnemyBehaviour, SpawnRulesChooseTheInitialStatus) {
     EXPECT_EQ(b.make({{"entrance", json::object()}}, 2, 0.0f, {"entering"})->status, Entering);
     EXPECT_EQ(b.make(json::object(), 2)->status, Waiting);
     auto e = b.make({{"spawn", {{"1", "jump"}}}}, 1, 0.0f);
-    EXPECT_EQ(e->status, Jump);  // the thug has a jump clip
+    EXPECT_EQ(e->status, Waiting);  // no "platformJump" block: no jump clip
+    EXPECT_EQ(e->jumpKind, 0);
     e = b.make({{"spawn", {{"7", "idle"}, {"x", "waiting"}}}}, 0);
     EXPECT_EQ(e->spawnRules[2].mode, SpawnIdle);
     EXPECT_EQ(e->spawnRules[0].mode, SpawnWaiting);
