@@ -35,7 +35,7 @@ TEST(StateDigest, Vectors) {
     EnemySpawn spawn;
     spawn.pos = {3.0f, 0.0f, -4.0f};
     spawn.life = 60;
-    Enemy enemy(&w, nullptr, spawn);
+    Enemy enemy(&w, nullptr, nullptr, spawn);
     enemy.position = {3.0f, 0.0f, -4.0f};
     enemy.life = 60;
     w.random = 12345;

@@ -294,8 +294,9 @@ const char* enemyStatusName(int status) {
     return kNames[status];
 }
 
-Enemy* makeEnemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin, const EnemySpawn& spawn) {
-    return new Enemy(world, std::move(assets), skin, spawn);
+std::unique_ptr<Enemy> makeEnemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin,
+                                 const EnemySpawn& spawn) {
+    return std::make_unique<Enemy>(world, std::move(assets), skin, spawn);
 }
 
 void logEnemyEvent(std::string_view format, const CharacterDef& def) {

@@ -438,8 +438,8 @@ private:
     bool stepAirborne(int clip, const AirborneProfile& profile);
 };
 
-// Makes the enemy of a spawn by its character id; the caller owns it.
-Enemy* makeEnemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin, const EnemySpawn& spawn);
+// Makes the enemy of a spawn by its character id.
+std::unique_ptr<Enemy> makeEnemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin, const EnemySpawn& spawn);
 
 // One debug line: the format with the character's id as its single argument.
 void logEnemyEvent(std::string_view format, const CharacterDef& def);

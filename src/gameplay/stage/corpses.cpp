@@ -30,7 +30,7 @@ void Stage::removeGoneCharacters() {
         for (Hero* hero : world.heroes) {
             hero->forget(gone);
         }
-        bool keep = gone->keepCorpse != 0 && gone != boss;
+        bool keep = gone->corpseKept != 0 && gone != boss;
         if (gone == boss) {
             boss = nullptr;
             keep = false;

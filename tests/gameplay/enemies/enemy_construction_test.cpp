@@ -35,7 +35,7 @@ struct EnemyBench {
         spawn.behaviour = behaviour;
         spawn.dir = dir;
         spawn.life = 60;
-        return std::unique_ptr<Enemy>(makeEnemy(&stage->world, thug(features, extraClips), nullptr, spawn));
+        return makeEnemy(&stage->world, thug(features, extraClips), nullptr, spawn);
     }
 };
 
@@ -157,7 +157,7 @@ TEST(EnemyDescription, BobCountersEarlierFromTheEnvironment) {
     def->id = "bob";
     a->def = def;
     EnemySpawn spawn;
-    const std::unique_ptr<Enemy> e(makeEnemy(&b.stage->world, a, nullptr, spawn));
+    const std::unique_ptr<Enemy> e = makeEnemy(&b.stage->world, a, nullptr, spawn);
     unsetenv("VEXA_BOB_COUNTER_MIN");
     EXPECT_FLOAT_EQ(e->counterReact.comboMin, 0.5f);
 }
@@ -172,7 +172,7 @@ TEST(EnemyPack, TheThugReadsItsBehaviour) {
     test::HeadlessStage stage;
     EnemySpawn spawn;
     spawn.behaviour = 2;
-    const std::unique_ptr<Enemy> e(makeEnemy(&stage->world, stage->characterCache.load("thug"), nullptr, spawn));
+    const std::unique_ptr<Enemy> e = makeEnemy(&stage->world, stage->characterCache.load("thug"), nullptr, spawn);
     EXPECT_EQ(e->status, Fighting);
     EXPECT_EQ(e->ai.approach, 2);
     EXPECT_EQ(e->airAttack.blow, 1);

@@ -135,7 +135,7 @@ TEST(Corpses, SixteenLieAndTheOldestFades) {
     LogCapture log;
     for (int i = 0; i < 17; ++i) {
         Enemy* e = run->spawnEnemy(0, EnemySpawn{});
-        e->keepCorpse = 1;
+        e->corpseKept = 1;
         e->removed = 1;
         run->removeGoneCharacters();
     }
@@ -156,7 +156,7 @@ TEST(Corpses, RemovalMovesTheLastIntoThePlace) {
     run->removeGoneCharacters();
     EXPECT_EQ(run->world.enemies, (std::vector<Enemy*>{made[0], made[3], made[2]}));
     made[2]->removed = 1;
-    made[2]->keepCorpse = 1;
+    made[2]->corpseKept = 1;
     run->removeGoneCharacters();
     EXPECT_TRUE(run->corpses.empty());  // the boss leaves none
     EXPECT_EQ(run->boss, nullptr);
@@ -175,7 +175,13 @@ TEST(EnemySpawn, TheBossLifeCapAndNoSkinStep) {
     EXPECT_EQ(run->spawnEnemy(0, strong)->life, 100);
     EXPECT_EQ(run->spawnEnemy(0, weak)->life, 60);
     EXPECT_TRUE(log.contains("spawn roger (type 0) at (0.0,0.0,0.0) life 400"));
-    EXPECT_EQ(run->world.random, before);  // no skins: the generator does not step
+    // No skins: the spawn itself takes no number; only the two constructions do.
+    const uint32_t afterSpawns = run->world.random;
+    run->world.random = before;
+    for (const EnemySpawn& s : {strong, weak}) {
+        makeEnemy(&run->world, run->enemyTypes[0], nullptr, s);
+    }
+    EXPECT_EQ(afterSpawns, run->world.random);
 }
 
 TEST(EnemyWaves, StartsEarlyOnlyWithTheFieldClear) {
