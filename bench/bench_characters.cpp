@@ -1,7 +1,9 @@
-// The characters' load-time costs: the clip analysis of the pack's max (every clip, heights on),
-// run once per character name and stage when the first fighter of the name is built.
+// The characters' costs: the clip analysis of the pack's max (every clip, heights on), run once
+// per character name and stage when the first fighter of the name is built; and the foot lift of
+// a crowd, every frame.
 #include "core/assets/assets.h"
 #include "gameplay/characters/character.h"
+#include "gameplay/characters/rotations.h"
 #include "gameplay/stage/stage_world.h"
 #include "gl/texture_cache.h"
 #include "models/model_data.h"
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -72,6 +75,76 @@ void analyseMax(benchmark::State& state) {
     }
 }
 BENCHMARK(analyseMax)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// 24 of the pack's max, each folded forward toward a 0.3 m step with its torso 0.3 m under its
+// floor: the foot lift's worst case, the spine bend searched every frame.
+void liftFeetOfACrowd(benchmark::State& state) {
+    Assets assets;
+    if (!assets.load(bench::packAssets())) {
+        bench::setupFailed(state, "the content pack did not load");
+        return;
+    }
+    gl::TextureCache textures(&assets, gl::TextureMaking::SizesOnly);
+    GameContext context;
+    context.assets = &assets;
+    context.textures = &textures;
+    gameplay::StageWorld world(&context);
+    gameplay::StageGeometry& g = world.geometry;
+    gameplay::StageGeometry::makeFloor(g.floors[0], 0, -50, -50, 50, -50, 50, 50, -50, 50, 0.0f);
+    gameplay::StageGeometry::makeFloor(g.floors[1], 1, -50, -50, 50, -50, 50, 0, -50, 0, 0.3f);
+    g.floorCount = 2;
+    g.floorLists[gameplay::SectionCheckpoint][0] = 0;
+    g.floorLists[gameplay::SectionCheckpoint][1] = 1;
+    g.floorListCount[gameplay::SectionCheckpoint] = 2;
+    world.worldDt = 0.0125f;
+
+    gameplay::CharacterCache cache(context);
+    const std::shared_ptr<gameplay::CharacterAssets> max = cache.load("max");
+    if (!max) {
+        bench::setupFailed(state, "max did not load");
+        return;
+    }
+    std::vector<std::unique_ptr<BenchCharacter>> crowd;
+    for (int i = 0; i < 24; ++i) {
+        auto c = std::make_unique<BenchCharacter>(&world, max, nullptr);
+        if (c->spineChain.empty()) {
+            bench::setupFailed(state, "max has no spine");
+            return;
+        }
+        c->playClip(c->clipOrdinal("guard"), 0.0f);
+        c->pose.rotations[size_t(c->spineChain.front())] =
+            gameplay::quatFromTo({0, 1, 0}, Vec3{0, -0.6f, -1}.normalized());
+        c->applyYaw(0.0f);
+        float low[11];
+        c->regionLowestHeights(c->pose, 0.0f, 1e9f, low);
+        c->position = {float(i % 6) * 1.5f - 4.0f, -0.3f - low[1], 0.3f};
+        c->modelOffset = c->position + c->rootOffset;
+        c->pelvisPosition = c->bonePosition(c->pelvisBone);
+        crowd.push_back(std::move(c));
+    }
+    for (auto& c : crowd) {
+        c->liftFeet(true, 0.0f, true);
+    }
+    if (!crowd.front()->bendActive) {
+        bench::setupFailed(state, "the crowd does not bend");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (auto& c : crowd) {
+            c->liftFeet(true, 0.0f, true);
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(crowd.front()->drawLift);
+    }
+    if (!ms.empty()) {
+        bench::report("foot lift of 24 bent fighters, median", bench::percentile(ms, 0.5), "ms per frame");
+        bench::report("foot lift of 24 bent fighters, 95th percentile", bench::percentile(ms, 0.95), "ms per frame");
+        bench::report("skin sample points per fighter", double(max->model->skinSample.size()), "points");
+    }
+}
+BENCHMARK(liftFeetOfACrowd)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 }  // namespace
 

@@ -107,6 +107,7 @@ void writeBiped(const Pack& pack) {
     addClip(w, "idle", 2.0f, 0.05f, firstBone, bodyNode);
     addClip(w, "walk", 1.0f, 0.5f, firstBone, bodyNode);
     addClip(w, "punch", 0.5f, 0.2f, firstBone, bodyNode);
+    addClip(w, "guard", 1.0f, 0.02f, firstBone, bodyNode);
     w.add("scenes", {{"nodes", {0}}});
     const auto bytes = w.glb();
     writeBytes(pack.asset("models/characters/biped.glb"), bytes.data(), bytes.size());

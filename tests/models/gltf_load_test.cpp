@@ -271,7 +271,7 @@ TEST(GltfLoadTest, TheBiped) {
     ASSERT_TRUE(model.parse(packModel("characters/biped.glb"), staging));
     EXPECT_EQ(model.skins.size(), 1u);
     EXPECT_LE(model.skins[0].joints.size(), 64u);
-    EXPECT_EQ(model.animations.size(), 3u);
+    EXPECT_EQ(model.animations.size(), 4u);  // idle, walk, punch, guard
     const int walk = model.findAnimation("WALK");
     ASSERT_GE(walk, 0);
     EXPECT_EQ(model.animations[size_t(walk)].duration, 1.0f);

@@ -165,6 +165,22 @@ public:
     void playVoice(int voice);
     void playHurtVoice(int power);
 
+    // Feet, floors and ceiling (character_feet.cpp, character_ceiling.cpp).
+    void liftFeet(bool standing, float ground, bool allowLift);
+    float floorUnderLimb(int limb) const;
+    void regionLowestHeights(const scene::Pose& p, float offsetY, float cutoff, float out[11]) const;
+    Quat bendToFloor(float floorLevel);
+    void applyBend(scene::Pose& p, const Quat& rotation) const;
+    float footFloorGap(float footHeight, float limit, float clearance, float clipHeight, float riseRate) const;
+    void checkCeiling(float& y, int move, float rise, float clipLow);
+    // Writes the spring and head-turn rotations into p; its world matrices are left as they are.
+    void reapplyPoseOverrides(scene::Pose& p) const;
+
+    // Drawn-limb placement (limb_placement.cpp): they change only the drawn pose p.
+    void reachLimbTargets(scene::Pose& p);
+    void clearBodyOverFloors(scene::Pose& p);
+    void liftSegmentOverFloor(scene::Pose& p, int joint, int region, float floor);
+
     // --- members, in the order of the base record ---
     Vec3 pelvisPosition{0, 0, 0};       // world position of the pelvis, refreshed by the steps
     Vec3 position{0, 0, 0};             // the character's place on the stage

@@ -1,6 +1,7 @@
 // The pose finish with the yaw (grip, jaw, world matrices), the mouth that opens with the clips,
 // and the character's voices.
 #include "gameplay/characters/character.h"
+#include "gameplay/characters/rotations.h"
 
 #include "core/base/env_switch.h"
 #include "core/base/log.h"
@@ -37,14 +38,7 @@ void Character::applyYaw(float newYaw) {
     if (jawNode >= 0) {
         updateMouth();
     }
-    const float c = std::cos(newYaw);
-    const float s = std::sin(newYaw);
-    Mat4 root;
-    root.m[0] = c;
-    root.m[2] = -s;
-    root.m[8] = s;
-    root.m[10] = c;
-    model().worldMatrices(pose, root);
+    model().worldMatrices(pose, yawMatrix(newYaw));
     yaw = newYaw;
     modelOffset = Vec3{0, 0, 0};
 }

@@ -7,6 +7,7 @@
 #include "gameplay/characters/character.h"
 
 #include "core/base/env_switch.h"
+#include "gameplay/characters/rotations.h"
 #include "core/base/log.h"
 #include "gameplay/stage/stage_json.h"
 #include "gameplay/stage/stage_world.h"
@@ -76,17 +77,6 @@ float dot(const Quat& a, const Quat& b) { return a.w * b.w + a.x * b.x + a.y * b
 
 float angleDeg(const Quat& a, const Quat& b) {
     return 2.0f * std::acos(std::min(1.0f, std::fabs(dot(a, b)))) * 57.29578f;
-}
-
-Quat multiply(const Quat& a, const Quat& b) {
-    return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
-}
-
-// Unit length; a zero quaternion becomes the identity.
-Quat normalizedOrIdentity(const Quat& q) {
-    const float n = std::sqrt(dot(q, q));
-    return n > 0.0f ? Quat(q.w / n, q.x / n, q.y / n, q.z / n) : Quat();
 }
 
 // The segment of sorted key times around t: the first key after t and the one before it.
@@ -329,7 +319,7 @@ private:
         std::vector<const ClipEnd*> used;
         for (const ClipEnd& m : moments) {
             const Quat q = sampleRotation(times, values, m.time);
-            const Quat d = normalizedOrIdentity(multiply(guard, Quat(q.w, -q.x, -q.y, -q.z)));
+            const Quat d = quatNormalized(quatMultiply(guard, Quat(q.w, -q.x, -q.y, -q.z)));
             if (angleDeg(Quat(), d) <= s_.maxDeg) {
                 used.push_back(&m);
                 corrections.push_back(d);
@@ -345,7 +335,7 @@ private:
             for (size_t i = 0; i < used.size(); ++i) {
                 const float s = momentWeight(*used[i], t, s_.fadeS);
                 if (s > 0.0f) {
-                    q = normalizedOrIdentity(multiply(fromIdentity(corrections[i], s), q));
+                    q = quatNormalized(quatMultiply(fromIdentity(corrections[i], s), q));
                 }
             }
             c.times.push_back(t);
