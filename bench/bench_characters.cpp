@@ -31,18 +31,30 @@ public:
     bool isHero() const override { return true; }
 };
 
-void analyseMax(benchmark::State& state) {
+// The pack's assets, a texture cache without GL and a stage world over them.
+struct PackWorld {
+    PackWorld() : textures(&assets, gl::TextureMaking::SizesOnly), world(&context) {
+        loaded = assets.load(bench::packAssets());
+        context.assets = &assets;
+        context.textures = &textures;
+    }
     Assets assets;
-    if (!assets.load(bench::packAssets())) {
+    gl::TextureCache textures;
+    GameContext context;
+    gameplay::StageWorld world;
+    bool loaded = false;
+};
+
+void analyseMax(benchmark::State& state) {
+    PackWorld pack;
+    if (!pack.loaded) {
         bench::setupFailed(state, "the content pack did not load");
         return;
     }
-    gl::TextureCache textures(&assets, gl::TextureMaking::SizesOnly);
-    GameContext context;
-    context.assets = &assets;
-    context.textures = &textures;
-    context.gameplayChanges.guardSnap = true;
-    gameplay::StageWorld world(&context);
+    Assets& assets = pack.assets;
+    gl::TextureCache& textures = pack.textures;
+    pack.context.gameplayChanges.guardSnap = true;
+    gameplay::StageWorld& world = pack.world;
     std::ifstream file(assets.gameDataPath("characters/max.json"));
     if (!file) {
         bench::setupFailed(state, "max.json is missing");
@@ -79,16 +91,12 @@ BENCHMARK(analyseMax)->Unit(benchmark::kMillisecond)->Iterations(40);
 // 24 of the pack's max, each folded forward toward a 0.3 m step with its torso 0.3 m under its
 // floor: the foot lift's worst case, the spine bend searched every frame.
 void liftFeetOfACrowd(benchmark::State& state) {
-    Assets assets;
-    if (!assets.load(bench::packAssets())) {
+    PackWorld pack;
+    if (!pack.loaded) {
         bench::setupFailed(state, "the content pack did not load");
         return;
     }
-    gl::TextureCache textures(&assets, gl::TextureMaking::SizesOnly);
-    GameContext context;
-    context.assets = &assets;
-    context.textures = &textures;
-    gameplay::StageWorld world(&context);
+    gameplay::StageWorld& world = pack.world;
     gameplay::StageGeometry& g = world.geometry;
     gameplay::StageGeometry::makeFloor(g.floors[0], 0, -50, -50, 50, -50, 50, 50, -50, 50, 0.0f);
     gameplay::StageGeometry::makeFloor(g.floors[1], 1, -50, -50, 50, -50, 50, 0, -50, 0, 0.3f);
@@ -98,7 +106,7 @@ void liftFeetOfACrowd(benchmark::State& state) {
     g.floorListCount[gameplay::SectionCheckpoint] = 2;
     world.worldDt = 0.0125f;
 
-    gameplay::CharacterCache cache(context);
+    gameplay::CharacterCache cache(pack.context);
     const std::shared_ptr<gameplay::CharacterAssets> max = cache.load("max");
     if (!max) {
         bench::setupFailed(state, "max did not load");

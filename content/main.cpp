@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
         content::writeBrokenModels(pack);
         content::writeOverlayModels(pack);
         content::writeStages(pack);
-        content::writePlayroom(pack);
         content::writeStageEffects(pack);
         content::writeCharacters(pack);
         content::writeMenuModels(pack);

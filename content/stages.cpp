@@ -1,6 +1,7 @@
 // The stage descriptions of the pack: stage1, a street of two checkpoints with a crate to stand
-// on, and stage1b, a yard of thugs with a second wave and a boss section; and stage1's planes
-// overlay in the overlay folder, which moves its walls and floors without changing their count.
+// on, stage1b, a yard of thugs with a second wave and a boss section, and the characters' test
+// playroom; and stage1's planes overlay in the overlay folder, which moves its walls and floors
+// without changing their count.
 #include "pack.h"
 
 namespace content {
@@ -115,6 +116,35 @@ json stage1b() {
             {"checkpoints", {yard, bossYard}}};
 }
 
+// The playroom: a small walled floor with two steps, 0.3 m and 0.5 m high, and a box hung at
+// head height that a jump reaches from below; the characters' tests stand fighters on its steps
+// and under its box.
+json playroom() {
+    json room = {{"start", {0.0, 0.0, 0.0}},
+                 {"end", {10.0, 0.0, 0.0}},
+                 {"lengthSq", 100.0},
+                 {"view", {{"minX", -2.0}, {"maxX", 12.0}, {"minZ", -4.0}, {"maxZ", 4.0}, {"minY", 1.0}}},
+                 {"camDist", {4.0, 6.0}},
+                 {"vplanes", {wallEntry(-2.0, -4.0, 12.0, -4.0, 4.0), wallEntry(-2.0, 4.0, 12.0, 4.0, 4.0)}},
+                 // The ground, the low step (x 2..3) and the high step (x 5..6).
+                 {"hplanes", {floorEntry(-2.0, -4.0, 12.0, 4.0, 0.0, 0), floorEntry(2.0, -2.0, 3.0, 2.0, 0.3, 1),
+                              floorEntry(5.0, -2.0, 6.0, 2.0, 0.5, 2)}},
+                 {"props", {0}},
+                 {"exit", {{"never", true}}}};
+    // Its bottom at 1.9 m: above a standing head, within a jump's reach.
+    json box = {{"id", 0},
+                {"mesh", "big_crate"},
+                {"pos", {8.0, 1.9, 0.0}},
+                {"half", {0.5, 0.5}},
+                {"height", 0.4}};
+    return {{"id", "playroom"},
+            {"camera", {{"keys", {{{"start", {0.0, 2.0, 5.0}}, {"end", {10.0, 2.0, 5.0}}}}}}},
+            {"props", {box}},
+            {"timing", {{"startStage", 40}, {"endStage", 30}}},
+            {"players", {{"spawn", {{"x", 0.0}, {"y", 0.0}, {"z", 0.0}}}}},
+            {"checkpoints", {room}}};
+}
+
 // Moves stage1's side walls half a metre inward: as many walls and floors as before, so the stage
 // reads tables of the same sizes with and without it.
 json stage1Planes() {
@@ -132,6 +162,7 @@ json stage1Planes() {
 void writeStages(const Pack& pack) {
     writeJson(pack.asset("gamedata/stages/stage1.json"), stage1());
     writeJson(pack.asset("gamedata/stages/stage1b.json"), stage1b());
+    writeJson(pack.asset("gamedata/stages/playroom.json"), playroom());
     const std::filesystem::path overlay = pack.data / "TheVexa" / "overlay";
     writeJson(overlay / "gamedata" / "stages" / "stage1.planes.json", stage1Planes());
 }

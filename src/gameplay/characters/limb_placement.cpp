@@ -36,6 +36,16 @@ Quat turnedLocal(const Quat& parentWorld, const Quat& r, const Quat& local) {
 
 void raise(Mat4& m, float by) { m.m[13] += by; }
 
+// Turns node so that the segment from it to its child points at target: the world turn is
+// expressed in the world rotation of frame, the node's parent as the world matrices stand.
+void turnSegment(scene::Pose& p, int node, int frame, int child, const Vec3& target) {
+    const Vec3 from = translationOf(p.world[size_t(node)]);
+    const Vec3 to = translationOf(p.world[size_t(child)]);
+    const Quat P = quatFromMatrix(p.world[size_t(frame)]);
+    const Quat r = quatFromTo(unit(to - from), unit(target - from));
+    p.rotations[size_t(node)] = turnedLocal(P, r, p.rotations[size_t(node)]);
+}
+
 }  // namespace
 
 void Character::reachLimbTargets(scene::Pose& p) {
@@ -88,20 +98,12 @@ void Character::reachLimbTargets(scene::Pose& p) {
     const Mat4 root = yawMatrix(yaw);
     for (int i = 0; i < count; ++i) {
         const LimbAim& aim = aims[size_t(i)];
-        const Vec3 PU = translationOf(p.world[size_t(aim.upper)]);
-        const Vec3 PM = translationOf(p.world[size_t(aim.middle)]);
-        const Quat P = quatFromMatrix(p.world[size_t(nodeParent[size_t(aim.upper)])]);
-        const Quat r = quatFromTo(unit(PM - PU), unit(aim.newMiddle - PU));
-        p.rotations[size_t(aim.upper)] = turnedLocal(P, r, p.rotations[size_t(aim.upper)]);
+        turnSegment(p, aim.upper, nodeParent[size_t(aim.upper)], aim.middle, aim.newMiddle);
     }
     model_.worldMatrices(p, root);
     for (int i = 0; i < count; ++i) {
         const LimbAim& aim = aims[size_t(i)];
-        const Vec3 PM = translationOf(p.world[size_t(aim.middle)]);
-        const Vec3 PE = translationOf(p.world[size_t(aim.end)]);
-        const Quat P = quatFromMatrix(p.world[size_t(aim.upper)]);
-        const Quat r = quatFromTo(unit(PE - PM), unit(aim.newEnd - PM));
-        p.rotations[size_t(aim.middle)] = turnedLocal(P, r, p.rotations[size_t(aim.middle)]);
+        turnSegment(p, aim.middle, aim.upper, aim.end, aim.newEnd);
     }
     model_.worldMatrices(p, root);
     for (int i = 0; i < count; ++i) {

@@ -21,6 +21,8 @@ bool samePose(const scene::Pose& a, const scene::Pose& b) {
            std::memcmp(a.rotations.data(), b.rotations.data(), a.rotations.size() * sizeof(Quat)) == 0;
 }
 
+Vec3 at(const scene::Pose& p, int node) { return translationOf(p.world[size_t(node)]); }
+
 void shiftDown(scene::Pose& p, float by) {
     for (std::vector<Mat4>* list : {&p.world, &p.skin}) {
         for (Mat4& m : *list) {
@@ -48,18 +50,18 @@ TEST(LimbPlacement, ATargetOutOfReachStretchesTheLegStraight) {
     Playroom::standAt(*c, {0, 0, 0}, "guard");
     const int* leg = c->limbChains[2];
     scene::Pose drawn = c->pose;
-    const Vec3 U = translationOf(drawn.world[size_t(leg[0])]);
-    const Vec3 M = translationOf(drawn.world[size_t(leg[1])]);
-    const Vec3 E = translationOf(drawn.world[size_t(leg[2])]);
+    const Vec3 U = at(drawn, leg[0]);
+    const Vec3 M = at(drawn, leg[1]);
+    const Vec3 E = at(drawn, leg[2]);
     const float a = (M - U).length(), b = (E - M).length();
     const Quat footWorld = quatFromMatrix(drawn.world[size_t(leg[2])]);
     c->limbEndLift[2] = 3.0f;
     c->reachLimbTargets(drawn);
 
     const Vec3 toTarget = (E + Vec3{0, 3.0f, 0} - U).normalized();
-    const Vec3 U2 = translationOf(drawn.world[size_t(leg[0])]);
-    const Vec3 M2 = translationOf(drawn.world[size_t(leg[1])]);
-    const Vec3 E2 = translationOf(drawn.world[size_t(leg[2])]);
+    const Vec3 U2 = at(drawn, leg[0]);
+    const Vec3 M2 = at(drawn, leg[1]);
+    const Vec3 E2 = at(drawn, leg[2]);
     EXPECT_NEAR((E2 - U2).length(), a + b - 1e-4f, 2e-4f);
     EXPECT_NEAR(dot((E2 - U2).normalized(), toTarget), 1.0f, 1e-5f);
     EXPECT_NEAR(dot((M2 - U2).normalized(), (E2 - M2).normalized()), 1.0f, 1e-3f);  // straight knee
@@ -78,13 +80,13 @@ TEST(LimbPlacement, ARaisedKneeTurnsTheThighTowardItsTarget) {
     Playroom::standAt(*c, {0, 0, 0}, "guard");
     const int* leg = c->limbChains[3];
     scene::Pose drawn = c->pose;
-    const Vec3 U = translationOf(drawn.world[size_t(leg[0])]);
-    const Vec3 M = translationOf(drawn.world[size_t(leg[1])]);
-    const Vec3 E = translationOf(drawn.world[size_t(leg[2])]);
+    const Vec3 U = at(drawn, leg[0]);
+    const Vec3 M = at(drawn, leg[1]);
+    const Vec3 E = at(drawn, leg[2]);
     c->limbMidLift[3] = 0.3f;
     c->reachLimbTargets(drawn);
-    const Vec3 M2 = translationOf(drawn.world[size_t(leg[1])]);
-    const Vec3 E2 = translationOf(drawn.world[size_t(leg[2])]);
+    const Vec3 M2 = at(drawn, leg[1]);
+    const Vec3 E2 = at(drawn, leg[2]);
     EXPECT_NEAR(dot((M2 - U).normalized(), (M + Vec3{0, 0.3f, 0} - U).normalized()), 1.0f, 1e-5f);
     EXPECT_NEAR((M2 - U).length(), (M - U).length(), 1e-4f);
     // The foot is aimed back at its own place, as far as the calf reaches.
