@@ -1,10 +1,19 @@
 // The frontend's drawing of single nodes: every node of a 30-node model submitted alone and
 // recoloured through the screen's material copies, per frame, with the heap allocations a frame
-// makes once the copies exist.
+// makes once the copies exist; and the menu's update and render into the render world (the
+// pipeline left out) over the pack's set with its knobs.
+#include "core/assets/assets.h"
+#include "core/settings/localization.h"
+#include "core/settings/settings.h"
 #include "frontend/material_overrides.h"
+#include "frontend/menu/menu_state.h"
 #include "frontend/node_drawer.h"
+#include "gl/texture_cache.h"
+#include "io/input/input.h"
 #include "models/model_data.h"
 #include "render/render_world.h"
+#include "state/game_context.h"
+#include "support/gl/gl_context.h"
 
 #include "allocation_count.h"
 #include "report.h"
@@ -79,6 +88,60 @@ void singleNodes(benchmark::State& state) {
 }
 
 BENCHMARK(singleNodes)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// The menu's frame: its update (set, light, keys, page) and its render into the world.
+void menuFrame(frontend::MenuState& menu, GameContext& context, render::RenderWorld& world) {
+    menu.update(context, 0.0125f, 1.0f);
+    world.clear();
+    world.lights.clear();
+    menu.render(context);
+}
+
+void menuFrames(benchmark::State& state) {
+    test::GlContext gl;
+    Assets assets;
+    if (!gl.ok() || !assets.load(vexa::bench::packAssets())) {
+        vexa::bench::setupFailed(state, "no GL context or no pack");
+        return;
+    }
+    gl::TextureCache textures(&assets);
+    Settings settings;
+    Input input;
+    Localization localization;
+    localization.load(vexa::bench::packAssets() / "lang", "en");
+    render::RenderWorld world;
+    GameContext context;
+    context.assets = &assets;
+    context.textures = &textures;
+    context.settings = &settings;
+    context.input = &input;
+    context.localization = &localization;
+    context.renderWorld = &world;
+    frontend::MenuState menu(0);
+    menu.enter(context);
+    // The game options' four knobs stand on the set, as on the options pages.
+    for (int i = 0; i < 4; ++i) menu.scene.knobs.add({1.0f, 2.2f - 0.4f * float(i), -1.15f}, 0.5f * float(i));
+    menuFrame(menu, context, world);
+    if (world.meshInstances.empty() || world.quads.empty() || menu.scene.knobs.size() != 4) {
+        vexa::bench::setupFailed(state, "the menu drew no set, no rows or no knobs");
+        return;
+    }
+    long long frames = 0;
+    const long long allocationsBefore = vexa::bench::allocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        menuFrame(menu, context, world);
+        ++frames;
+        benchmark::DoNotOptimize(world.quads.data());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long long made = vexa::bench::allocationCount() - allocationsBefore;
+    menu.exit(context);
+    vexa::bench::report("menu update and render", seconds * 1000.0 / double(frames), "ms per frame");
+    vexa::bench::report("menu allocations per frame after the first", double(made) / double(frames), "allocations");
+}
+
+BENCHMARK(menuFrames)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         content::writeFrontendTexts(pack);
         content::writeStoryMap(pack);
         content::writeIntroPack(pack);
+        content::writeMenuPictures(pack);
+        content::writeMenuTexts(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());
         return 1;

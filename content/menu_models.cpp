@@ -21,10 +21,13 @@ constexpr float kPi = 3.14159265f;
 constexpr int kFaceWidth = 256;   // texels along one face of a bar's picture
 constexpr int kFaceHeight = 96;   // texels across it
 
-json texturedMaterial(const std::string& name, const std::string& texture) {
+// glow is the emissive level: the set stands in a dark room under one narrow spotlight, so the
+// lit sign and a faint glow on the doors keep it readable outside the light's cone.
+json texturedMaterial(const std::string& name, const std::string& texture, double glow = 0.0) {
     return {{"name", name},
             {"extras", {{"renderState", "KOVR_1LT"}, {"textures", {texture}},
-                        {"d3dMaterial", {{"diffuse", {1.0, 1.0, 1.0, 1.0}}, {"ambient", {0.6, 0.6, 0.6, 1.0}}}}}}};
+                        {"d3dMaterial", {{"diffuse", {1.0, 1.0, 1.0, 1.0}}, {"ambient", {0.6, 0.6, 0.6, 1.0}},
+                                         {"emissive", {glow, glow, glow, 1.0}}}}}}};
 }
 
 json colouredMaterial(const std::string& name, float r, float g, float b) {
@@ -199,13 +202,39 @@ Image titlePicture() {
     return image;
 }
 
+// Splits every triangle into four, levels times over. The renderer lights per vertex, so a
+// narrow spotlight needs vertices inside its cone to show on a large face.
+MeshData subdivided(const MeshData& in, int levels) {
+    MeshData m = in;
+    for (int level = 0; level < levels; ++level) {
+        MeshData out;
+        const auto put = [&](uint32_t a, uint32_t b, float t) {
+            for (int k = 0; k < 3; ++k) {
+                out.positions.push_back(m.positions[a * 3 + k] + (m.positions[b * 3 + k] - m.positions[a * 3 + k]) * t);
+                out.normals.push_back(m.normals[a * 3 + k] + (m.normals[b * 3 + k] - m.normals[a * 3 + k]) * t);
+            }
+            for (int k = 0; k < 2; ++k) out.uvs.push_back(m.uvs[a * 2 + k] + (m.uvs[b * 2 + k] - m.uvs[a * 2 + k]) * t);
+            return uint32_t(out.vertexCount() - 1);
+        };
+        for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+            const uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+            const uint32_t pa = put(a, a, 0), pb = put(b, b, 0), pc = put(c, c, 0);
+            const uint32_t ab = put(a, b, 0.5f), bc = put(b, c, 0.5f), ca = put(c, a, 0.5f);
+            out.indices.insert(out.indices.end(), {pa, ab, ca, ab, pb, bc, ca, bc, pc, ab, bc, ca});
+        }
+        m = std::move(out);
+    }
+    return m;
+}
+
 struct Writer {
     GltfWriter w;
     std::vector<int> roots;
 
     int material(const json& m) { return w.add("materials", m); }
     int node(const std::string& name, const MeshData& mesh, int material, std::array<float, 3> at) {
-        const int meshIndex = w.add("meshes", {{"name", name}, {"primitives", {mesh.primitive(w, material)}}});
+        const MeshData fine = subdivided(mesh, 3);
+        const int meshIndex = w.add("meshes", {{"name", name}, {"primitives", {fine.primitive(w, material)}}});
         const std::array<float, 3> gltfAt = {at[0], at[1], -at[2]};
         const int n = w.add("nodes", {{"name", name}, {"mesh", meshIndex}, {"translation", gltfAt}});
         roots.push_back(n);
@@ -237,7 +266,7 @@ struct Bar {
 void addBar(Writer& out, const Bar& bar, uint32_t seed, const Pack& pack) {
     writePng(pack.asset(std::string("textures/original/") + bar.texture), barPicture(bar.words, seed));
     const int sides = int(bar.words.size());
-    const int m = out.material(texturedMaterial(bar.node, bar.texture));
+    const int m = out.material(texturedMaterial(bar.node, bar.texture, 0.12));
     out.node(bar.node, toGltf(prism(sides, 0.85f, sides == 3 ? 0.26f : 0.5f)), m, kBarAt);
 }
 
@@ -255,12 +284,13 @@ void writeOptions(const Pack& pack) {
     const uint8_t roadDark[3] = {220, 210, 120};
     writePng(pack.asset("textures/original/menu_road.png"), panelPicture(64, 64, roadLight, roadDark, 32));
 
-    const int door = out.material(texturedMaterial("door", "menu_door.png"));
-    const int wall = out.material(texturedMaterial("wall", "menu_wall.png"));
-    const int title = out.material(texturedMaterial("title", "menu_title.png"));
-    // Upper and lower doors close the view in front of everything; the side doors behind the bars.
-    out.box("porta01", door, {0.0f, 1.95f, -1.8f}, {0, 0, 0}, {1.9f, 0.8f, 0.05f});
-    out.box("porta02", door, {0.0f, 0.35f, -1.8f}, {0, 0, 0}, {1.9f, 0.8f, 0.05f});
+    const int door = out.material(texturedMaterial("door", "menu_door.png", 0.12));
+    const int wall = out.material(texturedMaterial("wall", "menu_wall.png", 0.1));
+    const int title = out.material(texturedMaterial("title", "menu_title.png", 0.6));
+    // The upper and lower doors stand just behind the bars and close the view; the side doors
+    // stand behind them, and the street behind everything.
+    out.box("porta01", door, {0.0f, 1.95f, -0.2f}, {0, 0, 0}, {1.9f, 0.8f, 0.05f});
+    out.box("porta02", door, {0.0f, 0.35f, -0.2f}, {0, 0, 0}, {1.9f, 0.8f, 0.05f});
     out.box("porta03", wall, {1.15f, 1.15f, 0.6f}, {0, 0, 0}, {1.15f, 1.7f, 0.05f});
     out.box("porta04", wall, {-1.15f, 1.15f, 0.6f}, {0, 0, 0}, {1.15f, 1.7f, 0.05f});
     // The title hangs from its node, so its swing turns about the top.

@@ -96,5 +96,7 @@ void writeFrontendPictures(const Pack& pack);
 void writeFrontendTexts(const Pack& pack);
 void writeStoryMap(const Pack& pack);
 void writeIntroPack(const Pack& pack);
+void writeMenuPictures(const Pack& pack);
+void writeMenuTexts(const Pack& pack);
 
 }  // namespace content

@@ -181,6 +181,9 @@ void writeSounds(const Pack& pack) {
     writeSound(sfx / "hwind2.wav", wav, wind(random, 0.35));
     writeSound(sfx / "hpoints1.wav", wav, chime({12, 19}, 0.08));
     writeSound(sfx / "hlifeup.wav", wav, chime({3, 7, 10, 15}, 0.09));
+    // The menu's choice and move clicks.
+    writeSound(sfx / "hosel1.wav", wav, chime({7, 14}, 0.05));
+    writeSound(sfx / "hosel2.wav", wav, chime({19}, 0.03));
     // The heroes' lines under their intro videos.
     writeSound(sfx / "maxintro.wav", wav, chime({-5, 0, 4, 7, 12}, 0.25));
     writeSound(sfx / "alfredintro.wav", wav, chime({-8, -3, 1, 4, 9}, 0.25));

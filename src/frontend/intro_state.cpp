@@ -6,6 +6,7 @@
 #include "core/timing/perf_counter.h"
 #include "core/window/window.h"
 #include "frontend/frontend_common.h"
+#include "frontend/hero_selection.h"
 #include "frontend/screens.h"
 #include "gl/texture.h"
 #include "gl/texture_cache.h"
@@ -31,13 +32,6 @@ constexpr float TypeInterval = 0.07f;
 
 double secondsBetween(uint64_t from, uint64_t to) {
     return double(to - from) / double(perfFrequency());
-}
-
-// The menu's work ahead while the intro plays. The menu prepares its scene here once it has one
-// to prepare; until then there is nothing to do and the work is done at once.
-bool menuWorkAhead(GameContext& context) {
-    context.menuAhead.step = 3;
-    return true;
 }
 
 }  // namespace
@@ -132,7 +126,7 @@ void IntroState::update(GameContext& context, float dt, float) {
         return;
     }
     const uint64_t aheadStart = perfCounter();
-    menuWorkAhead(context);
+    prepareMenuAhead(context);
     perfFrame(context, secondsBetween(aheadStart, perfCounter()) * 1000.0);
 
     if (phase != Choose && context.input != nullptr) {

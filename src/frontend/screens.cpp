@@ -2,40 +2,17 @@
 
 #include "frontend/demo_end_state.h"
 #include "frontend/intro_state.h"
+#include "frontend/menu/menu_state.h"
 #include "frontend/story_state.h"
 #include "state/game_context.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 namespace vexa::frontend {
 namespace {
 
 bool closeFlag = false;  // the credits roll that is showing closes the game
-
-// A screen without pages: its first update does what the end of the real screen does.
-class Screen : public GameState {
-public:
-    using Done = std::function<void(GameContext&)>;
-    Screen(const char* name, Done done) : name_(name), done_(std::move(done)) {}
-
-    const char* name() const override { return name_; }
-    void enter(GameContext&) override {}
-    void exit(GameContext&) override {}
-    void update(GameContext& context, float, float) override {
-        if (done_ && !doneCalled_) {
-            doneCalled_ = true;
-            done_(context);
-        }
-    }
-    void render(GameContext&) override {}
-
-private:
-    const char* name_;
-    Done done_;               // none: the screen stays until something else moves on
-    bool doneCalled_ = false;
-};
 
 }  // namespace
 
@@ -45,12 +22,12 @@ std::unique_ptr<GameState> makeIntroState() {
 
 std::unique_ptr<GameState> makeMenuState() {
     setCloseAfterCredits(false);
-    return std::make_unique<Screen>("menu", nullptr);
+    return std::make_unique<MenuState>(0);
 }
 
 std::unique_ptr<GameState> makeGraphicsMenuState() {
     setCloseAfterCredits(false);
-    return std::make_unique<Screen>("menu", nullptr);
+    return std::make_unique<MenuState>(1);
 }
 
 std::unique_ptr<GameState> makeCreditsState() {

@@ -1,5 +1,5 @@
 // The frontend's screens as the factory and the flow make them: intro, menu, story, credits and
-// the demo's end. These first forms hold no pages yet; each keeps its place in the flow.
+// the demo's end.
 #pragma once
 
 #include "state/game_state.h"

@@ -56,8 +56,12 @@ struct EndScreenBlock {
 };
 
 struct RenderWorld {
-    // What a pipeline may warm up ahead (the menu's preload); the classic pipeline reads nothing.
-    struct Preload {};
+    // What a pipeline may warm up ahead (the menu's preload): material copies and the mesh
+    // primitives they are drawn with; the classic pipeline reads nothing.
+    struct Preload {
+        std::vector<scene::Material> materials;
+        std::vector<const scene::Primitive*> primitives;
+    };
 
     RenderWorld();
     ~RenderWorld();

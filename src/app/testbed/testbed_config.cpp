@@ -25,6 +25,9 @@ const std::vector<EditionFlag>& editionFlags() {
         {"credits", [](AppConfig& config) { config.creditsLines = {{"credits.staff", 0.0f, 0}}; }},
         {"prompt", [](AppConfig& config) { config.gameplayChanges.continuePrompt = true; }},
         {"splashes", [](AppConfig& config) { config.introSplashes = {"splash_missing.bmp", "splash_vexa.bmp"}; }},
+        {"players2", [](AppConfig& config) { config.maxPlayers = 2; }},
+        {"logo", [](AppConfig& config) { config.menuPicture = "menu_corner.tga"; }},
+        {"spread", [](AppConfig& config) { config.menuTweenScale = 0.5f; }},
     };
     return flags;
 }

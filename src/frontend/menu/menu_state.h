@@ -1,0 +1,231 @@
+// The main menu: a small 3D set (doors, the hanging title, turning bars, knobs, a spotlight and
+// its beam) seen through one camera, with text rows over it. Seventeen pages share one frame: one
+// page takes the input and one draws its rows, and the set's motions gate both.
+#pragma once
+
+#include "frontend/frontend_script.h"
+#include "frontend/material_overrides.h"
+#include "frontend/menu/hero_preview.h"
+#include "frontend/menu/menu_codes.h"
+#include "frontend/menu/menu_gauge.h"
+#include "frontend/menu/options_scene.h"
+#include "frontend/menu_keys.h"
+#include "render/font.h"
+#include "render/render_world.h"
+#include "state/game_state.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vexa::gl {
+class Texture;
+}
+
+namespace vexa::frontend {
+
+// The pages, by number.
+enum MenuPage : int {
+    TitlePage = 0,
+    MainPage = 1,
+    GameTypePage = 2,
+    HeroSelectionPage = 3,
+    PlayersPage = 4,
+    NewGamePage = 5,
+    OptionsPage = 6,
+    ControlsBarPage = 7,
+    ControlListPage = 8,
+    LastWordsPage = 9,
+    GameOptionsPage = 10,
+    BindingPage = 11,
+    GraphicsPage = 12,
+    MusicPage = 13,
+    VideoModePage = 14,
+    NetworkPage = 15,
+    ExtraOptionPage = 16,
+};
+
+// A hero's shown name and its three bars in the hero selection.
+struct HeroTraits {
+    std::string name;
+    int power = 0;
+    int speed = 0;
+    int technique = 0;
+};
+
+// The built-in traits, then the "traits" of raw/characters/<Display>.raw.json when readable.
+HeroTraits readHeroTraits(GameContext& context, int hero);
+
+class MenuState : public GameState {
+public:
+    explicit MenuState(int mode);
+    ~MenuState() override;
+
+    const char* name() const override { return "menu"; }
+    void enter(GameContext& context) override;
+    void exit(GameContext& context) override;
+    void update(GameContext& context, float dt, float k) override;
+    void render(GameContext& context) override;
+
+    // The page machine.
+    void dispatchPage(GameContext& context, float dt);
+    void runCommands(GameContext& context, const std::vector<std::string>& commands);
+    void returnToCarousel(int bar, float titleSpeed);
+    void saveAndApply(GameContext& context);
+    bool busy() const;
+
+    // Drawing helpers (menu_render.cpp).
+    void drawRow(GameContext& context, int font, const std::string& text, float x, float y, float spacing,
+                 uint32_t colour);
+    void drawValue(GameContext& context, float x, float y, const std::string& text, float alpha, bool selected);
+    void drawMenuPanel(GameContext& context, float x0, float y0, float x1, float y1, float alpha);
+    // The text of a key in the player's language, without copying it.
+    const std::string& text(GameContext& context, const std::string& key);
+
+    // The main pages (menu_main_pages.cpp).
+    void titlePage(GameContext& context);
+    void mainPage(GameContext& context);
+    void gameTypePage(GameContext& context);
+    void playersPage(GameContext& context);
+    void newGame(GameContext& context);
+    void networkPage(GameContext& context);
+    void quit(GameContext& context, bool chosen);
+    void backToMain();
+    void backToGameType();
+    void showNotInDemo(const std::string& what);
+    void updateDemoNotices(GameContext& context, float dt);
+    void drawTitlePage(GameContext& context);
+    void drawNetworkPage(GameContext& context);
+    void drawDemoNotice(GameContext& context);
+
+    // The options pages (menu_options_pages.cpp): pages 6 to 8 and 10 to 16.
+    void optionsPages(GameContext& context);
+    void updateGaugeRows(GameContext& context, float dt);
+    void drawOptionRows(GameContext& context);
+
+    // The update offer (menu_update_offer.cpp).
+    void handleUpdateOffer(GameContext& context);
+    void drawUpdateOffer(GameContext& context);
+
+    // Scene motions shared by the pages.
+    void swingIn(int bar);
+    void swingOut(int bar, float angle);
+    void turnBar(int bar, float angle);
+    void openDoors(bool all);
+    void setLight(float intensity, float cone);
+    // The update offer takes page 1's input while it shows.
+    bool offerShowing(GameContext& context) const;
+
+    // The page machine.
+    int mode;
+    int page = 0;
+    int previousPage = 0;
+    int shownPage = 0;
+    int rowBlend = 0;
+    int cursor = 0;
+    int controlsPlayer = 0;
+    int bindingRow = 0;
+    bool transitionPending = false;
+    bool backFromSelection = false;
+    bool streetShown = false;
+    bool networkUnavailableShown = false;
+    bool commandBatch = false;
+    bool actionLatch = true;
+    float rowsAlpha = 1.0f;
+    float cameraLift = 0.0f;
+    float mouthTimer = 0.0f;
+    float blinkTimer = 0.0f;
+    float playerBlink[4] = {};
+    bool gaugeLayout = false;
+    float dimmer = 1.0f;
+    float lightIntensity = 1.0f;
+    float lightIntensityTarget = 1.0f;
+    float spotAngle = 0.0f;
+    float spotAngleTarget = 0.0f;
+    float tintRed = 1.0f;
+    float tintGreen = 1.0f;
+    float tintRedRate = 0.001f;
+    float tintGreenRate = 0.0015f;
+    float wobble = 0.0f;
+    int wobbleDirection = 1;
+    int playerCount = 1;
+    int heroChoice[4] = {};
+    uint8_t heroLocked[4] = {};
+    std::string skinNames[4][4];
+    uint8_t keySnapshot[512] = {};
+    uint8_t padSnapshot[32] = {};
+    int videoModeCursor = 0;
+    int extraOption = 0;
+    int extraOptionCursor = 0;
+    HeroTraits heroTraits[4];
+    int maxPlayers = 4;
+    int offerChoice = 0;
+    float offerAlpha = 0.0f;
+    float menuClock = 0.0f;
+    int blockedObject = -1;
+    float blockedHighlight = 0.0f;
+    float noticeFlash = 0.0f;
+    float noticeAlpha = 0.0f;
+
+    // Texts and sounds.
+    gl::Texture* atlas = nullptr;  // "omisc.tga": the menu fonts and the beam
+    render::Font fonts[4];
+    render::Font updateFont;
+    bool hasUpdateFont = false;
+    gl::Texture* cornerLogo = nullptr;
+    int selectSound = -1;
+    int moveSound = -1;
+    gl::Texture* panelsTexture = nullptr;
+    render::Font panelsFont;
+
+    // The scene pieces.
+    OptionsScene scene;
+    MaterialOverrides overrides;
+    MenuGauge gauge;
+    std::vector<GaugeRow> gaugeRows;
+    int gaugePage = 0;
+    float gaugeTime = 0.0f;
+    std::vector<std::unique_ptr<HeroPreview>> previews;         // the selection's heroes
+    std::vector<std::unique_ptr<HeroPreview>> preloadPreviews;  // made only to be warmed
+    SkinPictures skins[4];
+    render::RenderWorld::Preload preload;  // the menu's own lists for the warming steps
+    MenuKeys keys;
+    FrontendScript script;
+    MenuCodeDetector codes;
+
+    // The warm-up of the selection scene.
+    bool warming = false;
+    float warmProgress = 0.0f;
+    double warmLongestMs = 0.0;
+    uint64_t warmStart = 0;
+
+private:
+    void loadResources(GameContext& context);
+    void stepLight(float k);
+    void readKeys(GameContext& context);
+    void playSounds(GameContext& context);
+    void play(GameContext& context, int sound) const;
+    void settle(int limit);
+    void chooseShownRows();
+    void fadeRows(float dt, float k);
+
+    // Rendering (menu_render.cpp).
+    void placeCamera(GameContext& context);
+    void addSpotLight(render::RenderWorld& world) const;
+    void drawTweens(render::RenderWorld& world);
+    void drawKnobs(render::RenderWorld& world);
+    void drawStreet(render::RenderWorld& world);
+    void drawPreviews(GameContext& context);
+    void drawRows(GameContext& context);
+    void drawBeam(render::RenderWorld& world) const;
+    void restyle(render::MeshInstance& instance);
+
+    // What the per-instance callback of drawTweens applies (kept here so it captures only this).
+    float tintA_ = 1.0f;
+    float tintB_ = 1.0f;
+    int overrideTag_ = 0;
+    gl::Texture* skinTexture_ = nullptr;
+};
+
+}  // namespace vexa::frontend

@@ -1,0 +1,176 @@
+// The menu in a running game: the demo edition (and the testbed) as a child process, driven by
+// timed keys or by the frontend script.
+#include "app/run/run_fixture.h"
+#include "gl/image_data.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test {
+namespace {
+
+struct MenuRun : testing::Test {
+    TestbedRun run;
+    void SetUp() override {
+        run.writeSettings(R"({"windowWidth": 640, "windowHeight": 480, "frameRateCap": 60, "vsync": false,
+                              "checkUpdates": false})");
+        run.useProgram("thevexa-demo");
+    }
+    // A fixed 1/60 s frame step, so frame numbers are game time.
+    ProcessResult menu(std::vector<std::string> args, std::map<std::string, std::string> env) {
+        env["VEXA_FRAME_DT"] = "0.0166667";
+        args.insert(args.begin(), {"--state", "menu"});
+        return run.run(args, env, 120);
+    }
+    // Runs a frontend script for four seconds, or until the closing credits begin.
+    std::string scripted(const std::string& script, std::map<std::string, std::string> env = {}) {
+        env["VEXA_FRONTEND_SCRIPT"] = script;
+        env["VEXA_QUIT_ON"] = "credits";
+        const auto result = menu({"--screenshot", "end.png", "240"}, env);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return run.log();
+    }
+    gl::ImageData shot(const char* name) const {
+        gl::ImageData image;
+        EXPECT_TRUE(image.load(run.file(name)));
+        return image;
+    }
+    static const uint8_t* pixel(const gl::ImageData& image, int x, int y) {
+        return image.pixels.get() + (size_t(y) * size_t(image.width) + size_t(x)) * 4;
+    }
+    static size_t count(const std::string& text, const std::string& needle) {
+        size_t n = 0;
+        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(MenuRun, EscapeTwiceQuitsThroughTheClosingCredits) {
+    const auto result = menu({}, {{"VEXA_KEYS", "120:Escape:2,240:Escape:2,360:Return:2"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"menu: quit (Esc)", "state -> credits"}), "") << log;
+    EXPECT_EQ(log.find("state -> menu", log.find("state -> credits")), std::string::npos) << log;
+    EXPECT_TRUE(run.savedSettings().contains("difficulty"));
+}
+
+TEST_F(MenuRun, QuitOnTheMainBarSaysSo) {
+    const auto result = menu({}, {{"VEXA_KEYS", "120:Return:2,240:Down:2,360:Return:2,480:Return:2"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(missingInOrder(run.log(), {"menu: quit (QUIT)", "state -> credits"}), "") << run.log();
+}
+
+// The title's cyan prompt stands on y 400 from x 112; the main page shows the bar and no prompt.
+TEST_F(MenuRun, TheTitleShowsItsPromptAndTheMainPageDoesNot) {
+    ASSERT_EQ(menu({"--screenshot", "t.png", "20"}, {}).exitCode, 0);
+    const gl::ImageData title = shot("t.png");
+    ASSERT_EQ(title.width, 640);
+    int cyan = 0, lit = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const uint8_t* p = pixel(title, x, y);
+            lit += p[0] > 20 || p[1] > 20 || p[2] > 20;
+            cyan += y >= 384 && y < 400 && x >= 112 && p[0] < 60 && p[1] > 160 && p[2] > 160;
+        }
+    }
+    EXPECT_GT(lit, 20000);
+    EXPECT_GT(cyan, 300);
+
+    ASSERT_EQ(menu({"--screenshot", "m.png", "150"}, {{"VEXA_KEYS", "30:Return:2"}}).exitCode, 0);
+    const gl::ImageData main = shot("m.png");
+    int mainCyan = 0, differ = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const uint8_t* p = pixel(main, x, y);
+            const uint8_t* q = pixel(title, x, y);
+            mainCyan += y >= 384 && y < 400 && x >= 112 && p[0] < 60 && p[1] > 160 && p[2] > 160;
+            differ += std::abs(int(p[0]) - int(q[0])) + std::abs(int(p[1]) - int(q[1])) > 60;
+        }
+    }
+    EXPECT_LT(mainCyan, 20);
+    EXPECT_GT(differ, 10000);
+}
+
+TEST_F(MenuRun, TheScriptQuitsWithEscape) {
+    const std::string log = scripted("any,esc");
+    EXPECT_EQ(missingInOrder(log, {"menu: quit (Esc)", "state -> credits"}), "") << log;
+}
+
+TEST_F(MenuRun, TheDemoOffersNoNetworkGameAndOnePlayer) {
+    const struct {
+        const char* script;
+        const char* line;
+        size_t times;
+    } cases[] = {
+        {"any,enter,down,enter", "menu: network game not available in the demo", 1},
+        {"any,enter,down,enter,enter", "menu: network game not available in the demo", 1},
+        {"any,enter,down,enter,wait:60,enter", "menu: network game not available in the demo", 2},
+        {"any,enter,enter,down,enter", "menu: 2 players not available in the demo", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string log = scripted(c.script);
+        EXPECT_EQ(count(log, c.line), c.times) << c.script << "\n" << log;
+    }
+}
+
+TEST_F(MenuRun, OutsideTheDemoTheNetworkPageOpens) {
+    run.useProgram("thevexa-testbed");
+    const std::string log =
+        scripted("any,enter,down,enter", {{"VEXA_TESTBED_EDITION", "nodemo"}, {"VEXA_NO_HERO_OVERLAY", "1"}});
+    EXPECT_EQ(log.find("not available in the demo"), std::string::npos) << log;
+}
+
+// The testbed's menu flags: a corner logo low on the right of the title page; two players take
+// the three-sided bars.
+TEST_F(MenuRun, TheTestbedsLogoAndTwoPlayerFlags) {
+    run.useProgram("thevexa-testbed");
+    ASSERT_EQ(menu({"--screenshot", "l.png", "20"}, {{"VEXA_TESTBED_EDITION", "logo,players2"}}).exitCode, 0);
+    EXPECT_NE(run.log().find("menu: players bar 3 sides, 2 players"), std::string::npos) << run.log();
+    const gl::ImageData image = shot("l.png");
+    ASSERT_EQ(image.width, 640);
+    // The logo is 2.4 % of the height high, 2.2 % from the bottom and right edges.
+    int logo = 0;
+    for (int y = 455; y < 469; ++y) {
+        for (int x = 560; x < 630; ++x) {
+            const uint8_t* p = pixel(image, x, y);
+            logo += p[0] > 60 && p[0] > p[2] + 30;
+        }
+    }
+    EXPECT_GT(logo, 150);
+}
+
+// The first menu of a run clamps what a hidden code left in the settings; going back to the menu
+// in the same run clamps nothing.
+TEST_F(MenuRun, TheFirstMenuOfARunClampsTheHiddenValues) {
+    run.writeSettings(R"({"windowWidth": 640, "windowHeight": 480, "vsync": false, "checkUpdates": false,
+                          "difficulty": 5, "lives": 7, "credits": 9})");
+    const std::string log = scripted("any,esc");
+    EXPECT_NE(log.find("menu: quit (Esc)"), std::string::npos) << log;
+    const auto saved = run.savedSettings();
+    EXPECT_EQ(saved["difficulty"], 2);
+    EXPECT_EQ(saved["lives"], 4);
+    EXPECT_EQ(saved["credits"], 3);
+}
+
+// The title alone on the colour VEXA_TITLE_SHOT names: blue everywhere but the title's pixels.
+TEST_F(MenuRun, TheTitleShotIsTheTitleOnItsColour) {
+    ASSERT_EQ(menu({"--screenshot", "t.png", "30"}, {{"VEXA_TITLE_SHOT", "0,0,1"}}).exitCode, 0);
+    const gl::ImageData image = shot("t.png");
+    ASSERT_EQ(image.width, 640);
+    int blue = 0, other = 0, lowBlue = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const uint8_t* p = pixel(image, x, y);
+            const bool pure = p[0] == 0 && p[1] == 0 && p[2] == 255;
+            blue += pure;
+            other += !pure;
+            // Rows and the prompt stand low on the screen; the title hangs high.
+            lowBlue += y >= 380 && !pure;
+        }
+    }
+    EXPECT_GT(blue, 200000);
+    EXPECT_GT(other, 2000);
+    EXPECT_EQ(lowBlue, 0);
+}
+
+}  // namespace
+}  // namespace vexa::test
