@@ -68,13 +68,7 @@ void MenuState::titlePage(GameContext& context) {
 
 void MenuState::mainPage(GameContext& context) {
     constexpr int bar = FirstBarObject;
-    if (keys.up) {
-        cursor = cursor == 0 ? 2 : cursor - 1;
-        turnBar(bar, -2.0f * kPi / 3.0f);
-    } else if (keys.down) {
-        cursor = cursor == 2 ? 0 : cursor + 1;
-        turnBar(bar, 2.0f * kPi / 3.0f);
-    }
+    turnCarousel(bar, 3);
     if (keys.confirm) {
         previousPage = MainPage;
         if (cursor == 0) {
@@ -102,13 +96,7 @@ void MenuState::quit(GameContext& context, bool chosen) {
 
 void MenuState::gameTypePage(GameContext& context) {
     constexpr int bar = FirstBarObject + 1;
-    if (keys.up) {
-        cursor = cursor == 0 ? 2 : cursor - 1;
-        turnBar(bar, -2.0f * kPi / 3.0f);
-    } else if (keys.down) {
-        cursor = cursor == 2 ? 0 : cursor + 1;
-        turnBar(bar, 2.0f * kPi / 3.0f);
-    }
+    turnCarousel(bar, 3);
     if (keys.confirm && cursor == 0) {
         cursor = 0;
         previousPage = GameTypePage;
@@ -141,11 +129,7 @@ void MenuState::backToMain() {
 }
 
 void MenuState::networkPage(GameContext&) {
-    if (keys.up) {
-        cursor = cursor == 0 ? 2 : cursor - 1;
-    } else if (keys.down) {
-        cursor = cursor == 2 ? 0 : cursor + 1;
-    }
+    stepCursor(2);
     if (keys.confirm && cursor < 2) {
         networkUnavailableShown = true;
     } else if ((keys.confirm && cursor == 2) || keys.back) {

@@ -13,13 +13,7 @@ constexpr int kOptionsBar = FirstBarObject + 3;
 
 void MenuState::optionsPages(GameContext&) {
     if (page != OptionsPage) return;
-    if (keys.up) {
-        cursor = cursor == 0 ? 4 : cursor - 1;
-        turnBar(kOptionsBar, -2.0f * kPi / 5.0f);
-    } else if (keys.down) {
-        cursor = cursor == 4 ? 0 : cursor + 1;
-        turnBar(kOptionsBar, 2.0f * kPi / 5.0f);
-    }
+    turnCarousel(kOptionsBar, 5);
     if ((keys.confirm && cursor == 4) || keys.back) {
         previousPage = OptionsPage;
         page = MainPage;

@@ -371,6 +371,23 @@ void MenuState::turnBar(int bar, float angle) {
     scene.tweens.turnBy(bar, angle, 0, 0, 0.09f);
 }
 
+int MenuState::stepCursor(int last) {
+    if (keys.up) {
+        cursor = cursor == 0 ? last : cursor - 1;
+        return -1;
+    }
+    if (keys.down) {
+        cursor = cursor == last ? 0 : cursor + 1;
+        return 1;
+    }
+    return 0;
+}
+
+void MenuState::turnCarousel(int bar, int faces) {
+    const int step = stepCursor(faces - 1);
+    if (step != 0) turnBar(bar, float(step) * 2.0f * kPi / float(faces));
+}
+
 void MenuState::openDoors(bool all) {
     TweenTable& t = scene.tweens;
     t.moveUniform(DoorTopObject, MoveUp, 0.02f, false, true, -1);

@@ -112,6 +112,10 @@ public:
     void swingIn(int bar);
     void swingOut(int bar, float angle);
     void turnBar(int bar, float angle);
+    // Up and down over the rows 0..last with wrap-around: -1 up, +1 down, 0 neither.
+    int stepCursor(int last);
+    // Up and down over a bar's faces, the bar turning one face each way.
+    void turnCarousel(int bar, int faces);
     void openDoors(bool all);
     void setLight(float intensity, float cone);
     // The update offer takes page 1's input while it shows.
