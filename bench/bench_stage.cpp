@@ -1,9 +1,11 @@
 // The stage core's per-step costs: collision queries over full geometry tables (80 floors, 80
-// walls, 100 boxes), the worst steering case, one step's queries for 24 characters and the
-// camera step with 4 heroes and 20 engaged enemies.
+// walls, 100 boxes), the worst steering case, one step's queries for 24 characters, the
+// camera step with 4 heroes and 20 engaged enemies, and a whole headless stage step with as many,
+// against real time at one step of 1/60 s a frame.
 #include "gameplay/stage/stage.h"
 #include "gameplay/stage/stage_geometry.h"
 #include "state/game_context.h"
+#include "support/stage/headless_stage.h"
 
 #include "report.h"
 
@@ -158,6 +160,46 @@ void cameraStep(benchmark::State& state) {
     });
 }
 BENCHMARK(cameraStep);
+
+void stageStep(benchmark::State& state) {
+    using namespace vexa::gameplay;
+    vexa::test::HeadlessStage::Options options;
+    options.stage = "street";
+    options.players = 4;
+    options.description = nlohmann::json::parse(R"({"id": "street", "enemies": ["thug"],
+        "camera": {"keys": [{"start": [0, 2.5, 7], "end": [40, 2.5, 7]}]},
+        "checkpoints": [{"start": [0, 0, 0], "end": [40, 0, 0], "lengthSq": 1600, "exit": {"never": true},
+                         "view": {"minX": -5, "maxX": 45, "minZ": -6, "maxZ": 6, "minY": 1}}]})");
+    vexa::test::HeadlessStage run(options);
+    if (run->enemyTypeIndex("thug") != 0) {
+        vexa::bench::setupFailed(state, "the pack's thug does not load");
+        return;
+    }
+    for (int i = 0; i < 20; ++i) {
+        EnemySpawn spawn;
+        spawn.pos = {float(i % 10) + 2.0f, 0.0f, float(i / 10) * 2.0f - 1.0f};
+        spawn.life = 40;
+        if (!run->spawnEnemy(0, spawn)) {
+            vexa::bench::setupFailed(state, "an enemy does not spawn");
+            return;
+        }
+    }
+    run->phase = PhasePlay;
+    const float dt = 1.0f / 60.0f;
+    long long steps = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        run.step(1, dt);
+        ++steps;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (steps > 0 && seconds > 0.0) {
+        const double perStep = seconds / double(steps);
+        vexa::bench::report("headless stage step, 4 heroes and 20 enemies", perStep * 1e6, "us per step");
+        vexa::bench::report("headless stage speed at 60 steps a second", dt / perStep, "x real time");
+    }
+}
+BENCHMARK(stageStep);
 
 }  // namespace
 

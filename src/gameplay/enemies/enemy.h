@@ -28,7 +28,14 @@ public:
     ~Enemy() override;
 
     void update() override {}                      // the status machine comes with the enemy's step
-    int hit(const Blow&) override { return 0; }    // blows taken come with the enemy's hits
+    // Until the enemy's own hit handling: a blow costs its power, and an emptied life removes the
+    // enemy at once; an enemy the stage has finished off takes nothing.
+    int hit(const Blow& blow) override {
+        if (killedByStage) return 0;
+        life -= blow.power;
+        if (life <= 0) removed = 1;
+        return 1;
+    }
     bool isHero() const override { return false; }
     // A carrier (a helicopter) hands the enemy its transform; a plain enemy ignores it.
     virtual void setCarryTransform(int mode, const Mat4& m);

@@ -15,4 +15,8 @@ Hero::Hero(StageWorld* world_, std::shared_ptr<CharacterAssets> assets_, int pla
     facingSin = std::sin(facing_);
 }
 
+const char* heroStatusName(int status) {
+    return status == 0 ? "Guard" : "Other";
+}
+
 }  // namespace vexa::gameplay

@@ -19,6 +19,7 @@
 
 namespace vexa {
 struct GameContext;
+class Input;
 }
 namespace vexa::scene {
 class Model;
@@ -43,6 +44,11 @@ struct StageHints {
     void load(GameContext& context);
     // A blinking sign of the kind at p for time seconds; its slot, 0 to 9.
     int addSign(int kind, const Vec3& p, float time);
+    void moveSign(int slot, const Vec3& p);
+    void update(float dt);
+    // At each checkpoint exit; -1 at the stage's end.
+    void release(int checkpoint);
+    void endArrows();
 
     bool goSign = false;
     int32_t arrowCount = 0;
@@ -57,6 +63,7 @@ struct PowerUps {
     PowerUps();
 
     void load(GameContext& context);
+    void update(float dt, float k);
 
     int32_t itemCount = 0;
     Mat4 transforms[16];  // identities
@@ -69,6 +76,8 @@ struct Weapons {
     void load(GameContext& context, StageWorld& world);
     // Lays a weapon of type 0 to 8; another type, or a 101st weapon, is ignored.
     void add(int type, int id, const Vec3& p);
+    // Weapons, bullets and missiles of one step.
+    void update(StageWorld& world);
 
     struct Lying {
         int32_t type = 0;
@@ -111,15 +120,26 @@ struct GfxModelSlot {
 struct PlayerJoin {
     // Clears the join state; the limit is held to 1..4.
     void init(int playerLimit);
+    // The drop-in and continue step: 0 when the game is over, above 0 when the player written to
+    // slot joins, -1 otherwise. Busy is set while a continue countdown runs.
+    int update(StageWorld& world, int heroCount, int& slot);
+    bool dropInPending() const { return pending; }
+    // The exit key undoes a pending drop-in; true when one was undone.
+    bool cancelByEsc(StageWorld& world);
 
     bool pending = false;
     uint8_t busy = 0;
     PlayerSlot pendingPlayers[4];
     int32_t limit = 4;
+    float countdown[4] = {0, 0, 0, 0};  // CONTINUE seconds left per player
+    int32_t joining = -1;               // the player who joins in the next update, -1 none
 };
 
 struct ExitMenu {
     void reset() { selection = 0; }
+    // The item picked in this step: 0 continue to play, 1 exit to the options menu, 2 exit to
+    // the system, -1 none.
+    int input(StageWorld& world, const Input& input);
 
     int32_t selection = 0;
 };

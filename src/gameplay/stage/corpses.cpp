@@ -30,6 +30,7 @@ void Stage::removeGoneCharacters() {
         for (Hero* hero : world.heroes) {
             hero->forget(gone);
         }
+        forgetBounds(gone);
         bool keep = gone->corpseKept != 0 && gone != boss;
         if (gone == boss) {
             boss = nullptr;
@@ -54,6 +55,7 @@ void Stage::removeGoneCharacters() {
             ++i;
             continue;
         }
+        forgetBounds(ownedHeroes[i].get());
         takeLastInto(ownedHeroes, i);
         i = 0;
     }

@@ -26,11 +26,6 @@ bool isCappedBoss(const std::string& characterName) {
     return characterName == "roger" || characterName == "mrdrug" || characterName == "cj100";
 }
 
-uint32_t stepRandom(uint32_t& x) {
-    x = x * 214013u + 2531011u;
-    return (x >> 16) & 0x7fffu;
-}
-
 }  // namespace
 
 Enemy* Stage::spawnEnemy(int type, const EnemySpawn& entry) {
@@ -41,7 +36,7 @@ Enemy* Stage::spawnEnemy(int type, const EnemySpawn& entry) {
     const std::shared_ptr<CharacterAssets>& assets = enemyTypes[size_t(type)];
     gl::Texture* skin = nullptr;
     if (!assets->skins.empty()) {
-        skin = assets->skins[stepRandom(world.random) % assets->skins.size()];
+        skin = assets->skins[world.nextRandom() % assets->skins.size()];
     }
     std::unique_ptr<Enemy> enemy = makeEnemy(&world, assets, skin, entry);
     const std::string& characterName = assets->def->id;

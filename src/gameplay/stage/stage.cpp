@@ -77,8 +77,8 @@ int Stage::nearestWeapon(const Vec3& p, Vec3* out) {
     return -1;
 }
 
-void Stage::fireShot(int type, const Vec3& from, const Vec3& dir, int, int) {
-    (void)type, (void)from, (void)dir;
+void Stage::fireShot(int type, const Vec3& from, const Vec3& dir, float heading, int) {
+    (void)type, (void)from, (void)dir, (void)heading;
 }
 
 void Stage::explodeAt(int kind, const Vec3& p) {

@@ -47,6 +47,15 @@ class Model;
 
 namespace vexa::gameplay {
 
+// The phases of a stage, in the order a stage goes through them.
+enum StagePhase : int32_t {
+    PhaseStart = 0,     // the title; the heroes' start step
+    PhasePlay = 1,      // the world step
+    PhaseEnd = 2,       // the world step without the director; the music fades
+    PhaseGameOver = 3,  // the world stands until a key
+    PhaseExitMenu = 4,  // the world stands; the menu's choice is carried out
+};
+
 // An enemy that stays on the ground as a corpse.
 struct CorpseEntry {
     std::unique_ptr<Enemy> enemy;
@@ -107,6 +116,9 @@ struct ViewBox {
     float floorHeight = 0.0f;
 };
 
+// The skin a joining player's hero takes: the slot's, else the hero's name with ".bmp".
+std::string joinSkinName(const PlayerSlot& slot);
+
 class Stage : public StageServices {
 public:
     Stage(GameContext& context, std::string name);
@@ -141,7 +153,7 @@ public:
     int takeWeapon(int id, Character& holder, const char* clip, WeaponInfo* out) override;
     void releaseWeapon(int id, int how, float angle, int, Character* by) override;
     int nearestWeapon(const Vec3& p, Vec3* out) override;
-    void fireShot(int type, const Vec3& from, const Vec3& dir, int, int) override;
+    void fireShot(int type, const Vec3& from, const Vec3& dir, float heading, int) override;
     void explodeAt(int kind, const Vec3& p) override;
 
     // The camera: placed once after the heroes, then stepped once per step.
@@ -177,6 +189,50 @@ public:
     void removeGoneCharacters();
     void updateCorpses(float dt);
 
+    // Stepping (stage_update.cpp): one simulation step of dt seconds before slow motion, by
+    // phase; the result and the ended flag are written when the stage is over.
+    void update(float dt);
+    // The exit key newly pressed in this step: the recorded pause bit while a replay plays.
+    bool exitKeyPressed() const;
+    // The world step of play and end (world_step.cpp); ending skips the director.
+    void stepWorld(bool ending);
+    void traceSection(const char* section) const;
+    void updateActors(bool startPhase);
+    // The rain about the camera's eye; the spark emitters, then the stage's own.
+    void stepRain();
+    void stepEmitters();
+    bool checkpointHasProp(int prop) const;
+    // The developer's one-shot events, tried each world step until each has fired once in the run
+    // (debug_events.cpp).
+    void runDebugEvents();
+    // VEXA_BOUNDS: characters that jump, cross a wall or stand inside a prop (bounds_check.cpp).
+    void checkBounds();
+    void checkCharacterBounds(const Character& c, const std::string& label);
+    // Drops the checker's entries of a character leaving the lists, so that a new character made
+    // at the same address starts afresh.
+    void forgetBounds(const Character* gone);
+    size_t propCount() const { return props.size(); }
+    // The director, boss music, game over and joins (director.cpp, game_over.cpp).
+    void updateDirector();
+    void sendReinforcement(const nlohmann::json& boss);
+    void updateBossMusic();
+    void updateGameOver();
+    void updatePlayerIndications();
+    // Checkpoint clearing and exits (checkpoint_exits.cpp): the clearing runs at the end of the
+    // camera step in play.
+    void updateCheckpointExit();
+    void exitCheckpoint(int next);
+    bool leaveCheckpoint(int next, bool end);
+    // The per-step work of the scene, props and bot; least forms until their own code lands
+    // (stage_step_least.cpp).
+    void autoplayStep();
+    void updateProps();
+    void updateAmbientSounds();
+    void updateSmokes();
+    void updateFlashes();
+    void updateExternMeshes();
+    void updateMeshAnimCues();
+
     // Members in declaration order; the destructor releases them in reverse, so the characters
     // go while the cache, the description and the world they point to still exist.
     std::unordered_map<const Character*, Vec3> boundsLastPos;     // at the previous bounds check
@@ -199,7 +255,7 @@ public:
     std::vector<std::shared_ptr<CharacterAssets>> enemyTypes;  // one per kind of the description
     int32_t result = 0;                              // meaningful once ended
     bool ended = false;
-    int32_t phase = 0;
+    int32_t phase = PhaseStart;                      // StagePhase
     int32_t checkpoint = 0;
     int32_t nextPendingEnemy = -1;
     int32_t bodyWallHeroes = 0;                      // at the last body-wall rebuild

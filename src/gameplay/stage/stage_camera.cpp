@@ -346,7 +346,9 @@ void Stage::cameraStep() {
     }
     camera.eye.y += (camera.wantedEye.y - camera.eye.y) / slowness * k;
     moveCameraTarget();
-    // In the play phase the checkpoint clearing follows here.
+    if (phase == PhasePlay) {
+        updateCheckpointExit();  // sees this step's cameraAtEnd
+    }
 }
 
 void Stage::moveCameraTarget() {

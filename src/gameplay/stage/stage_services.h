@@ -31,7 +31,7 @@ public:
     // how: 0 dropped, 1 thrown at the angle, 2 falls.
     virtual void releaseWeapon(int id, int how, float angle, int, Character* by) = 0;
     virtual int nearestWeapon(const Vec3& p, Vec3* out) = 0;
-    virtual void fireShot(int type, const Vec3& from, const Vec3& dir, int, int) = 0;
+    virtual void fireShot(int type, const Vec3& from, const Vec3& dir, float heading, int) = 0;
     // kind 1 is a small explosion.
     virtual void explodeAt(int kind, const Vec3& p) = 0;
 };

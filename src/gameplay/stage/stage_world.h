@@ -73,6 +73,14 @@ struct StageWorld {
     // Plays entry index of the sound table at full volume in the centre, not looping; the voice
     // id, -1 when nothing plays.
     int playSound(int index) const;
+    // One draw of the stage's random generator, 0 to 32767.
+    uint32_t nextRandom() {
+        random = random * 214013u + 2531011u;
+        return (random >> 16) & 0x7fffu;
+    }
+    // A named moment of the play ("break prop", "checkpoint 0 exit to 1", ...): VEXA_SHOT_ON asks
+    // for a picture, VEXA_FREEZE_ON freezes the simulation, at the first event containing them.
+    void debugEvent(const std::string& event);
 
     GameContext* context;                 // the run's services
     StageGeometry geometry;

@@ -330,6 +330,7 @@ void Audio::setMusicVolume(float volumeMb) {
     Impl& d = *impl_;
     // Truncated toward zero; kept inside int range first (and a NaN is silence).
     const float bounded = std::isnan(volumeMb) ? -10000.0f : std::fmax(-1.0e6f, std::fmin(volumeMb, 1.0e6f));
+    d.note({"setMusicVolume", "", int(bounded), 0, 0, false, -1});
     d.musicGain = volumeToGain(int(bounded));
     if (d.music >= 0) {
         d.engine->setGain(d.music, d.musicGain);

@@ -32,7 +32,7 @@ public:
     // One call of the service, as tests read it: the sound named by its file.
     struct Call {
         std::string what;     // "play", "stopVoice", "setVoiceVolume", "setVoicePan", "playMusic",
-                              // "setMusicLevel", "stopMusic"
+                              // "setMusicLevel", "setMusicVolume", "stopMusic"
         std::string sound;    // the file name of the sound, voice or music; "" for none
         int value = 0;        // the volume, the pan or the music level
         int pan = 0;          // play's pan

@@ -17,8 +17,9 @@ TEST(HeadlessStage, ThePackStageSteps) {
     ASSERT_EQ(stage.world.heroes.size(), 1u);
     EXPECT_EQ(stage.world.geometry.wallListCount[gameplay::SectionCheckpoint], 2);
     EXPECT_EQ(stage.world.geometry.floorListCount[gameplay::SectionCheckpoint], 1);
-    run.step(40);
-    EXPECT_EQ(stage.stepCounter, 40);
+    run.step(140);  // past the 40-tick start: the body walls come with the play
+    EXPECT_EQ(stage.stepCounter, 140);
+    EXPECT_EQ(stage.phase, gameplay::PhasePlay);
     EXPECT_EQ(stage.world.geometry.wallListCount[gameplay::SectionCamera], 3);
     EXPECT_EQ(stage.world.geometry.wallListCount[gameplay::SectionHeroBodies], 1);
     run.draw();

@@ -12,6 +12,44 @@ using namespace vexa::gameplay;
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// Links every entry of from into to, but for the one named except, which becomes a real folder.
+void linkFolder(const fs::path& from, const fs::path& to, const std::string& except) {
+    fs::create_directories(to / except);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        const std::string leaf = entry.path().filename().string();
+        if (leaf == except) {
+            continue;
+        }
+        if (entry.is_directory()) {
+            fs::create_directory_symlink(entry.path(), to / leaf);
+        } else {
+            fs::create_symlink(entry.path(), to / leaf);
+        }
+    }
+}
+
+// The asset root of a loading stage: the pack's, with gamedata/stages a folder of the test's.
+HeadlessServices::Options loadRoot(const HeadlessStage::Options& options, const TempDir& root) {
+    HeadlessServices::Options services = options.services;
+    if (!options.load) {
+        return services;
+    }
+    linkFolder(packAssets(), root.path(), "gamedata");
+    linkFolder(packAssets() / "gamedata", root / "gamedata", "stages");
+    for (const fs::directory_entry& entry : fs::directory_iterator(packAssets() / "gamedata" / "stages")) {
+        fs::create_symlink(entry.path(), root / "gamedata" / "stages" / entry.path().filename());
+    }
+    if (!options.description.is_null()) {
+        const fs::path path = root / "gamedata" / "stages" / (options.stage + ".json");
+        fs::remove(path);
+        writeFile(path, options.description.dump(2));
+    }
+    services.assetRoot = root.path();
+    return services;
+}
+
 json readDescription(const HeadlessStage::Options& options, const TempDir& root) {
     std::filesystem::path path;
     if (options.description.is_null()) {
@@ -72,9 +110,22 @@ void lookUpSounds(Stage& stage) {
 
 HeadlessStage::HeadlessStage() : HeadlessStage(Options{}) {}
 
-HeadlessStage::HeadlessStage(const Options& options) : services(options.services) {
+HeadlessStage::HeadlessStage(const Options& options) : services(loadRoot(options, root)) {
     stage = std::make_unique<Stage>(services.context, options.stage);
     Stage& s = *stage;
+    if (options.load) {
+        static const char* const heroes[4] = {"max", "alfred", "bruce", "lisa"};
+        services.context.game.playerCount = options.players;
+        for (int player = 0; player < options.players && player < 4; ++player) {
+            services.context.game.players[player].hero = heroes[player];
+            services.context.game.players[player].active = true;
+        }
+        if (options.recorder) {
+            s.recorderMaker = [maker = options.recorder](GameContext&, const std::string&) { return maker(); };
+        }
+        loaded = s.load();
+        return;
+    }
     s.description = readStageDef(readDescription(options, root));
     s.script = makeStageScript("");
     s.checkpoints = s.description->checkpoints;
@@ -103,12 +154,7 @@ HeadlessStage::~HeadlessStage() {
 void HeadlessStage::step(int n, float dt) {
     for (int i = 0; i < n; ++i) {
         services.input.update();
-        stage->world.worldDt = dt;
-        stage->world.k = dt / 0.0125f;
-        stage->world.stageClock += dt;
-        stage->cameraStep();
-        stage->updateBodyWalls();
-        ++stage->stepCounter;
+        stage->update(dt);
     }
 }
 

@@ -1,8 +1,9 @@
 // HeadlessStage: a Stage on the headless services, from the pack's stage or a test's JSON
 // (written under a temporary asset root, never into the pack), stepped and drawn without a
-// window. Until stages load themselves, it reads the description, copies the checkpoints, builds
-// the first checkpoint's walls and floors, places one hero per player at the spawn point and
-// looks up the stage's sounds.
+// window. By default it builds the stage by hand: it reads the description, copies the
+// checkpoints, builds the first checkpoint's walls and floors, places one hero per player at the
+// spawn point and looks up the stage's sounds. With load set the stage loads itself, from an
+// asset root of the pack's folders with the test's description beside the pack's stages.
 #pragma once
 
 #include "gameplay/stage/stage.h"
@@ -25,6 +26,7 @@ public:
         std::string stage = "stage1";  // the pack's stage of that name, unless description is set
         nlohmann::json description;    // not null: the test's own description, saved as <stage>.json
         int players = 1;
+        bool load = false;             // Stage::load instead of the hand-built stage
         std::function<std::unique_ptr<gameplay::StageRecorder>()> recorder;  // empty: none
     };
 
@@ -32,7 +34,7 @@ public:
     explicit HeadlessStage(const Options& options);
     ~HeadlessStage();
 
-    // n steps of dt seconds: the input's frame update, then the stage's step.
+    // n steps of dt seconds: the input's frame update, then the stage's step (Stage::update).
     void step(int n, float dt = 0.0125f);
     // Clears the frame's RenderWorld and draws the stage into it.
     void draw();
@@ -41,9 +43,10 @@ public:
     gameplay::Stage& operator*() { return *stage; }
     gameplay::Stage* operator->() { return stage.get(); }
 
-    HeadlessServices services;
     TempDir root;                            // the test's own stage files
+    HeadlessServices services;
     std::unique_ptr<gameplay::Stage> stage;
+    bool loaded = false;                     // with load: Stage::load succeeded
 };
 
 }  // namespace vexa::test
