@@ -3,6 +3,7 @@
 #include "state/state_makers.h"
 #include "frontend/screens.h"
 #include "gameplay/stage/stage_state.h"
+#include "tools/recorder.h"
 #include "tools/sandbox_state.h"
 
 namespace vexa {
@@ -17,7 +18,12 @@ void registerStateMakers() {
     makers.story = frontend::makeStoryState;
     makers.demoEnd = frontend::makeDemoEndState;
     makers.sandbox = []() -> std::unique_ptr<GameState> { return std::make_unique<SandboxState>(); };
-    makers.stage = makeStageState;
+    // Each stage opens its replay or recording through the replay tool.
+    makers.stage = [](GameContext& context, const std::string& stage) {
+        return makeStageState(context, stage, [](GameContext& c, const std::string& name) {
+            return std::unique_ptr<gameplay::StageRecorder>(gameplay::Recorder::open(c, name));
+        });
+    };
     setStateMakers(std::move(makers));
 }
 

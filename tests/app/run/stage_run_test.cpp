@@ -1,0 +1,163 @@
+// Stages played by the demo binary, stepped at a fixed step: the lines of a play, the shots it
+// takes, and a stage whose description is missing.
+#include "app/run/run_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vexa {
+namespace {
+
+using test::missingInOrder;
+using test::TestbedRun;
+namespace fs = std::filesystem;
+
+// The fixed-step play of stage1. The heroes do not walk yet, so the first hero starts far
+// behind the street, where the camera counts as at the end of both checkpoints: the branch lets
+// it on after its 5 s and the second street ends at once.
+std::map<std::string, std::string> stageEnv(std::map<std::string, std::string> more = {}) {
+    std::map<std::string, std::string> env = {{"SDL_AUDIODRIVER", "dummy"}, {"VEXA_MUTE", "1"},
+                                              {"VEXA_SEED", "12345"},      {"VEXA_FIXEDDT", "0.0125"},
+                                              {"VEXA_SIMSTEPS", "8"},      {"VEXA_HERO_START", "-19,0"}};
+    for (const auto& [name, value] : more) {
+        env[name] = value;
+    }
+    return env;
+}
+
+// The demo binary in a folder of its own.
+class DemoRun : public TestbedRun {
+public:
+    DemoRun() { useProgram("thevexa-demo"); }
+};
+
+// The "stage stage1: ..." lines but the hand-off's, which holds the wall time.
+std::vector<std::string> playLines(const std::string& log) {
+    std::vector<std::string> lines;
+    for (size_t at = log.find("stage stage1: "); at != std::string::npos; at = log.find("stage stage1: ", at + 1)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        if (line.find("-> flow::afterStage") == std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST(StageRun, StageOnePlaysToItsEndAndTheFlowGoesOn) {
+    DemoRun run;
+    const auto result = run.run({"--state", "stage:stage1"}, stageEnv({{"VEXA_QUIT_AFTER", "stage1"}}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"stage stage1: seed 12345", "character max: ", "stage stage1: checkpoint 0 (",
+                                   "stage stage1 loaded: ", "audio: the load is over, ", "stage stage1: start -> game",
+                                   "stage stage1: checkpoint 0 exit to 1, heroes at (-19.000, 0.000)",
+                                   "stage stage1: end (last checkpoint passed) t=6.6", "stage stage1: finished (next)",
+                                   "stage stage1: finished, result 1 -> flow::afterStage (summary: sim 7.6 s, wall ",
+                                   " s, checkpoint 1)", "flow: stage1 ended with result 1", "state -> stage"}),
+              "")
+        << log;
+}
+
+TEST(StageRun, QuitAfterNeedsTheExactName) {
+    DemoRun run;
+    const auto result =
+        run.run({"--state", "stage:stage1", "--screenshot", "last.png", "200"}, stageEnv({{"VEXA_QUIT_AFTER", "stage1b"}}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"flow: stage1 ended with result 1", "state -> stage", "stage stage1b loaded: ",
+                                   "screenshot last.png"}),
+              "")
+        << log;
+}
+
+TEST(StageRun, OneOrEightStepsAFramePlayTheSame) {
+    DemoRun one;
+    DemoRun eight;
+    ASSERT_EQ(one.run({"--state", "stage:stage1"}, stageEnv({{"VEXA_QUIT_AFTER", "stage1"}, {"VEXA_SIMSTEPS", "1"}}))
+                  .exitCode,
+              0);
+    ASSERT_EQ(eight.run({"--state", "stage:stage1"}, stageEnv({{"VEXA_QUIT_AFTER", "stage1"}})).exitCode, 0);
+    const std::vector<std::string> lines = playLines(one.log());
+    EXPECT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines, playLines(eight.log()));
+}
+
+TEST(StageRun, AnEventShotClosesTheRun) {
+    DemoRun run;
+    const auto result =
+        run.run({"--state", "stage:stage1"}, stageEnv({{"VEXA_SHOT_ON", "checkpoint 0 exit"}, {"VEXA_SHOT_DIR", "out"}}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(test::pngSize(run.file("out/shot_checkpoint_0_exit_0000.png")), std::make_pair(320u, 240u));
+    const std::string log = run.log();
+    EXPECT_NE(log.find("debug: shot out/shot_checkpoint_0_exit_0000.png at 0.000 s after 'checkpoint 0 exit'"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("flow: "), std::string::npos);
+}
+
+TEST(StageRun, EventShotsAtTheirDelaysInOrder) {
+    DemoRun run;
+    const auto result = run.run({"--state", "stage:stage1"},
+                                stageEnv({{"VEXA_BREAK_PROP", "0,0"},
+                                          {"VEXA_SHOT_ON", "break prop"},
+                                          {"VEXA_SHOT_AT", "2.5,0.5,,"}}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(run.file("shot_break_prop_0500.png")));
+    EXPECT_TRUE(fs::exists(run.file("shot_break_prop_2500.png")));
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"debug: prop 0 (crate) hit: ", "debug: shot ./shot_break_prop_0500.png at 0.500 s",
+                                   "debug: shot ./shot_break_prop_2500.png at 2.500 s"}),
+              "")
+        << log;
+    EXPECT_EQ(log.find("flow: "), std::string::npos);
+}
+
+TEST(StageRun, ProgressShotsOfAPlay) {
+    DemoRun run;
+    const auto result =
+        run.run({"--state", "stage:stage1"}, stageEnv({{"VEXA_SHOTS", "shots"}, {"VEXA_QUIT_AFTER", "stage1"}}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(run.file("shots/000_stage1_ck0.png")));
+    EXPECT_TRUE(fs::exists(run.file("shots/001_stage1_end.png")));
+    EXPECT_FALSE(fs::exists(run.file("shots/002_stage1_ck1.png")));
+}
+
+// A data folder that is the pack's but for gamedata/stages, which holds stage1b only.
+fs::path packWithoutStageOne(const fs::path& into) {
+    const fs::path pack = test::packData();
+    fs::create_symlink(fs::absolute(pack / "SHARED.txt"), into / "SHARED.txt");
+    const fs::path assets = into / "TheVexa" / "assets";
+    fs::create_directories(assets / "gamedata" / "stages");
+    for (const fs::directory_entry& entry : fs::directory_iterator(pack / "TheVexa" / "assets")) {
+        if (entry.path().filename() != "gamedata") {
+            fs::create_symlink(fs::absolute(entry.path()), assets / entry.path().filename());
+        }
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(pack / "TheVexa" / "assets" / "gamedata")) {
+        if (entry.path().filename() != "stages") {
+            fs::create_symlink(fs::absolute(entry.path()), assets / "gamedata" / entry.path().filename());
+        }
+    }
+    fs::create_symlink(fs::absolute(pack / "TheVexa" / "assets" / "gamedata" / "stages" / "stage1b.json"),
+                       assets / "gamedata" / "stages" / "stage1b.json");
+    return assets;
+}
+
+TEST(StageRun, AStageWithoutItsDescriptionGoesBackToTheMenu) {
+    DemoRun run;
+    const fs::path assets = packWithoutStageOne(run.folder());
+    const auto result = run.run({"--assets", assets.string(), "--state", "stage:stage1", "--screenshot", "menu.png", "20"},
+                                stageEnv());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(missingInOrder(run.log(), {"stage stage1: no StageDef", "stage stage1: load failed",
+                                         "flow: stage1 ended with result 2", "state -> menu"}),
+              "")
+        << run.log();
+}
+
+}  // namespace
+}  // namespace vexa
