@@ -506,6 +506,9 @@ json thugDescription() {
     d["features"]["run"] = {{"distanceSq", 9.0}, {"anim", "run"}};
     d["features"]["airAttack"] = {{"blow", "frontkick"}, {"targetAbove", 0.4}};
     d["features"]["spawn"] = {{"1", "waiting"}, {"2", {{"mode", "blow"}, {"blow", "jab"}}}};
+    // A shoulder shove that meets props with the pelvis only: the arms reach over a box.
+    d["blows"]["shove"] = {{"anim", "punch2"}, {"sources", {{{"bone", "lHand"}, {"offset", {0, 0, 0}}}}},
+                           {"toleranceSq", 0.3}, {"power", 2}, {"blowId", 6}, {"pelvisCollision", true}};
     d.erase("combos");
     d.erase("hero");
     return d;
@@ -582,6 +585,14 @@ void writeCharacters(const Pack& pack) {
     roger["model"] = "thug";
     roger["skins"] = {{"mode", "fixed"}, {"files", json::array()}};
     writeJson(folder / "roger.json", roger);
+    // The thug on a model that does not stand on its clips' own height.
+    json flatExtras = fighterExtras(0.0f);
+    flatExtras.erase("heightFromClip");
+    model("thugflat", {1.08f, "thug_skin1.png", flatExtras});
+    json flat = thugDescription();
+    flat["id"] = "thugflat";
+    flat["model"] = "thugflat";
+    writeJson(folder / "thugflat.json", flat);
 
     // The hero selection's timing and traits files (game data keeps the display name's capital).
     struct Raw {

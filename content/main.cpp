@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         content::writeBrokenModels(pack);
         content::writeOverlayModels(pack);
         content::writeStages(pack);
+        content::writeEnemyArena(pack);
         content::writeStageEffects(pack);
         content::writeCharacters(pack);
         content::writeMenuModels(pack);

@@ -89,6 +89,7 @@ void writeModels(const Pack& pack);
 void writeBrokenModels(const Pack& pack);
 void writeOverlayModels(const Pack& pack);
 void writeStages(const Pack& pack);
+void writeEnemyArena(const Pack& pack);
 void writeStageEffects(const Pack& pack);  // after writeTextures: adds to its table
 void writeCharacters(const Pack& pack);
 void writeMenuModels(const Pack& pack);

@@ -110,7 +110,9 @@ void Model::sampleWarped(const Animation& a, float t, Pose& pose,
 }
 
 void Model::blendAnimation(const Animation& a, float t, float weight, Pose& pose) const {
-    Pose sampled = pose;
+    // One scratch pose per thread: a blend in every step allocates nothing once it has grown.
+    thread_local Pose sampled;
+    sampled = pose;
     sample(a, t, sampled);
     for (const Channel& c : a.channels) {
         if (c.node < 0 || static_cast<size_t>(c.node) >= pose.translations.size()) {
@@ -145,7 +147,8 @@ Mat4 Model::localMatrix(const Pose& pose, int node) const {
 }
 
 void Model::worldMatrices(Pose& pose, const Mat4& root) const {
-    std::vector<int32_t> stack(roots.rbegin(), roots.rend());  // the first root on top
+    thread_local std::vector<int32_t> stack;  // reused: the pose finish runs many times a step
+    stack.assign(roots.rbegin(), roots.rend());  // the first root on top
     while (!stack.empty()) {
         const int32_t n = stack.back();
         stack.pop_back();

@@ -338,6 +338,7 @@ std::shared_ptr<CharacterDef> readCharacterDef(const json& root) {
     d->thrown.power = lenientInt(thrown, "power", d->thrown.power);
     d->thrown.toleranceSq = numberOr(thrown, "toleranceSq", d->thrown.toleranceSq);
     d->points = lenientInt(root, "points", 0);
+    d->fightingPelvisCollision = strictBool(root, "fightingPelvisCollision", false);
 
     for (const auto& [name, entry] : childObject(root, "blows").items()) {
         d->blows[name] = readBlow(name, entry);

@@ -136,6 +136,7 @@ struct CharacterDef {
     } thrown;
 
     int32_t points = 0;
+    bool fightingPelvisCollision = false;  // an enemy's combo meets boxes with its pelvis only
     std::map<std::string, BlowDef> blows;
     std::map<std::string, float> constants;
     nlohmann::json features = nlohmann::json::object();  // read by the heroes, enemies, clip analysis

@@ -62,6 +62,7 @@ Enemy::Enemy(StageWorld* world_, std::shared_ptr<CharacterAssets> assets_, gl::T
         floorY = def().translationY;
     }
     modelOffset = position + rootOffset;
+    if (status == Dancing && assets->model) seatOnProp();
     shadowHeight = spawn.pos.y + 0.015f;
     measureHeroes();
     setupEffects();
@@ -169,12 +170,6 @@ void Enemy::setCarryTransform(int, const Mat4&) {}
 
 bool Enemy::survivesLethalHit(int) { return false; }
 
-void Enemy::applyFacing() {
-    facingCos = std::cos(facing);
-    facingSin = std::sin(facing);
-    applyYaw(facing);
-}
-
 int Enemy::meleeAttackIndex(const std::string& blowName) const {
     const auto& list = def().ai.attacks;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -251,8 +246,7 @@ void Enemy::finishJump() {
     blendWeight = 1.0f;
     status = Waiting;
     thinkTimer = 0.0f;
-    clipInfo(clipIds.guard).runTime = clipInfo(clipIds.guard).start;
-    playClip(clipIds.guard, clipInfo(clipIds.guard).runTime);
+    playGuardFromStart();
     applyFacing();
     recentreRoot();
     movingHit = 0;

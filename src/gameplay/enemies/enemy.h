@@ -18,6 +18,10 @@
 #include <string_view>
 #include <vector>
 
+namespace vexa::render {
+struct RenderWorld;
+}
+
 namespace vexa::gameplay {
 
 class Hero;
@@ -27,7 +31,9 @@ public:
     Enemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin, const EnemySpawn& spawn);
     ~Enemy() override;
 
-    void update() override {}                      // the status machine comes with the enemy's step
+    // One stage step: clocks and effects, the clip blend, the pose of the status, body
+    // collision, turning and control by status, head turn, height and feet, blows, bookkeeping.
+    void update() override;
     // Until the enemy's own hit handling: a blow costs its power, and an emptied life removes the
     // enemy at once; an enemy the stage has finished off takes nothing.
     int hit(const Blow& blow) override {
@@ -64,6 +70,60 @@ public:
     void measureHeroes();
     // The idle status of idle.mode.
     void startIdleStatus();
+
+    // --- the status machine (enemy_step.cpp, enemy_status.cpp) ---
+    // Records the present status's clip as the one to fade from and returns it.
+    int clipForStatus();
+    // Cuts or fades (blend 1 or 0) to Waiting on the guard clip's start.
+    void toWaiting(float blend);
+    void playGuardFromStart();
+    // Status Waiting with a fresh think clock, the guard from its start, the pose finished.
+    void settleInWaiting();
+    // The pose blend, the facing and the recentre while blending: the end of every clip sample.
+    void finishPose();
+    void stepTurnClip();
+    void stepGuardOrWalk(float dt);
+    void stepIdle();
+    void stepJump();
+    bool isFacingLocked() const;
+
+    // --- pose and facing (enemy_pose.cpp) ---
+    void stepPoseBlend();
+    void recentreAfterBlend();
+    void applyHeadTurn(float yaw);
+    void stepHeadTurn();
+    // The spine node's "leanTurn" matrix applied to v; v itself without one.
+    Vec3 leanTurnVector(const Vec3& v);
+
+    // --- effects and traces (enemy_effects.cpp) ---
+    void stepFlashes();
+    void startLandingDust();
+    // Draws the flash and dust sprites and appends the hit-flash records.
+    void drawEffects(render::RenderWorld& out);
+    void traceGuard();
+    void traceHitBlend(bool restart);
+    void tracePose();
+
+    // --- movement and body collision (enemy_collision.cpp, enemy_spacing.cpp, enemy_seat.cpp) ---
+    void collideBody();
+    void keepSpacing(const Vec3& at);
+    Vec3 separationPush(const Vec3& at, float radius);
+    // At construction: seats an enemy whose feet hang above its position on the prop below.
+    void seatOnProp();
+    void stepSeatOffset();
+
+    // --- height (enemy_height.cpp) ---
+    void stepHeight();
+    void stepCeiling();
+    bool isGrounded() const;
+    bool idleFacingHero();
+    void guardUpperBody();
+
+    // --- thinking (enemy_thinking.cpp) ---
+    void stepAi();
+    void turnTowardTarget();
+    bool stepTurnGate();
+    void startTurn(bool fade);
 
     // --- state flags and life bar ---
     uint8_t killedByStage = 0;      // a stage's blow emptied the life: hits and takes are refused
@@ -419,6 +479,27 @@ public:
 
     Blow blow;                      // the enemy's outgoing blow
 
+    // --- step state of the pose, height, seat, fall and death ---
+    uint8_t airborne = 0;
+    Vec3 seatOffset{0, 0, 0};       // the applied seat offset, added to the drawn model
+    float landedTime = -1e9f;       // fall bookkeeping read by the draw's body-on-ground correction
+    float riseTime = -1.0f;
+    float fallClock = 0.0f;
+    float corpseBlend = 0.0f;       // the death pose's blend into the corpse, with the corpse flag
+    float corpseFade = 1.0f;
+    float motionBlurAmount = 0.0f;
+    float entranceTime = 0.0f;
+    uint8_t retreating = 0;
+    uint8_t heldFromBehind = 0;
+    float leanTurn[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    uint8_t hasLeanTurn = 0;
+    uint8_t leanTurnRead = 0;
+    Vec3 mappedLeanAxis{0, 0, 0};
+    uint8_t leanAxisMapped = 0;
+    int32_t hitBlendFrames = 0;     // the hit-blend trace's remaining lines
+    Vec3 hitBlendPoints[5];
+
+
 private:
     void lookUpClips();
     void buildAttacks();
@@ -443,6 +524,34 @@ private:
     void playFirstClip();
     void setupEffects();
     bool stepAirborne(int clip, const AirborneProfile& profile);
+    // The step's parts (enemy_step.cpp).
+    void poseForStatus();
+    void controlByStatus();
+    void stepClipToWaiting(int clip);
+    void stepDefenseEnd();
+    void stepWeaponBlowClip();
+    void stepEntering();
+    void stepDeathFade();
+    // Steps of other statuses, in their least forms until their own files hold them.
+    void stepFall();
+    void stepRise();
+    void stepFight();
+    void stepBlows();
+    void endEntrance();
+    void updateEngagement();
+    void keepFallBookkeeping();
+    void stepMotionBlur();
+    void logStatusLine();
+    // Least forms of the feet, ceiling and fade steps until the character base has them.
+    void liftFeet(bool grounded, float floor, bool allowed);
+    float footFloorGap(float bottom, float floor, float translationY, float lowest, float speed) const;
+    void setFade(float value);
+    void requestFootReblend(float seconds);
+    bool fallApplies();
+    float motionBlurNow() const;
+    // Bone positions of the body collision relative to the pelvis.
+    float bodyReach(const Vec3& pelvis, float dx, float dz) const;
+    bool pelvisOnlyCollision() const;
 };
 
 // Makes the enemy of a spawn by its character id.

@@ -1,0 +1,362 @@
+// The enemy's stage step: one fixed sequence that no status leaves early. Clocks and effects,
+// the clip blend, the seat, the pose of the status, body collision, turning and the control of
+// the status (where statuses change), head turn, height and feet, blows and bookkeeping.
+#include "gameplay/enemies/enemy.h"
+
+#include "core/base/env_switch.h"
+#include "core/base/log.h"
+#include "gameplay/heroes/hero.h"
+#include "state/game_context.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexa::gameplay {
+
+namespace {
+
+// The step's markers, for comparing two runs step by step.
+void traceMarker(const char* marker) {
+    static const bool on = envSet("VEXA_TRACE");
+    if (on) logInfo("{}", marker);
+}
+
+}  // namespace
+
+void Enemy::update() {
+    const float dt = world->worldDt;
+    stepFlashes();
+    facingCos = std::cos(facing);
+    facingSin = std::sin(facing);
+    fx::ParticleEmitter::update(bloodEmitter.get(), dt);
+
+    blendWeight += ai.blendRate * dt * (hitBlendActive ? hitEndBlendSpeed : 1.0f);
+    stepSeatOffset();
+    logStatusLine();
+    if (gunTime < 0.0f) gunTime += dt;
+    if (unhitTimer > 0.0f) unhitTimer -= dt;
+    fadeGunLight();
+    if (ai.pause.mode == 3 && (status == Walking || status == Waiting)) {
+        pauseTimer += dt;
+        if (pauseTimer > ai.pause.period) pauseTimer = 0.0f;
+    }
+
+    poseForStatus();
+    traceMarker("trace e pose");
+    previousPelvis = pelvisPosition;
+    finishPose();
+
+    traceMarker("trace e planes");
+    if (status != Entering || clipInfo(clipIds.entrance).runTime > entrance.collisionAfter) collideBody();
+
+    traceMarker("trace e control");
+    const int before = status;
+    if (!directionAfterControl && !isFacingLocked()) turnTowardTarget();
+    // Picking up a weapon on the way comes with the enemy's actions.
+    controlByStatus();
+    if (directionAfterControl && ((directionAfterControlStatuses >> before) & 1u) && !isFacingLocked()) {
+        turnTowardTarget();
+    }
+    stepHeadTurn();
+    updateEngagement();
+
+    traceMarker("trace e y");
+    const bool seated = status == Dancing && seatProp >= 0 &&
+                        (seatTarget.x != 0.0f || seatTarget.y != 0.0f || seatTarget.z != 0.0f);
+    if (!seated && status != Entering) {
+        stepHeight();
+        stepCeiling();
+    }
+    modelOffset = position + rootOffset;
+    const bool entering = status == Entering && clipInfo(clipIds.entrance).runTime <= entrance.collisionAfter;
+    liftFeet(isGrounded(), floorY - def().translationY, !seated && !entering);
+
+    traceMarker("trace e hit");
+    stepBlows();
+    shadowHeight = floorY - def().translationY + 0.012f;
+    if (counterReact.enabled) {
+        if (sinceLastHit < counterReact.comboWindow) sinceLastHit += dt;
+        if (comboDuration < counterReact.comboMin) comboDuration += dt;
+    }
+    pelvisPosition = bonePosition(pelvisBone);
+
+    traceGuard();
+    measureHeroes();
+    if (hitBlendFrames > 0) traceHitBlend(false);
+    tracePose();
+    keepFallBookkeeping();
+    stepMotionBlur();
+}
+
+void Enemy::logStatusLine() {
+    statusLogTimer += world->worldDt;
+    if (statusLogTimer <= 10.0f) return;
+    statusLogTimer = 0.0f;
+    const bool valid = nearestHero >= 0 && nearestHero < int(world->heroes.size()) && nearestHero < 4;
+    logDebug("enemy {} status {} pos ({:.1f},{:.1f},{:.1f}) life {} d2 {:.1f}", def().id, enemyStatusName(status),
+             pelvisPosition.x, pelvisPosition.y, pelvisPosition.z, life,
+             valid ? heroDistSq[nearestHero] : 0.0f);
+}
+
+// Samples the status's clip at its running time; some statuses move the enemy.
+void Enemy::poseForStatus() {
+    const float dt = world->worldDt;
+    const float k = world->k;
+    const CharacterDef& d = def();
+    const Vec3 forward{-std::sin(facing), 0.0f, -std::cos(facing)};
+    const auto sample = [this](int clip) {
+        if (clip >= 0) playClip(clip, clipInfo(clip).runTime);
+    };
+    const auto hitClip = [this](int kind) { return kind >= 0 && kind < 6 ? clipIds.hit[kind] : -1; };
+    switch (status) {
+    case Walking:
+        sample(clipIds.walk);
+        position = position + forward * (d.speeds.walk * dt);
+        break;
+    case Turning:
+        sample(clipIds.turn);
+        break;
+    case Waiting:
+        stepGuardOrWalk(dt);
+        break;
+    case IsHit:
+        sample(hitClip(hitKind));
+        if (movingHit) {
+            position = position - forward * ((hitKind == 4 ? d.fall.isHitH[0] : d.fall.isHitH[1]) * k);
+        } else if (hitKind == 0 || hitKind == 1) {
+            position = position - forward * (d.speeds.moveHit * dt);
+        } else if (hitKind == 3) {
+            position = position + forward * (d.speeds.moveHit * dt);
+        }
+        break;
+    case Rising:
+        sample(clipIds.rise[std::clamp(hitKind - 4, 0, 1)]);
+        break;
+    case Held:
+        sample(hitKind != 0 ? clipIds.hitHeld[std::clamp(hitKind - 1, 0, 1)] : clipIds.held[heldFromBehind ? 1 : 0]);
+        break;
+    case Taked: {
+        // The thrown flight moves the body with the holds and throws.
+        const int clip = clipIds.hitHeld[std::clamp(2 + takingType, 2, 8)];
+        if (clipInfo(clip).runTime != clipInfo(clip).start) sample(clip);
+        break;
+    }
+    case Dancing:
+        sample(clipIds.idle[idleIndex & 1]);
+        break;
+    case Fighting:
+        sample(attackIndex >= 0 && size_t(attackIndex) < attacks.size() ? attacks[size_t(attackIndex)].clip : -1);
+        break;
+    case Dying:
+        if (dyingClip >= 0) playClip(dyingClip, clipInfo(dyingClip).end);
+        break;
+    case Entering:
+        sample(clipIds.entrance);
+        break;
+    case Jump:
+        if (jumpKind == 1) {
+            sample(clipIds.platformJump);
+        } else if (jumpKind == 2) {
+            sample(clipIds.hop);
+            const ClipInfo& c = clipInfo(clipIds.hop);
+            if (c.runTime > c.hitTime && c.runTime < c.endHit) position = position - forward * (hop.speed * dt);
+        } else {
+            sample(attackIndex >= 0 && size_t(attackIndex) < attacks.size() ? attacks[size_t(attackIndex)].leadInClip
+                                                                              : -1);
+        }
+        break;
+    case Running:
+        if (retreating) {
+            sample(clipIds.retreat);
+        } else {
+            sample(clipIds.run);
+            if (blendWeight > 1.0f) position = position + forward * (d.speeds.run * dt);
+            ClipInfo& c = clipInfo(clipIds.run);
+            c.runTime += dt;
+            if (c.runTime > c.end) c.runTime = c.start;
+        }
+        break;
+    case Taking:
+        sample(clipIds.taking);
+        break;
+    case Reacting:
+        sample(clipIds.reacting);
+        break;
+    case TakingWeapon:
+        sample(clipIds.takingWeapon);
+        break;
+    case WeaponBlow:
+        sample(clipIds.weaponBlow);
+        break;
+    case Defense:
+        sample(clipIds.defense);
+        position = position - forward * (d.speeds.moveHit * dt);
+        break;
+    case Joking:
+        sample(clipIds.idle[0]);
+        break;
+    case Sleeping:
+        sample(clipIds.guard);
+        break;
+    default:
+        break;
+    }
+}
+
+void Enemy::controlByStatus() {
+    switch (status) {
+    case Walking:
+    case Waiting:
+    case Helicopter:
+        stepAi();
+        break;
+    case Turning:
+        stepTurnClip();
+        break;
+    case IsHit:
+        stepFall();
+        break;
+    case Rising:
+        stepRise();
+        break;
+    case Fighting:
+        stepFight();
+        break;
+    case Dying:
+        stepDeathFade();
+        break;
+    case Entering:
+        stepEntering();
+        break;
+    case Jump:
+        stepJump();
+        break;
+    case Running:
+        // The retreat comes with the enemy's actions.
+        if (!retreating) stepAi();
+        break;
+    case Taking:
+        stepClipToWaiting(clipIds.taking);
+        break;
+    case Reacting:
+        stepClipToWaiting(clipIds.reacting);
+        break;
+    case Defense:
+        stepDefenseEnd();
+        break;
+    case WeaponBlow:
+        stepWeaponBlowClip();
+        break;
+    case Dancing:
+    case Joking:
+    case Sleeping:
+        stepIdle();
+        break;
+    default:
+        // Held, Taked and TakingWeapon are stepped by the holds, throws and weapon pick-up.
+        break;
+    }
+}
+
+void Enemy::stepClipToWaiting(int clip) {
+    ClipInfo& c = clipInfo(clip);
+    c.runTime += world->worldDt;
+    if (clip < 0 || c.runTime > c.end) toWaiting(1.0f);
+}
+
+void Enemy::stepDefenseEnd() {
+    ClipInfo& c = clipInfo(clipIds.defense);
+    c.runTime += world->worldDt;
+    if (clipIds.defense >= 0 && c.runTime <= c.end) return;
+    clipForStatus();
+    blendWeight = 0.0f;
+    status = Waiting;
+    attackIndex = 0;
+    absorbRootMotion();
+    thinkTimer = 0.0f;
+    // The defense clip's first frame shows in Waiting; the guard takes over at the next step.
+    if (clipIds.defense >= 0) {
+        c.runTime = c.start;
+        playClip(clipIds.defense, c.runTime);
+    }
+    finishPose();
+    recentreRoot();
+}
+
+void Enemy::stepWeaponBlowClip() {
+    // A gunner's shots come with the enemy's guns.
+    ClipInfo& c = clipInfo(clipIds.weaponBlow);
+    c.runTime += world->worldDt;
+    if (clipIds.weaponBlow < 0 || c.runTime > c.end) {
+        toWaiting(1.0f);
+        wantedFacing = facing;
+    }
+}
+
+void Enemy::stepEntering() {
+    ClipInfo& c = clipInfo(clipIds.entrance);
+    entranceTime = c.runTime;
+    c.runTime += world->worldDt;
+    if (clipIds.entrance < 0 || c.runTime > c.end) endEntrance();
+}
+
+void Enemy::stepDeathFade() {
+    const bool corpseFlag = world->context && world->context->corpseFade;
+    dyingTime += world->worldDt;
+    if (dyingTime > 1.0f) {
+        dyingTime = 1.0f;
+        removed = 1;
+        corpseKept = corpseFlag ? 1 : 0;
+        if (corpseFlag) corpseBlend = 1.0f;
+    } else if (corpseFlag) {
+        corpseBlend = dyingTime;
+        corpseFade = 1.0f - dyingTime;
+        setFade(-1.0f);
+    } else {
+        setFade(1.0f - dyingTime);
+    }
+}
+
+void Enemy::updateEngagement() {
+    bool active = status != Waiting && status != Dancing && status != Sleeping && status != Joking;
+    if (status == Defense) active = !defense.enabled;
+    if (status == Joking) active = idle.countsAsActive;
+    if (active) engaged = 1;
+}
+
+// The falling and landing clocks read by the draw's body-on-ground correction.
+void Enemy::keepFallBookkeeping() {
+    const float dt = world->worldDt;
+    const bool falling = status == IsHit && (hitKind == 4 || hitKind == 5);
+    const bool fallDeath = status == Dying && dyingClip >= 0 && (dyingClip == clipIds.hit[4] || dyingClip == clipIds.hit[5]);
+    const int reference = clipIds.hit[hitKind == 4 || hitKind == 5 ? hitKind : 4];
+    const ClipInfo& r = clipInfo(reference);
+    const bool down = fallDeath || (falling && floorY + 0.2f > pelvisPosition.y + footToPelvis && r.runTime > r.hitTime);
+    fallClock += dt;
+    if (!falling && !fallDeath) {
+        landedTime = -1e9f;
+    } else if (down) {
+        landedTime = std::max(0.0f, landedTime) + dt;
+    } else {
+        landedTime = std::min(-0.001f, -(r.hitTime - r.runTime));
+    }
+    if (status == Rising && !falling) {
+        riseTime = std::max(0.0f, riseTime) + dt;
+    } else {
+        riseTime = -1.0f;
+        if (!falling) stepList.clear();
+    }
+}
+
+void Enemy::stepMotionBlur() {
+    if (!hasMotionBlur) return;
+    const float m = motionBlurNow();
+    const float dt = world->worldDt;
+    if (m > motionBlurAmount) {
+        motionBlurAmount = std::min(m, motionBlurAmount + dt / 0.04f);
+    } else {
+        motionBlurAmount = std::max(m, motionBlurAmount - dt / 0.12f);
+    }
+}
+
+}  // namespace vexa::gameplay
