@@ -59,10 +59,13 @@ Enemy::Enemy(StageWorld* world_, std::shared_ptr<CharacterAssets> assets_, gl::T
         playFirstClip();
     } else {
         position.y += def().translationY;
-        floorY = def().translationY;
+        groundY = def().translationY;
     }
     modelOffset = position + rootOffset;
-    if (status == Dancing && assets->model) seatOnProp();
+    if (assets->model) {
+        liftFeet(true, spawn.pos.y, status != Dancing && status != Entering);
+        if (status == Dancing) seatOnProp();
+    }
     shadowHeight = spawn.pos.y + 0.015f;
     measureHeroes();
     setupEffects();
@@ -112,7 +115,7 @@ void Enemy::placeRoot(const Vec3& pelvis) {
     rootOffset.x = -pelvis.x;
     rootOffset.z = -pelvis.z;
     position.y += def().translationY;
-    floorY = def().translationY;
+    groundY = def().translationY;
     const float foot = bonePosition(lFootBone).y;
     rootOffset.y = -foot;
     footToPelvis = foot - pelvis.y;
@@ -225,7 +228,7 @@ void Enemy::stepFallLanding(float& moved, float& raised) {
     position.y = fallY0 + fallVy * fallTime + 0.5f * def().gravity * fallTime * fallTime;
     moved += position.y - before;
     if (!heightFromClip) return;
-    const float lowest = floorY - restLowestBody + def().translationY;
+    const float lowest = groundY - restLowestBody + def().translationY;
     if (position.y < lowest) {
         raised += lowest - position.y;
         position.y = lowest;

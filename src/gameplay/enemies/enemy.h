@@ -448,6 +448,7 @@ public:
     uint8_t movingHit = 0;
     uint8_t flipLanded = 0;
     int32_t dyingClip = -1;
+    float groundY = 0.0f;           // the floor's top under the pelvis plus translationY
     float dyingTime = 0.0f;
     float footToPelvis = 0.0f;
     float fallVy = 0.0f;
@@ -542,9 +543,7 @@ private:
     void keepFallBookkeeping();
     void stepMotionBlur();
     void logStatusLine();
-    // Least forms of the feet, ceiling and fade steps until the character base has them.
-    void liftFeet(bool grounded, float floor, bool allowed);
-    float footFloorGap(float bottom, float floor, float translationY, float lowest, float speed) const;
+    // Least forms of the fade, motion-blur and re-blend steps until the character base has them.
     void setFade(float value);
     void requestFootReblend(float seconds);
     bool fallApplies();

@@ -90,7 +90,7 @@ void Enemy::collideBody() {
 
     const int f = g.floorUnder(SectionCheckpoint, pelvisPosition + Vec3{0.0f, 0.1f, 0.0f});
     const float top = f >= 0 ? g.floors[f].y : 0.0f;
-    floorY = top + def().translationY;
+    groundY = top + def().translationY;
     fx::ParticleEmitter::setPlaneOffset(bloodEmitter.get(), top + 0.02f);
 }
 

@@ -55,7 +55,7 @@ void Enemy::startLandingDust() {
 void Enemy::drawEffects(render::RenderWorld& out) {
     fx::SpriteSet::draw(flashSprites.get(), out);
     const size_t first = out.hitFlashes.size();
-    const float ground = floorY - def().translationY;
+    const float ground = groundY - def().translationY;
     render::HitFlashRecord r;
     r.owner = this;
     r.life = kFlashLife;
@@ -127,7 +127,7 @@ void Enemy::tracePose() {
     const ClipInfo& c = clipInfoOrSpare(currentClip);
     logInfo("epose {}#{} st {} ht {} t {:.3f} pel {:.3f} {:.3f} {:.3f} low {:.3f} floor {:.3f} blend {:.2f} sim {:.3f} "
             "pos {:.3f} {:.3f} tr {:.3f} {:.3f} src {} lowbone {} torso {:.3f}",
-            def().id, id, enemyStatusName(status), hitKind, c.runTime, pel.x, pel.y, pel.z, low, floorY, blendWeight,
+            def().id, id, enemyStatusName(status), hitKind, c.runTime, pel.x, pel.y, pel.z, low, groundY, blendWeight,
             world->stageClock, position.x, position.z, rootOffset.x, rootOffset.z, currentClip,
             int(heightFromClip), bonePosition(spineBone).y - pel.y);
     const Vec3 root = modelOffset;

@@ -83,17 +83,17 @@ void Enemy::stepHeight() {
     static const bool trace = envSet("VEXA_TRACE_ENEMYY");
     if (trace) {
         logInfo("enemyy: {} t={:.4f} {} blow={} y={:.4f} h={:.4f} low={:.4f} feet {:.4f} {:.4f} at={:.3f},{:.3f}{}", d.id,
-                world->stageClock, enemyStatusName(status), attackIndex, position.y, floorY, a,
+                world->stageClock, enemyStatusName(status), attackIndex, position.y, groundY, a,
                 bonePosition(lFootBone).y, bonePosition(rFootBone).y, pelvisPosition.x, pelvisPosition.z,
                 grounded ? " clip" : "");
     }
 
-    if (!(bottom > floorY + (grounded ? 0.0005f : 0.0f))) {
+    if (!(bottom > groundY + (grounded ? 0.0005f : 0.0f))) {
         airborne = 0;
         if (grounded) {
-            position.y += footFloorGap(bottom, floorY, d.translationY, a, speed);
-        } else if (floorY > bottom) {
-            position.y += floorY - bottom;
+            position.y += footFloorGap(bottom, groundY, d.translationY, a, speed);
+        } else if (groundY > bottom) {
+            position.y += groundY - bottom;
         }
         return;
     }
@@ -121,8 +121,8 @@ void Enemy::stepHeight() {
     const float y = fallTime * fallVy + fallY0 + 0.5f * d.gravity * fallTime * fallTime;
     bottom += y - position.y;
     position.y = y;
-    if (floorY > bottom) {
-        float o = floorY - bottom;
+    if (groundY > bottom) {
+        float o = groundY - bottom;
         if (grounded) o -= std::max(a - restLowestBody - 0.08f, 0.0f);
         position.y += std::max(o, 0.0f);
     }
@@ -130,8 +130,10 @@ void Enemy::stepHeight() {
 }
 
 void Enemy::stepCeiling() {
-    // A floor above meets only props' ceilings, which the feet and ceiling step of the character
-    // base handles; until it does, nothing pushes the enemy down.
+    const float ty = def().translationY;
+    const float aboveFloor = lowestBodyY() + position.y - ty - groundY;
+    const float gap = isGrounded() ? std::max(groundY - (position.y + restLowestBody - ty), 0.0f) : -1.0f;
+    checkCeiling(fallY0, status * 64 + ((attackIndex + 1) & 63), aboveFloor, gap);
 }
 
 bool Enemy::idleFacingHero() {

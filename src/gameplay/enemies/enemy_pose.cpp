@@ -3,6 +3,7 @@
 #include "gameplay/enemies/enemy.h"
 
 #include "core/base/env_switch.h"
+#include "gameplay/characters/rotations.h"
 #include "gameplay/heroes/hero.h"
 #include "models/model_data.h"
 #include "state/game_context.h"
@@ -15,12 +16,6 @@
 namespace vexa::gameplay {
 
 namespace {
-
-// The Hamilton product a b: b's rotation first, then a's.
-Quat multiply(const Quat& a, const Quat& b) {
-    return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
-}
 
 Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
 
@@ -71,7 +66,7 @@ void Enemy::applyFacing() {
         }
         const float s = std::sin(a);
         const Quat lean{std::cos(a), s * mappedLeanAxis.x, s * mappedLeanAxis.y, s * mappedLeanAxis.z};
-        pose.rotations[size_t(spineBone)] = multiply(pose.rotations[size_t(spineBone)], lean);
+        pose.rotations[size_t(spineBone)] = quatMultiply(pose.rotations[size_t(spineBone)], lean);
     }
     // The turn clip shows the half turn from the old heading.
     applyHeadTurn(status == Turning ? facing + 3.1416f : facing);
@@ -91,11 +86,11 @@ void Enemy::applyHeadTurn(float yawNow) {
     if (withNeck) {
         Quat& neck = pose.rotations[size_t(neckBone)];
         const float h = a * headTurn.neckShare * 0.5f;
-        neck = multiply(neck, Quat{std::cos(h), std::sin(h), 0.0f, 0.0f});
+        neck = quatMultiply(neck, Quat{std::cos(h), std::sin(h), 0.0f, 0.0f});
         a = (1.0f - headTurn.neckShare) * a;
         savedNeckRotation = neck;
     }
-    head = multiply(head, Quat{std::cos(a * 0.5f), std::sin(a * 0.5f), 0.0f, 0.0f});
+    head = quatMultiply(head, Quat{std::cos(a * 0.5f), std::sin(a * 0.5f), 0.0f, 0.0f});
     headPoseSaved = 1;
     savedHeadRotation = head;
     applyYaw(yawNow);

@@ -81,7 +81,7 @@ void Enemy::stepSeatOffset() {
         logInfo("enemy {}: seat offset jumped {:.2f} -> {:.2f} (status {}, pelvis {:.2f} at ({:.2f}, {:.2f}), over the prop {}, "
                 "position ({:.2f}, {:.2f}, {:.2f}), translation ({:.2f}, {:.2f}, {:.2f}), height {:.2f})",
                 def().id, before, seatOffset.y, enemyStatusName(status), p.y, p.x, p.z, over, position.x, position.y,
-                position.z, rootOffset.x, rootOffset.y, rootOffset.z, floorY);
+                position.z, rootOffset.x, rootOffset.y, rootOffset.z, groundY);
     }
     if (v <= 0.0f && status != Dancing) seatTarget = Vec3{0, 0, 0};
 }

@@ -69,11 +69,11 @@ void Enemy::update() {
     }
     modelOffset = position + rootOffset;
     const bool entering = status == Entering && clipInfo(clipIds.entrance).runTime <= entrance.collisionAfter;
-    liftFeet(isGrounded(), floorY - def().translationY, !seated && !entering);
+    liftFeet(isGrounded(), groundY - def().translationY, !seated && !entering);
 
     traceMarker("trace e hit");
     stepBlows();
-    shadowHeight = floorY - def().translationY + 0.012f;
+    shadowHeight = groundY - def().translationY + 0.012f;
     if (counterReact.enabled) {
         if (sinceLastHit < counterReact.comboWindow) sinceLastHit += dt;
         if (comboDuration < counterReact.comboMin) comboDuration += dt;
@@ -331,7 +331,7 @@ void Enemy::keepFallBookkeeping() {
     const bool fallDeath = status == Dying && dyingClip >= 0 && (dyingClip == clipIds.hit[4] || dyingClip == clipIds.hit[5]);
     const int reference = clipIds.hit[hitKind == 4 || hitKind == 5 ? hitKind : 4];
     const ClipInfo& r = clipInfo(reference);
-    const bool down = fallDeath || (falling && floorY + 0.2f > pelvisPosition.y + footToPelvis && r.runTime > r.hitTime);
+    const bool down = fallDeath || (falling && groundY + 0.2f > pelvisPosition.y + footToPelvis && r.runTime > r.hitTime);
     fallClock += dt;
     if (!falling && !fallDeath) {
         landedTime = -1e9f;

@@ -48,11 +48,11 @@ TEST(EnemyMovement, AWallStopsTheBodyAndTheFloorFollowsThePelvis) {
     arena.step(400);
     EXPECT_GT(e.pelvisPosition.x, -8.0f);
     EXPECT_LT(e.pelvisPosition.x, -7.0f);
-    EXPECT_FLOAT_EQ(e.floorY, e.def().translationY);
+    EXPECT_FLOAT_EQ(e.groundY, e.def().translationY);
 
     Enemy& high = arena.add({6.0f, 0.6f, 0.0f});
     arena.step(2);
-    EXPECT_FLOAT_EQ(high.floorY, 0.6f + high.def().translationY);
+    EXPECT_FLOAT_EQ(high.groundY, 0.6f + high.def().translationY);
 }
 
 TEST(EnemyMovement, PelvisCollisionBlowsReachIntoBoxes) {
@@ -177,7 +177,7 @@ TEST(EnemyMovement, WithoutClipHeightNeverGroundedAndFallsToTheFloor) {
     e.status = Waiting;
     arena.step(120);
     const float bottom = e.position.y + e.lowestBody - e.def().translationY;
-    EXPECT_NEAR(bottom, e.floorY, 1e-4f);
+    EXPECT_NEAR(bottom, e.groundY, 1e-4f);
     EXPECT_FALSE(e.airborne);
 
     Enemy& grounded = arena.add({-1.0f, 0.0f, 2.0f});

@@ -3,6 +3,7 @@
 #include "enemy_arena.h"
 
 #include "core/settings/settings.h"
+#include "gameplay/characters/rotations.h"
 #include "gameplay/heroes/hero.h"
 #include "models/model_data.h"
 #include "render/hit_flash_record.h"
@@ -17,11 +18,6 @@ namespace vexa::gameplay {
 namespace {
 
 using nlohmann::json;
-
-Quat times(const Quat& a, const Quat& b) {
-    return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
-}
 
 void expectSameRotations(const scene::Pose& a, const scene::Pose& b, float tolerance = 1e-5f) {
     ASSERT_EQ(a.rotations.size(), b.rotations.size());
@@ -45,7 +41,7 @@ TEST(EnemyPose, SpineLeanGrowsAsLifeDrops) {
         const float a = (1.0f - float(life) / 60.0f) * -0.3927f * 0.5f;
         const Vec3 axis = e.spineLeanAxis;  // the thug's spine has no "leanTurn"
         const Quat expected =
-            life == 60 ? sampled : times(sampled, Quat{std::cos(a), std::sin(a) * axis.x, std::sin(a) * axis.y, std::sin(a) * axis.z});
+            life == 60 ? sampled : quatMultiply(sampled, Quat{std::cos(a), std::sin(a) * axis.x, std::sin(a) * axis.y, std::sin(a) * axis.z});
         const Quat got = e.pose.rotations[size_t(e.spineBone)];
         EXPECT_FLOAT_EQ(got.w, expected.w) << life;
         EXPECT_FLOAT_EQ(got.y, expected.y) << life;
@@ -153,7 +149,7 @@ TEST(EnemyPose, DrawEffectsAppendsTheHitAndBlowFlashes) {
     EXPECT_FLOAT_EQ(hit.life, 0.28f);
     EXPECT_FLOAT_EQ(hit.age, 0.1f);
     EXPECT_FLOAT_EQ(hit.point.z, 3.0f);
-    EXPECT_FLOAT_EQ(hit.ground, e.floorY - e.def().translationY);
+    EXPECT_FLOAT_EQ(hit.ground, e.groundY - e.def().translationY);
     EXPECT_EQ(blow.kind, 1);
     EXPECT_EQ(blow.style, 3);
     EXPECT_EQ(blow.lit, 0);
