@@ -43,7 +43,9 @@ void stepEnemies(benchmark::State& state, bool spacing) {
         if (i % 2 == 0) s.ownedEnemies.back()->status = Walking;
     }
     const auto oneStep = [&] {
-        stage->step(1);
+        s.world.worldDt = 0.0125f;
+        s.world.k = 1.0f;
+        s.world.stageClock += 0.0125f;
         for (Enemy* e : s.world.enemies) e->update();
     };
     for (int i = 0; i < 80; ++i) oneStep();  // warm: the first steps fill the pose buffers

@@ -33,7 +33,7 @@ struct EnemyArena {
     Enemy& add(const Vec3& pos, float dir = 0.0f, const nlohmann::json& features = nlohmann::json::object(),
                const std::vector<Clip>& clips = {}, int behaviour = 1, const std::string& name = "thug",
                const std::vector<AttackDef>& attacks = {});
-    // n stage steps of 1/80 s, each followed by every enemy's update in list order.
+    // n steps of 1/80 s: the world's clocks, then every enemy's update in list order.
     void step(int n = 1);
     Hero& hero(int i = 0) { return *stage->world.heroes[size_t(i)]; }
     StageWorld& world() { return stage->world; }
@@ -82,7 +82,12 @@ inline Enemy& EnemyArena::add(const Vec3& pos, float dir, const nlohmann::json& 
 
 inline void EnemyArena::step(int n) {
     for (int i = 0; i < n; ++i) {
-        stage.step(1);
+        // The world's clocks as the stage step sets them; the enemies alone are stepped, so no
+        // wave, director or corpse step changes the lists under the test.
+        StageWorld& w = stage->world;
+        w.worldDt = 0.0125f;
+        w.k = 1.0f;
+        w.stageClock += w.worldDt;
         const std::vector<Enemy*> list = stage->world.enemies;
         for (Enemy* e : list) e->update();
     }
