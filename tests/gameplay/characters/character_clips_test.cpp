@@ -11,20 +11,20 @@ namespace {
 
 using nlohmann::json;
 using test::CharacterStage;
-using test::RigSpec;
+using test::RigDesc;
 
 // A rig whose ten clips play ten animations; the jaw has a mouth open in "talk" over (1.0, 1.5)
 // and in "blip" over (0, 0.1).
 std::unique_ptr<test::TestCharacter> talkingRig(CharacterStage& stage) {
-    RigSpec spec = test::bipedRig();
-    spec.extras = {{"mouth", {{"axis", {1, 0, 0}}, {"angle", 0.8}, {"clips", {{"talk", {{1.0, 1.5}}}, {"blip", {{0.0, 0.1}}}}}}}};
+    RigDesc rig = test::bipedRig();
+    rig.extras = {{"mouth", {{"axis", {1, 0, 0}}, {"angle", 0.8}, {"clips", {{"talk", {{1.0, 1.5}}}, {"blip", {{0.0, 0.1}}}}}}}};
     json anims = json::object();
     for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "talk", "blip", "swing"}) {
-        spec.animations.push_back({name, 2.0f, {{13, 0.8f}}, {}, {}});
+        rig.animations.push_back({name, 2.0f, {{13, 0.8f}}, {}, {}});
         anims[name] = {{"end", 2.0}};
     }
     json d = {{"id", "rig"}, {"bones", test::bipedBones()}, {"anims", anims}};
-    return stage.make(stage.assets(d, test::writeRig(stage.dir.path(), "talking", spec)));
+    return stage.make(stage.assets(d, test::writeRig(stage.dir.path(), "talking", rig)));
 }
 
 TEST(Clips, NumbersByExactName) {

@@ -20,17 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::array<float, 3> restPosition(const RigSpec& spec, int b) {
+std::array<float, 3> restPosition(const RigDesc& rig, int b) {
     std::array<float, 3> p{0, 0, 0};
-    for (int i = b; i >= 0; i = spec.bones[size_t(i)].parent) {
+    for (int i = b; i >= 0; i = rig.bones[size_t(i)].parent) {
         for (size_t k = 0; k < 3; ++k) {
-            p[k] += spec.bones[size_t(i)].offset[k];
+            p[k] += rig.bones[size_t(i)].offset[k];
         }
     }
     return p;
 }
 
-void addAnimation(content::GltfWriter& w, const RigSpec& spec, const RigAnimation& a) {
+void addAnimation(content::GltfWriter& w, const RigDesc& rig, const RigAnimation& a) {
     const int input = w.floats({0.0f, a.duration * 0.5f, a.duration}, "SCALAR", 1);
     json samplers = json::array();
     json channels = json::array();
@@ -50,7 +50,7 @@ void addAnimation(content::GltfWriter& w, const RigSpec& spec, const RigAnimatio
         samplers.push_back({{"input", input}, {"output", w.floats(q, "VEC4", 4)}});
         channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", bone}, {"path", "rotation"}}}});
     }
-    const auto& o = spec.bones[0].offset;
+    const auto& o = rig.bones[0].offset;
     std::vector<float> t;
     for (float f : {0.0f, 0.5f, 1.0f}) {
         t.insert(t.end(), {o[0] + a.rootTravel[0] * f, o[1] + a.rootTravel[1] * f, o[2] + a.rootTravel[2] * f});
@@ -62,40 +62,40 @@ void addAnimation(content::GltfWriter& w, const RigSpec& spec, const RigAnimatio
 
 }  // namespace
 
-fs::path writeRig(const fs::path& folder, const std::string& name, const RigSpec& spec) {
+fs::path writeRig(const fs::path& folder, const std::string& name, const RigDesc& rig) {
     content::GltfWriter w;
     json extras = {{"textures", {"max_skin.png"}}};
-    if (spec.ownTexture) {
+    if (rig.ownTexture) {
         extras["ownTexture"] = true;
     }
     const int material = w.add("materials", {{"name", "skin"}, {"extras", extras}});
     content::MeshData body;
-    for (size_t b = 0; b < spec.bones.size(); ++b) {
-        if (spec.bones[b].box) {
-            const auto p = restPosition(spec, int(b));
-            body.addBox({p[0], p[1] - 0.04f, p[2]}, {0.03f, 0.04f, 0.03f}, int(b), spec.bones[b].blendTo, 0.4f);
+    for (size_t b = 0; b < rig.bones.size(); ++b) {
+        if (rig.bones[b].box) {
+            const auto p = restPosition(rig, int(b));
+            body.addBox({p[0], p[1] - 0.04f, p[2]}, {0.03f, 0.04f, 0.03f}, int(b), rig.bones[b].blendTo, 0.4f);
         }
     }
-    const int bodyNode = int(spec.bones.size());
-    for (size_t b = 0; b < spec.bones.size(); ++b) {
-        json node = {{"name", spec.bones[b].name}, {"translation", spec.bones[b].offset}};
+    const int bodyNode = int(rig.bones.size());
+    for (size_t b = 0; b < rig.bones.size(); ++b) {
+        json node = {{"name", rig.bones[b].name}, {"translation", rig.bones[b].offset}};
         json children = json::array();
-        for (size_t c = 0; c < spec.bones.size(); ++c) {
-            if (spec.bones[c].parent == int(b)) {
+        for (size_t c = 0; c < rig.bones.size(); ++c) {
+            if (rig.bones[c].parent == int(b)) {
                 children.push_back(c);
             }
         }
         if (!children.empty()) {
             node["children"] = children;
         }
-        if (spec.bones[b].name == spec.extrasOn && !spec.extras.is_null()) {
-            node["extras"] = spec.extras;
+        if (rig.bones[b].name == rig.extrasOn && !rig.extras.is_null()) {
+            node["extras"] = rig.extras;
         }
         w.add("nodes", node);
     }
     json roots = json::array();
-    for (size_t b = 0; b < spec.bones.size(); ++b) {
-        if (spec.bones[b].parent < 0) {
+    for (size_t b = 0; b < rig.bones.size(); ++b) {
+        if (rig.bones[b].parent < 0) {
             roots.push_back(b);
         }
     }
@@ -105,16 +105,16 @@ fs::path writeRig(const fs::path& folder, const std::string& name, const RigSpec
         roots.push_back(bodyNode);
         std::vector<float> inverseBind;
         json joints = json::array();
-        for (size_t b = 0; b < spec.bones.size(); ++b) {
-            const auto p = restPosition(spec, int(b));
+        for (size_t b = 0; b < rig.bones.size(); ++b) {
+            const auto p = restPosition(rig, int(b));
             const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -p[0], -p[1], -p[2], 1};
             inverseBind.insert(inverseBind.end(), m, m + 16);
             joints.push_back(b);
         }
         w.add("skins", {{"joints", joints}, {"inverseBindMatrices", w.floats(inverseBind, "MAT4", 16)}});
     }
-    for (const RigAnimation& a : spec.animations) {
-        addAnimation(w, spec, a);
+    for (const RigAnimation& a : rig.animations) {
+        addAnimation(w, rig, a);
     }
     w.add("scenes", {{"nodes", roots}});
     const auto bytes = w.glb();
@@ -145,10 +145,10 @@ std::unique_ptr<TestCharacter> CharacterStage::make(std::shared_ptr<CharacterAss
     return std::make_unique<TestCharacter>(&world, std::move(a), skin);
 }
 
-RigSpec bipedRig() {
-    RigSpec spec;
-    spec.extras = {{"heightFromClip", true}};
-    spec.bones = {
+RigDesc bipedRig() {
+    RigDesc rig;
+    rig.extras = {{"heightFromClip", true}};
+    rig.bones = {
         {"BIP01", -1, {0, 1.0f, 0}, false},
         {"BIP01 Pelvis", 0, {0, 0, 0}},
         {"BIP01 Spine", 1, {0, 0.1f, 0}},
@@ -168,7 +168,7 @@ RigSpec bipedRig() {
         {"BIP01 R Calf", 15, {0, -0.42f, 0}},
         {"BIP01 R Foot", 16, {0, -0.43f, 0}},
     };
-    return spec;
+    return rig;
 }
 
 json bipedBones() {

@@ -49,7 +49,7 @@ struct RigAnimation {
     std::vector<std::pair<int, float>> holds;  // bone, radians about x held over the whole clip
 };
 
-struct RigSpec {
+struct RigDesc {
     std::vector<RigBone> bones;
     nlohmann::json extras;                  // the extras of the bone named in extrasOn; the
                                             // skin sample is made only under "heightFromClip"
@@ -59,7 +59,7 @@ struct RigSpec {
 };
 
 // Writes the rig as a .glb and returns its path.
-std::filesystem::path writeRig(const std::filesystem::path& folder, const std::string& name, const RigSpec& spec);
+std::filesystem::path writeRig(const std::filesystem::path& folder, const std::string& name, const RigDesc& rig);
 
 // A stage world over headless services, and characters made from a description and a model.
 class CharacterStage {
@@ -80,7 +80,7 @@ public:
 
 // A biped rig of 18 bones with BIP01 names: root, pelvis, spine, neck, head, jaw, both arms
 // (upper arm, forearm, hand) and both legs (thigh, calf, foot).
-RigSpec bipedRig();
+RigDesc bipedRig();
 // The bone map of bipedRig.
 nlohmann::json bipedBones();
 

@@ -9,7 +9,7 @@ namespace {
 
 using nlohmann::json;
 using test::CharacterStage;
-using test::RigSpec;
+using test::RigDesc;
 
 json withBones(const json& bones) { return {{"id", "rig"}, {"bones", bones}}; }
 
@@ -66,11 +66,11 @@ TEST(Rig, TheFourLimbChains) {
 
 TEST(Rig, ChainsNeedParentAndChild) {
     CharacterStage stage;
-    RigSpec spec = test::bipedRig();
-    spec.bones[8].parent = 6;  // the left hand hangs under the upper arm: no forearm between
+    RigDesc rig = test::bipedRig();
+    rig.bones[8].parent = 6;  // the left hand hangs under the upper arm: no forearm between
     json bones = test::bipedBones();
     bones.erase("lCalf");      // the thigh comes only from the calf's parent
-    auto c = stage.make(stage.assets(withBones(bones), test::writeRig(stage.dir.path(), "rig", spec)));
+    auto c = stage.make(stage.assets(withBones(bones), test::writeRig(stage.dir.path(), "rig", rig)));
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(c->limbChains[0][k], -1);
         EXPECT_EQ(c->limbChains[2][k], -1);
@@ -107,8 +107,8 @@ TEST(Rig, BodyRegionsOfTheSkinGroups) {
 
 TEST(Rig, CoreBonesByName) {
     CharacterStage stage;
-    RigSpec spec;
-    spec.bones = {
+    RigDesc rig;
+    rig.bones = {
         {"BIP01", -1, {0, 1, 0}, false},
         {"BIP01 Pelvis", 0, {0, 0, 0}},
         {"BIP01 Spine", 1, {0, 0.1f, 0}},
@@ -118,8 +118,8 @@ TEST(Rig, CoreBonesByName) {
         {"BIP01 NECK1", 0, {0.5f, 0, 0}},
         {"BIP01 L TOE0", 0, {0.7f, 0, 0}},
     };
-    spec.extras = {{"heightFromClip", true}};
-    auto c = stage.make(stage.assets(withBones(test::bipedBones()), test::writeRig(stage.dir.path(), "rig", spec)));
+    rig.extras = {{"heightFromClip", true}};
+    auto c = stage.make(stage.assets(withBones(test::bipedBones()), test::writeRig(stage.dir.path(), "rig", rig)));
     EXPECT_EQ(regionOf(*c, "bip01 spine2", -1), 1);
     const scene::Model& m = c->model();
     for (size_t g = 0; g < m.skinSampleGroups.size(); ++g) {

@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 using test::CharacterStage;
-using test::RigSpec;
+using test::RigDesc;
 
 json description(const json& extra = json::object()) {
     json d = {{"id", "max"}, {"family", "hero"}, {"bones", test::bipedBones()}};
@@ -21,12 +21,12 @@ json description(const json& extra = json::object()) {
 
 TEST(Character, ClipsFollowTheByteOrderOfTheirNames) {
     CharacterStage stage;
-    RigSpec spec = test::bipedRig();
-    spec.animations = {{"walk", 1.0f, {}, {}, {}}, {"Guard", 1.0f, {}, {}, {}}, {"attack", 1.0f, {}, {}, {}}};
+    RigDesc rig = test::bipedRig();
+    rig.animations = {{"walk", 1.0f, {}, {}, {}}, {"Guard", 1.0f, {}, {}, {}}, {"attack", 1.0f, {}, {}, {}}};
     test::LogCapture log;
     auto c = stage.make(stage.assets(
         description({{"anims", {{"walk", {{"end", 1}}}, {"Guard", json::object()}, {"attack", {{"motion", "x"}}}}}}),
-        test::writeRig(stage.dir.path(), "rig", spec)));
+        test::writeRig(stage.dir.path(), "rig", rig)));
     EXPECT_EQ(c->clipOrdinal("Guard"), 0);
     EXPECT_EQ(c->clipOrdinal("attack"), 1);
     EXPECT_EQ(c->clipOrdinal("walk"), 2);
@@ -105,13 +105,13 @@ TEST(Character, ThePackModelsExtrasAreReadAndReported) {
 
 TEST(Character, TheSecondBipedRootIsReadOnlyWithoutTheFirst) {
     CharacterStage stage;
-    RigSpec both;
+    RigDesc both;
     both.bones = {{"BIP01", -1, {0, 1, 0}, false}, {"BIP02", -1, {1, 1, 0}, false}};
     both.extras = {{"holdReach", {{"front", 2}}}};
     both.extrasOn = "BIP02";
     auto first = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "both", both)));
     EXPECT_EQ(first->holdReach[0], 0.0f);
-    RigSpec second = both;
+    RigDesc second = both;
     second.bones = {{"BIP02", -1, {1, 1, 0}, false}};
     auto only = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "second", second)));
     EXPECT_EQ(only->holdReach[0], 2.0f);
@@ -119,8 +119,8 @@ TEST(Character, TheSecondBipedRootIsReadOnlyWithoutTheFirst) {
 
 TEST(Character, HitDefinitions) {
     CharacterStage stage;
-    RigSpec spec = test::bipedRig();
-    spec.extras = {{"hits",
+    RigDesc rig = test::bipedRig();
+    rig.extras = {{"hits",
                     {{"three", {{{"power", 1}}, {{"power", 2}, {"spheres", {{{"bone", "bip01 r hand"}, {"offset", {1, 2, 3}}}, {{"bone", "nothing"}}}}}, {{"power", 3}}}},
                      {"numbered", {5, {{"power", 1}}}},
                      {"strong", {{"warp", "Strong"}}},
@@ -133,7 +133,7 @@ TEST(Character, HitDefinitions) {
     test::LogCapture log;
     json d = description();
     d["family"] = "boss";
-    auto c = stage.make(stage.assets(d, test::writeRig(stage.dir.path(), "rig", spec)));
+    auto c = stage.make(stage.assets(d, test::writeRig(stage.dir.path(), "rig", rig)));
     EXPECT_TRUE(log.contains("enemy max: the model's hits: 7 moves, 2 extra hits, 1 off"));
     EXPECT_EQ(c->hits.count("numbered"), 0u);
     EXPECT_EQ(c->hits.at("three").power, 1);
@@ -153,14 +153,14 @@ TEST(Character, HitDefinitions) {
 
 TEST(Character, AMouthNeedsTheJawAndAnAxis) {
     CharacterStage stage;
-    RigSpec spec = test::bipedRig();
-    spec.extras = {{"mouth", {{"axis", {1, 2}}, {"clips", {{"idle", {{1, 2}}}}}}}};
+    RigDesc rig = test::bipedRig();
+    rig.extras = {{"mouth", {{"axis", {1, 2}}, {"clips", {{"idle", {{1, 2}}}}}}}};
     test::LogCapture log;
-    auto c = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "rig", spec)));
+    auto c = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "rig", rig)));
     EXPECT_EQ(c->jawNode, -1);
     EXPECT_TRUE(c->mouthClips.empty());
     EXPECT_FALSE(log.contains("mouth on"));
-    RigSpec broken = test::bipedRig();
+    RigDesc broken = test::bipedRig();
     broken.extras = "not an object";
     auto d = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "broken", broken)));
     EXPECT_FALSE(d->hasMotionBlur);
@@ -178,10 +178,10 @@ TEST(Character, TheHeightRuleClipForcesTheClipsHeight) {
 TEST(Character, TheHeightRuleOfAnotherCaseTurnsItOff) {
     setenv("VEXA_HEIGHT_RULE", "Clip", 1);
     CharacterStage stage;
-    RigSpec spec = test::bipedRig();
-    spec.extras = {{"heightFromClip", true}};
+    RigDesc rig = test::bipedRig();
+    rig.extras = {{"heightFromClip", true}};
     test::LogCapture log;
-    auto c = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "rig", spec)));
+    auto c = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "rig", rig)));
     EXPECT_FALSE(c->heightFromClip);
     EXPECT_FALSE(log.contains("standing on the clips' own height"));
 }
@@ -189,18 +189,18 @@ TEST(Character, TheHeightRuleOfAnotherCaseTurnsItOff) {
 TEST(Character, AnEmptyHeightRuleTurnsItOff) {
     setenv("VEXA_HEIGHT_RULE", "", 1);
     CharacterStage stage;
-    RigSpec spec = test::bipedRig();
-    spec.extras = {{"heightFromClip", true}};
-    auto c = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "rig", spec)));
+    RigDesc rig = test::bipedRig();
+    rig.extras = {{"heightFromClip", true}};
+    auto c = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "rig", rig)));
     EXPECT_FALSE(c->heightFromClip);
 }
 
 TEST(Character, WithoutTheRuleTheExtrasDecide) {
     unsetenv("VEXA_HEIGHT_RULE");
     CharacterStage stage;
-    RigSpec spec = test::bipedRig();
-    spec.extras = {{"heightFromClip", true}};
-    auto c = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "rig", spec)));
+    RigDesc rig = test::bipedRig();
+    rig.extras = {{"heightFromClip", true}};
+    auto c = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "rig", rig)));
     EXPECT_TRUE(c->heightFromClip);
 }
 
@@ -208,7 +208,7 @@ TEST(Character, ASkinReplacesTexturesThatAreNotTheModelsOwn) {
     CharacterStage stage;
     gl::Texture* skin = stage.services.textures->get("thug_skin2.png");
     ASSERT_TRUE(skin);
-    RigSpec own = test::bipedRig();
+    RigDesc own = test::bipedRig();
     own.ownTexture = true;
     auto kept = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "own", own)), skin);
     ASSERT_EQ(kept->materials.size(), 1u);

@@ -13,7 +13,7 @@ namespace {
 using nlohmann::json;
 using test::CharacterStage;
 using test::RigAnimation;
-using test::RigSpec;
+using test::RigDesc;
 
 constexpr float kDeg = 3.14159265f / 180.0f;
 
@@ -38,13 +38,13 @@ RigAnimation clip(const std::string& name, float seconds, const std::array<float
 // clips ("anims").
 std::unique_ptr<test::TestCharacter> fighter(CharacterStage& stage, const std::string& id,
                                              const std::vector<RigAnimation>& clips, const json& anims) {
-    RigSpec spec = test::bipedRig();
-    spec.animations.push_back(clip("guard", 1.0f, {0, 0, 0, 0, 0}));
+    RigDesc rig = test::bipedRig();
+    rig.animations.push_back(clip("guard", 1.0f, {0, 0, 0, 0, 0}));
     for (const RigAnimation& a : clips) {
-        spec.animations.push_back(a);
+        rig.animations.push_back(a);
     }
     json d = {{"id", id}, {"bones", test::bipedBones()}, {"anims", anims}};
-    return stage.make(stage.assets(d, test::writeRig(stage.dir.path(), id + std::to_string(stage.cache.entries().size()), spec)));
+    return stage.make(stage.assets(d, test::writeRig(stage.dir.path(), id + std::to_string(stage.cache.entries().size()), rig)));
 }
 
 json range(float end, const char* motion = nullptr, float start = 0) {
@@ -275,16 +275,16 @@ TEST(ClipAnalysis, HeightsCanBeSwitchedOff) {
 TEST(ClipAnalysis, TheSettingsComeFromTheFeatures) {
     CharacterStage stage;
     stage.services.context.gameplayChanges.guardSnap = true;
-    RigSpec spec = test::bipedRig();
-    spec.animations = {clip("guard", 1.0f, {0, 0, 0, 0, 0}), clip("punch", 1.0f, {0, 50, 0, 0, 0})};
+    RigDesc rig = test::bipedRig();
+    rig.animations = {clip("guard", 1.0f, {0, 0, 0, 0, 0}), clip("punch", 1.0f, {0, 50, 0, 0, 0})};
     const json anims = {{"guard", range(1)}, {"punch", range(1)}};
     test::LogCapture log;
     auto wide = stage.make(stage.assets({{"id", "wide"}, {"anims", anims}, {"features", {{"guardSnap", {{"meanDeg", 12}, {"maxDeg", 60}}}}}},
-                                        test::writeRig(stage.dir.path(), "wide", spec)));
+                                        test::writeRig(stage.dir.path(), "wide", rig)));
     wide->analyseClips({});
     EXPECT_TRUE(log.contains("character wide: 1 clip ends snapped to the guard: punch.end 50.0\n")) << log.text();
     auto odd = stage.make(stage.assets({{"id", "odd"}, {"anims", anims}, {"features", {{"guardSnap", 5}}}},
-                                       test::writeRig(stage.dir.path(), "odd", spec)));
+                                       test::writeRig(stage.dir.path(), "odd", rig)));
     odd->analyseClips({});
     EXPECT_TRUE(log.contains("character odd: 0 clip ends snapped to the guard; near, left: punch.end 10.0/50.0\n"))
         << log.text();
