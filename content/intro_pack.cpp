@@ -77,18 +77,86 @@ Image heroFrame(int hero, int n, int width, int height) {
     return image;
 }
 
-// A story picture: one plain colour with a white mark, a different place on each.
+// A story picture: a street at dusk under a sky of the picture's own colour, a sun or moon, two
+// rows of buildings with lit windows, and a figure on the pavement, laid out anew on each picture.
+void fillRect(Image& image, int x0, int y0, int x1, int y1, const uint8_t (&c)[3]) {
+    for (int y = std::max(0, y0); y < std::min(image.height, y1); ++y) {
+        for (int x = std::max(0, x0); x < std::min(image.width, x1); ++x) {
+            paint(image, x, y, c[0], c[1], c[2]);
+        }
+    }
+}
+
+void paintSky(Image& image, const uint8_t (&hue)[3], int horizon) {
+    for (int y = 0; y < horizon; ++y) {
+        const float t = float(y) / float(horizon);  // 0 at the top, 1 at the horizon
+        for (int x = 0; x < image.width; ++x) {
+            paint(image, x, y, uint8_t(hue[0] * (0.25f + 0.75f * t)), uint8_t(hue[1] * (0.25f + 0.75f * t)),
+                  uint8_t(std::min(255.0f, hue[2] * (0.35f + 0.65f * t) + 20.0f * (1.0f - t))));
+        }
+    }
+}
+
+void paintDisc(Image& image, int cx, int cy, int radius, const uint8_t (&c)[3]) {
+    for (int y = cy - radius; y <= cy + radius; ++y) {
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius) {
+                paint(image, x, y, c[0], c[1], c[2]);
+            }
+        }
+    }
+}
+
+// One row of buildings standing on the ground line, each with a grid of windows, some lit.
+void paintBuildings(Image& image, Random& random, int ground, int minHeight, int maxHeight, const uint8_t (&wall)[3]) {
+    const uint8_t lit[3] = {255, 214, 120};
+    const uint8_t dark[3] = {uint8_t(wall[0] / 2), uint8_t(wall[1] / 2), uint8_t(wall[2] / 2)};
+    int x = -int(random.next() % 20);
+    while (x < image.width) {
+        const int w = 24 + int(random.next() % 28);
+        const int h = minHeight + int(random.next() % uint32_t(maxHeight - minHeight));
+        fillRect(image, x, ground - h, x + w - 2, ground, wall);
+        for (int wy = ground - h + 6; wy < ground - 8; wy += 10) {
+            for (int wx = x + 4; wx < x + w - 8; wx += 8) {
+                fillRect(image, wx, wy, wx + 4, wy + 5, random.next() % 3 == 0 ? lit : dark);
+            }
+        }
+        x += w;
+    }
+}
+
+// A figure in a long coat seen from behind, lit from one side.
+void paintFigure(Image& image, int cx, int feet, const uint8_t (&rim)[3]) {
+    const uint8_t body[3] = {18, 14, 22};
+    fillRect(image, cx - 9, feet - 20, cx - 3, feet, body);       // legs
+    fillRect(image, cx + 3, feet - 20, cx + 9, feet, body);
+    fillRect(image, cx - 13, feet - 52, cx + 13, feet - 18, body);  // coat
+    paintDisc(image, cx, feet - 60, 8, body);                       // head
+    fillRect(image, cx + 11, feet - 50, cx + 13, feet - 20, rim);    // the lit edge
+}
+
 Image storyPicture(int index) {
     static const uint8_t colours[9][3] = {{200, 40, 40},  {40, 160, 60},  {40, 80, 200},  {200, 160, 40}, {150, 50, 180},
                                           {40, 170, 170}, {220, 110, 30}, {110, 110, 110}, {180, 60, 120}};
+    const uint8_t(&hue)[3] = colours[index];
     Image image(256, 256, 3);
-    for (int y = 0; y < 256; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            const bool mark = std::abs(x - (40 + 20 * index)) < 14 && std::abs(y - (40 + 18 * index)) < 14;
-            paint(image, x, y, mark ? 255 : colours[index][0], mark ? 255 : colours[index][1],
-                  mark ? 255 : colours[index][2]);
-        }
+    Random random;
+    random.state = 977u * uint32_t(index + 1);
+    const int horizon = 170;
+    paintSky(image, hue, horizon);
+    const uint8_t glow[3] = {255, 236, 200};
+    paintDisc(image, 30 + int(random.next() % 196), 28 + int(random.next() % 50), 12 + index % 3 * 3, glow);
+    const uint8_t far[3] = {uint8_t(hue[0] / 3 + 20), uint8_t(hue[1] / 3 + 20), uint8_t(hue[2] / 3 + 30)};
+    paintBuildings(image, random, horizon + 20, 50, 110, far);
+    const uint8_t near[3] = {32, 28, 40};
+    paintBuildings(image, random, 212, 40, 120, near);
+    const uint8_t street[3] = {44, 42, 50};
+    fillRect(image, 0, 212, 256, 256, street);
+    const uint8_t line[3] = {200, 190, 150};
+    for (int x = 8; x < 256; x += 36) {
+        fillRect(image, x, 234, x + 18, 237, line);
     }
+    paintFigure(image, 40 + int(random.next() % 176), 226, glow);
     return image;
 }
 

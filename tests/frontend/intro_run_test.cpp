@@ -69,12 +69,18 @@ TEST_F(IntroRun, TheLogoVideoAndTheFirstPicture) {
     EXPECT_GT(lit, 100);
     gl::ImageData first;
     ASSERT_TRUE(first.load(run.file("v.png")));
-    const auto inside = pixel(first, 320, 200);
-    EXPECT_GT(inside[0], 150);  // intro01.bmp is red
-    EXPECT_LT(inside[1], 80);
+    // intro01.bmp stands in the centred square under a red sky; beside the square the screen is black.
+    std::array<int, 3> sky{};
+    for (int y = 60; y < 120; y += 4) {
+        for (const int x : {81, 200, 440, 558}) {
+            const auto c = pixel(first, x, y);
+            for (int k = 0; k < 3; ++k) sky[size_t(k)] += c[size_t(k)];
+        }
+    }
+    EXPECT_GT(sky[0], sky[1] + 60 * 30);
+    EXPECT_GT(sky[0], sky[2] + 30 * 30);
     EXPECT_EQ(pixel(first, 79, 200), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(pixel(first, 560, 200), (std::array<int, 3>{0, 0, 0}));
-    EXPECT_GT(pixel(first, 81, 200)[0], 150);
     // The caption's first letters stand on y 420 from x 100.
     int letters = 0;
     for (int y = 403; y < 420; ++y) {
