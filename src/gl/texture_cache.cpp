@@ -1,4 +1,5 @@
 #include "gl/texture_cache.h"
+#include "core/base/env_switch.h"
 
 #include "core/base/log.h"
 #include "core/assets/assets.h"
@@ -15,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool loadTrace() {
-    static const bool on = std::getenv("VEXA_LOAD_TRACE") != nullptr;
-    return on;
+    static EnvSwitch on("VEXA_LOAD_TRACE");
+    return on.set();
 }
 
 // Element by element, whichever separator each side was written with.

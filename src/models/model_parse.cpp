@@ -1,6 +1,7 @@
 // Model::parse: one glTF file into the model records and the CPU-side staging, mirrored into
 // the game's left-handed frame.
 #include "models/model_data.h"
+#include "core/base/env_switch.h"
 
 #include "core/base/log.h"
 #include "core/base/whole_file.h"
@@ -26,8 +27,8 @@ namespace {
 using nlohmann::json;
 
 bool traceBodyLow() {
-    static const bool set = std::getenv("VEXA_TRACE_BODYLOW") != nullptr;
-    return set;
+    static EnvSwitch on("VEXA_TRACE_BODYLOW");
+    return on.set();
 }
 
 // The parser decodes no images: every image is accepted as it is and never used.

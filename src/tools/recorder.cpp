@@ -1,4 +1,5 @@
 #include "tools/recorder.h"
+#include "core/base/env_switch.h"
 
 #include "core/base/log.h"
 #include "core/base/whole_file.h"
@@ -80,11 +81,9 @@ Recorder::~Recorder() {
 }
 
 bool Recorder::recordingOn() {
-    static const bool on = [] {
-        const char* value = std::getenv("VEXA_RECORD");
-        return value != nullptr && *value != '\0';
-    }();
-    return on;
+    static EnvSwitch record("VEXA_RECORD");
+    const std::optional<std::string> value = record.value();
+    return value && !value->empty();
 }
 
 std::unique_ptr<Recorder> Recorder::open(GameContext& context, const std::string& stage) {

@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace vexa::gl {
@@ -54,6 +55,9 @@ TEST_F(SharedContexts, TextureMadeOnAnotherThreadIsDrawnHere) {
 }
 
 TEST_F(SharedContexts, EglContextsGetTheirOwnHiddenWindow) {
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        GTEST_SKIP() << "an earlier test of this process left SDL on X11, whose contexts share the window";
+    }
     SharedContext shared = window().createSharedContext();
     ASSERT_TRUE(shared);
     EXPECT_TRUE(shared.ownsWindow);

@@ -111,7 +111,7 @@ TEST_F(CacheTest, PrefetchAnswersTrueOnlyOnceTheLoaderIsDone) {
 }
 
 TEST_F(CacheTest, GetWaitsForATextureAskedAheadInsteadOfLoadingItAgain) {
-    setenv("VEXA_LOAD_TRACE", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_LOAD_TRACE", "1");
     startLoader(2);
     TextureCache cache(&assets);
     LogCapture log;
@@ -148,7 +148,7 @@ TEST_F(CacheTest, GetOfATextureAskedAheadWaitsForTheHeldBackWorker) {
 }
 
 TEST_F(CacheTest, TheTraceTellsWhatWasLoadedHereAndTheLoadersFailureIsTheOnlyTry) {
-    setenv("VEXA_LOAD_TRACE", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_LOAD_TRACE", "1");
     startLoader(1);
     TextureCache cache(&assets);
     LogCapture log;

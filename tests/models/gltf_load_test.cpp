@@ -311,7 +311,7 @@ TEST(GltfLoadTest, TheBiped) {
 }
 
 TEST(GltfLoadTest, TraceBodyLowKeepsEveryPoint) {
-    setenv("VEXA_TRACE_BODYLOW", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_TRACE_BODYLOW", "1");
     Model biped;
     ModelStaging staging;
     ASSERT_TRUE(biped.parse(packModel("characters/biped.glb"), staging));

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "core/base/env_switch.h"
+
 #include "core/base/log.h"
 #include "platform/child_process.h"
 
@@ -73,6 +75,7 @@ ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
     } else {
         unsetenv(name);
     }
+    rereadEnvSwitches();
 }
 
 ScopedEnv::~ScopedEnv() {
@@ -81,6 +84,7 @@ ScopedEnv::~ScopedEnv() {
     } else {
         unsetenv(name_.c_str());
     }
+    rereadEnvSwitches();
 }
 
 namespace {

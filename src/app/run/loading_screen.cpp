@@ -1,4 +1,5 @@
 #include "app/run/loading_screen.h"
+#include "core/base/env_switch.h"
 
 #include "core/base/log.h"
 #include "app/run/loading_shots.h"
@@ -33,19 +34,17 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-// VEXA_LOADING_TURNS, read once: 0 never in turns, 1 always, -1 automatic.
+// VEXA_LOADING_TURNS: 0 never in turns, 1 always, -1 automatic.
 int loadingTurnsSetting() {
-    static const int setting = [] {
-        const char* value = std::getenv("VEXA_LOADING_TURNS");
-        if (value != nullptr && value[0] == '0') {
-            return 0;
-        }
-        if (value != nullptr && value[0] == '1') {
-            return 1;
-        }
-        return -1;
-    }();
-    return setting;
+    static EnvSwitch turns("VEXA_LOADING_TURNS");
+    const std::optional<std::string> value = turns.value();
+    if (value && !value->empty() && (*value)[0] == '0') {
+        return 0;
+    }
+    if (value && !value->empty() && (*value)[0] == '1') {
+        return 1;
+    }
+    return -1;
 }
 
 // AMD's driver crawls with two contexts at work from the start. Asked once, on the main thread.
@@ -80,6 +79,11 @@ struct LoadingScreen::Frame {
     LoadingShots shots;
     std::string loggedPercent;                      // the last progress the debug line gave
 };
+
+void LoadingScreen::forgetEarlierScreens() {
+    framesCrawled = false;
+    modeLogged = false;
+}
 
 LoadingScreen::LoadingScreen(Window* window, ShotWriter writeShot)
     : window_(window), writeShot_(std::move(writeShot)) {}

@@ -50,6 +50,9 @@ public:
     ~LoadingScreen();
     LoadingScreen(const LoadingScreen&) = delete;
     LoadingScreen& operator=(const LoadingScreen&) = delete;
+    // The run's once-only memory (the mode line logged, a screen whose frames crawled) starts
+    // afresh; for tests that run many screens in one process.
+    static void forgetEarlierScreens();
 
     // Progress 0 resets the bar; any other value only moves it forward (at most to 1).
     void setProgress(float progress, int32_t chapter);

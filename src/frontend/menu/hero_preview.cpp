@@ -32,8 +32,8 @@ constexpr int kGuardEntry = 0;      // "anims" index of the guard clip
 constexpr int kSelectedEntry = 38;  // and of the selected clip
 
 bool traceMouth() {
-    static const bool on = envSet("VEXA_TRACE_MOUTH");
-    return on;
+    static EnvSwitch on("VEXA_TRACE_MOUTH");
+    return on.set();
 }
 
 Mat4 yawMatrix(float yaw) {

@@ -2,6 +2,7 @@
 // root extras (motion blur, mouth, hits, hold reach), the height rule, the rig lists and the
 // blood emitter; and the base's take and least draw.
 #include "gameplay/characters/character.h"
+#include "core/base/env_switch.h"
 
 #include "core/base/log.h"
 #include "core/settings/settings.h"
@@ -92,13 +93,11 @@ HitDef readHitDef(const json& o, const scene::Model& model) {
     return h;
 }
 
-// The value of VEXA_HEIGHT_RULE, read once: 0 not set, 1 "clip", 2 anything else.
+// The value of VEXA_HEIGHT_RULE: 0 not set, 1 "clip", 2 anything else.
 int heightRule() {
-    static const int rule = [] {
-        const char* value = std::getenv("VEXA_HEIGHT_RULE");
-        return !value ? 0 : std::string(value) == "clip" ? 1 : 2;
-    }();
-    return rule;
+    static EnvSwitch rule("VEXA_HEIGHT_RULE");
+    const std::optional<std::string> value = rule.value();
+    return !value ? 0 : *value == "clip" ? 1 : 2;
 }
 
 }  // namespace

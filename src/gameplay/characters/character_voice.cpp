@@ -18,13 +18,13 @@ namespace vexa::gameplay {
 namespace {
 
 bool mouthForcedOpen() {
-    static const bool on = envSet("VEXA_MOUTH_OPEN");
-    return on;
+    static EnvSwitch on("VEXA_MOUTH_OPEN");
+    return on.set();
 }
 
 bool traceMouth() {
-    static const bool on = envSet("VEXA_TRACE_MOUTH");
-    return on;
+    static EnvSwitch on("VEXA_TRACE_MOUTH");
+    return on.set();
 }
 
 Audio* audioOf(const StageWorld* world) { return world && world->context ? world->context->audio : nullptr; }

@@ -69,8 +69,8 @@ const std::regex& mainBonePattern() {
 }
 
 bool heightsOff() {
-    static const bool off = envSet("VEXA_GUARD_SNAP_NO_HEIGHT");
-    return off;
+    static EnvSwitch off("VEXA_GUARD_SNAP_NO_HEIGHT");
+    return off.set();
 }
 
 float dot(const Quat& a, const Quat& b) { return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z; }

@@ -19,8 +19,8 @@ constexpr int kMaxCheckpointWalls = StageGeometry::kMaxWalls - 3;  // the camera
 constexpr size_t kMaxCheckpointProps = StageGeometry::kMaxBoxes;
 
 bool noEnemies() {
-    static const bool on = envSet("VEXA_NO_ENEMIES");
-    return on;
+    static EnvSwitch on("VEXA_NO_ENEMIES");
+    return on.set();
 }
 
 // Power-up drop codes 9 and 10 (types 8 and 9) pass to the next prop with two or more heroes.

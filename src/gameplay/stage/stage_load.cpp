@@ -2,6 +2,7 @@
 // stage's parts in a fixed order, reporting progress to the loading page and, with
 // VEXA_LOAD_TRACE, the time of each step.
 #include "gameplay/stage/stage.h"
+#include "core/base/env_switch.h"
 
 #include "core/assets/assets.h"
 #include "core/base/log.h"
@@ -23,8 +24,8 @@ using nlohmann::json;
 namespace {
 
 bool loadTrace() {
-    static const bool on = std::getenv("VEXA_LOAD_TRACE") != nullptr;
-    return on;
+    static EnvSwitch on("VEXA_LOAD_TRACE");
+    return on.set();
 }
 
 const char* envText(const char* name) {

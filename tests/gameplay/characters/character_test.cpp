@@ -167,7 +167,7 @@ TEST(Character, AMouthNeedsTheJawAndAnAxis) {
 }
 
 TEST(Character, TheHeightRuleClipForcesTheClipsHeight) {
-    setenv("VEXA_HEIGHT_RULE", "clip", 1);
+    const test::ScopedEnv switchOn("VEXA_HEIGHT_RULE", "clip");
     CharacterStage stage;
     test::LogCapture log;
     auto c = stage.make(stage.packAssets("max"));
@@ -176,7 +176,7 @@ TEST(Character, TheHeightRuleClipForcesTheClipsHeight) {
 }
 
 TEST(Character, TheHeightRuleOfAnotherCaseTurnsItOff) {
-    setenv("VEXA_HEIGHT_RULE", "Clip", 1);
+    const test::ScopedEnv switchOn("VEXA_HEIGHT_RULE", "Clip");
     CharacterStage stage;
     RigDesc rig = test::bipedRig();
     rig.extras = {{"heightFromClip", true}};
@@ -187,7 +187,7 @@ TEST(Character, TheHeightRuleOfAnotherCaseTurnsItOff) {
 }
 
 TEST(Character, AnEmptyHeightRuleTurnsItOff) {
-    setenv("VEXA_HEIGHT_RULE", "", 1);
+    const test::ScopedEnv switchOn("VEXA_HEIGHT_RULE", "");
     CharacterStage stage;
     RigDesc rig = test::bipedRig();
     rig.extras = {{"heightFromClip", true}};
@@ -196,7 +196,7 @@ TEST(Character, AnEmptyHeightRuleTurnsItOff) {
 }
 
 TEST(Character, WithoutTheRuleTheExtrasDecide) {
-    unsetenv("VEXA_HEIGHT_RULE");
+    const test::ScopedEnv switchOff("VEXA_HEIGHT_RULE", nullptr);
     CharacterStage stage;
     RigDesc rig = test::bipedRig();
     rig.extras = {{"heightFromClip", true}};

@@ -261,7 +261,7 @@ TEST(ClipAnalysis, HeightsAreEvenedWithinTheLimit) {
 }
 
 TEST(ClipAnalysis, HeightsCanBeSwitchedOff) {
-    setenv("VEXA_GUARD_SNAP_NO_HEIGHT", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_GUARD_SNAP_NO_HEIGHT", "1");
     CharacterStage stage;
     stage.services.context.gameplayChanges.guardSnap = true;
     auto c = fighter(stage, "max", {clip("kick", 1.0f, {0, 5, 0, 0, 0}, 0, 0.03f)}, {{"guard", range(1)}, {"kick", range(1)}});

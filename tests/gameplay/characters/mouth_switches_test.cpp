@@ -11,7 +11,7 @@ namespace {
 using test::CharacterStage;
 
 TEST(MouthSwitches, TheTraceTellsTheVoiceOnceAndTheOpeningEveryTime) {
-    setenv("VEXA_TRACE_MOUTH", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_TRACE_MOUTH", "1");
     CharacterStage stage;
     stage.world.stageClock = 3.25f;
     auto c = stage.make(stage.packAssets("max"));
@@ -27,7 +27,7 @@ TEST(MouthSwitches, TheTraceTellsTheVoiceOnceAndTheOpeningEveryTime) {
 }
 
 TEST(MouthSwitches, TheSwitchOpensTheMouthFully) {
-    setenv("VEXA_MOUTH_OPEN", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_MOUTH_OPEN", "1");
     CharacterStage stage;
     auto c = stage.make(stage.packAssets("max"));
     c->playClip(c->clipOrdinal("guard"), 0.0f);

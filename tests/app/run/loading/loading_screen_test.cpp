@@ -47,7 +47,13 @@ LoadingScreen::ShotWriter shotWriter() {
     return [](const std::string& path) { writeScreenshot(path); };
 }
 
-class LoadingScreenTest : public test::GlTest {};
+class LoadingScreenTest : public test::GlTest {
+protected:
+    void SetUp() override {
+        LoadingScreen::forgetEarlierScreens();
+        GlTest::SetUp();
+    }
+};
 
 TEST_F(LoadingScreenTest, AShortLoadDrawsNoFrame) {
     test::LogCapture log;
@@ -96,7 +102,7 @@ TEST_F(LoadingScreenTest, TheBarNeverGoesBackButResets) {
 }
 
 TEST_F(LoadingScreenTest, SwitchedOffByTheEnvironment) {
-    setenv("VEXA_LOADING_THREAD_OFF", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_LOADING_THREAD_OFF", "1");
     test::LogCapture log;
     TestPage page;
     LoadingScreen screen(&window(), shotWriter());
@@ -221,7 +227,7 @@ TEST_F(LoadingScreenTest, EightSlowFramesSwitchToTurns) {
 }
 
 TEST_F(LoadingScreenTest, TurnsSwitchedOffNeverCome) {
-    setenv("VEXA_LOADING_TURNS", "0", 1);
+    const test::ScopedEnv switchOn("VEXA_LOADING_TURNS", "0");
     test::LogCapture log;
     TestPage page;
     page.pipeline.frameSleepMs = 90;
@@ -238,7 +244,7 @@ TEST_F(LoadingScreenTest, TurnsSwitchedOffNeverCome) {
 }
 
 TEST_F(LoadingScreenTest, ForcedTurnsTakeTheGpuFromThePage) {
-    setenv("VEXA_LOADING_TURNS", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_LOADING_TURNS", "1");
     test::LogCapture log;
     TestPage page;
     LoadingScreen screen(&window(), shotWriter());
@@ -258,7 +264,13 @@ TEST_F(LoadingScreenTest, ForcedTurnsTakeTheGpuFromThePage) {
 }
 
 // The same thread and window hand-over on the X11 road, where both contexts may share the window.
-class LoadingScreenX11 : public test::X11GlTest {};
+class LoadingScreenX11 : public test::X11GlTest {
+protected:
+    void SetUp() override {
+        LoadingScreen::forgetEarlierScreens();
+        X11GlTest::SetUp();
+    }
+};
 
 TEST_F(LoadingScreenX11, ThePageDrawsAndTheMainThreadGetsTheWindowBack) {
     test::LogCapture log;

@@ -17,7 +17,7 @@ namespace vexa {
 namespace {
 
 TEST(LoadingShots, UnsetTakesNoShots) {
-    unsetenv("VEXA_LOADING_SHOT");
+    const test::ScopedEnv switchOff("VEXA_LOADING_SHOT", nullptr);
     const LoadingShots shots;
     EXPECT_FALSE(shots.value);
     EXPECT_TRUE(shots.nameFor(1.0f, 100.0f, 100.0f).empty());
@@ -88,7 +88,7 @@ class LoadingShotFrames : public test::GlTest {};
 TEST_F(LoadingShotFrames, TheScreenWritesItsFrames) {
     const test::TempDir dir;
     const std::string base = (dir.path() / "l.png").string();
-    setenv("VEXA_LOADING_SHOT", (base + "@0.25,0.75,prompt1").c_str(), 1);
+    const test::ScopedEnv switchOn("VEXA_LOADING_SHOT", (base + "@0.25,0.75,prompt1").c_str());
     test::LogCapture log;
     test::LoadingPipeline pipeline;
     std::unique_ptr<gl::Texture> atlas = gl::createWhiteTexture();
@@ -127,7 +127,7 @@ TEST_F(LoadingShotFrames, TheScreenWritesItsFrames) {
 
 TEST_F(LoadingShotFrames, APromptMarkInALoadWithoutPromptWritesNothingMore) {
     const test::TempDir dir;
-    setenv("VEXA_LOADING_SHOT", ((dir.path() / "q.png").string() + "@prompt0,0").c_str(), 1);
+    const test::ScopedEnv switchOn("VEXA_LOADING_SHOT", ((dir.path() / "q.png").string() + "@prompt0,0").c_str());
     test::LoadingPipeline pipeline;
     LoadingPage page;
     page.pipeline = &pipeline;
