@@ -18,10 +18,10 @@ constexpr float kDt = 0.0125f;
 
 TEST(FootLift, WithoutTheClipHeightTheFloorsAreTheGround) {
     test::CharacterStage stage;
-    test::RigSpec spec = test::bipedRig();
-    spec.extras = nlohmann::json::object({{"motionBlur", nlohmann::json::object()}});
+    test::RigDesc rig = test::bipedRig();
+    rig.extras = nlohmann::json::object({{"motionBlur", nlohmann::json::object()}});
     auto c = stage.make(stage.assets({{"id", "rig"}, {"bones", test::bipedBones()}},
-                                     test::writeRig(stage.dir.path(), "rig", spec)));
+                                     test::writeRig(stage.dir.path(), "rig", rig)));
     ASSERT_FALSE(c->heightFromClip);
     c->poseBlendLeft = 0.1f;
     stage.world.worldDt = kDt;

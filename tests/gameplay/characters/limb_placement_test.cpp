@@ -143,10 +143,10 @@ TEST(LimbPlacement, ARegionTenJointRisesByItsCapEachPass) {
     for (const TailCase k : {TailCase{0.5f, 0.505f}, TailCase{1.0f, 0.6f}}) {
         SCOPED_TRACE(k.depth);
         test::CharacterStage stage;
-        test::RigSpec spec = test::bipedRig();
-        spec.bones.push_back({"BIP01 Tail", 1, {0, 0, -0.15f}});
+        test::RigDesc rig = test::bipedRig();
+        rig.bones.push_back({"BIP01 Tail", 1, {0, 0, -0.15f}});
         auto c = stage.make(stage.assets({{"id", "rig"}, {"bones", test::bipedBones()}},
-                                         test::writeRig(stage.dir.path(), "rig", spec)));
+                                         test::writeRig(stage.dir.path(), "rig", rig)));
         const scene::Model& m = c->model();
         const int tail = m.findNode("BIP01 Tail");
         size_t group = m.skinSampleGroups.size();
