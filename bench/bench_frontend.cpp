@@ -1,15 +1,18 @@
 // The frontend's drawing of single nodes: every node of a 30-node model submitted alone and
 // recoloured through the screen's material copies, per frame, with the heap allocations a frame
-// makes once the copies exist; and the menu's update and render into the render world (the
-// pipeline left out) over the pack's set with its knobs.
+// makes once the copies exist; the menu's update and render into the render world (the pipeline
+// left out) over the pack's set with its knobs; and a frame of the intro's logo video at 640 x 360,
+// decoded and uploaded into its texture as the intro does.
 #include "core/assets/assets.h"
 #include "core/settings/localization.h"
 #include "core/settings/settings.h"
 #include "frontend/material_overrides.h"
 #include "frontend/menu/menu_state.h"
 #include "frontend/node_drawer.h"
+#include "gl/texture.h"
 #include "gl/texture_cache.h"
 #include "io/input/input.h"
+#include "io/video/video_player.h"
 #include "models/model_data.h"
 #include "render/render_world.h"
 #include "state/game_context.h"
@@ -142,6 +145,54 @@ void menuFrames(benchmark::State& state) {
 }
 
 BENCHMARK(menuFrames)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+void logoVideoFrames(benchmark::State& state) {
+    test::GlContext gl;
+    Assets assets;
+    if (!gl.ok() || !assets.load(vexa::bench::packAssets())) {
+        vexa::bench::setupFailed(state, "no GL context or no pack");
+        return;
+    }
+    const std::filesystem::path path = assets.videoPath("zelkologob.mpg");
+    VideoPlayer video;
+    if (!video.open(path) || video.width != 640 || video.height != 360) {
+        vexa::bench::setupFailed(state, "the logo video did not open at 640 x 360: " + path.string());
+        return;
+    }
+    gl::Texture texture;
+    gl::TextureDesc desc;
+    desc.clamp = true;
+    texture.create(video.width, video.height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, desc);
+    const double step = 1.0 / (video.frameRate() > 0.0 ? video.frameRate() : 25.0);
+    double decodeSeconds = 0.0, uploadSeconds = 0.0;
+    long long frames = 0;
+    for (auto _ : state) {
+        if (video.finished() && !video.open(path)) {
+            state.SkipWithError("the logo video did not open again");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const bool fresh = video.advance(step);
+        const auto decoded = std::chrono::steady_clock::now();
+        if (fresh) {
+            texture.update(video.rgba.data(), GL_RGBA, GL_UNSIGNED_BYTE);
+            glFinish();
+            ++frames;
+        }
+        decodeSeconds += std::chrono::duration<double>(decoded - start).count();
+        uploadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - decoded).count();
+    }
+    if (frames == 0) {
+        vexa::bench::setupFailed(state, "the logo video gave no frame");
+        return;
+    }
+    vexa::bench::report("logo video frame at 640 x 360, decode and upload",
+                        (decodeSeconds + uploadSeconds) * 1000.0 / double(frames), "ms per frame");
+    vexa::bench::report("logo video frame, decode", decodeSeconds * 1000.0 / double(frames), "ms per frame");
+    vexa::bench::report("logo video frame, upload", uploadSeconds * 1000.0 / double(frames), "ms per frame");
+}
+
+BENCHMARK(logoVideoFrames)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

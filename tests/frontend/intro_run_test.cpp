@@ -30,6 +30,17 @@ TEST_F(IntroRun, ANewPlayersIntroSkipsToTheMenu) {
         << run.log();
 }
 
+// Enter skips the intro and passes the title, Escape asks to quit, Enter says yes; the closing
+// credits end the game by themselves.
+TEST_F(IntroRun, ANewPlayerQuitsThroughTheMenuAndTheCredits) {
+    const auto result = start({}, {{"VEXA_KEYS", "300:Return:2,420:Return:2,540:Escape:2,660:Return:2"}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(missingInOrder(run.log(), {"intro: skipped (Enter)", "state -> menu", "menu: quit (Esc)",
+                                         "state -> credits"}),
+              "")
+        << run.log();
+}
+
 TEST_F(IntroRun, TheOutputDelayAndTheEscapeSkip) {
     const auto delayed = start({"--state", "intro"}, {{"VEXA_KEYS", "300:Return:2"}, {"VEXA_AUDIO_LATENCY_MS", "80"},
                                                       {"VEXA_QUIT_ON", "menu"}});

@@ -10,11 +10,15 @@
 #include "state/game_context.h"
 #include "state/state_makers.h"
 #include "frontend/screens.h"
+#include "support/pack_copy.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace vexa::frontend {
 namespace {
@@ -41,6 +45,19 @@ struct Intro : testing::Test {
         intro.update(context, dt, dt / 0.0125f);
         intro.render(context);
     }
+    // The phases the intro passes through, in order, until it hands on to the next state.
+    std::vector<int> phases() {
+        std::vector<int> order;
+        for (int frames = 0; !context.nextState && frames < 60 * 120; ++frames) {
+            frame();
+            if (order.empty() || order.back() != intro.phase) {
+                order.push_back(intro.phase);
+            }
+        }
+        return order;
+    }
+    // Loads the assets of a pack copy instead of the pack.
+    void useCopy(const test::PackCopy& copy) { ASSERT_TRUE(assets.load(copy.assets())); }
 };
 
 TEST_F(Intro, TheClassicSequence) {
@@ -99,6 +116,95 @@ TEST_F(Intro, EscapeDoesNothingInTheChoosingFrames) {
     frame();
     frame();
     EXPECT_EQ(intro.phase, IntroState::Story);
+    intro.exit(context);
+}
+
+TEST_F(Intro, WithoutTheLogoVideosTheWaitGoesStraightToThePictures) {
+    const test::PackCopy noLogo;
+    noLogo.remove("video/zelkologob.mpg");
+    noLogo.remove("video/zelkologos.mpg");
+    useCopy(noLogo);
+    intro.enter(context);
+    std::vector<int> order = phases();
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 3),
+              (std::vector<int>{IntroState::Wait, IntroState::Choose, IntroState::Story}));
+    intro.exit(context);
+}
+
+TEST_F(Intro, WithoutMaxsVideoTheMenuFollowsThePictures) {
+    const test::PackCopy noMax;
+    noMax.remove("video/maxintrob.mpg");
+    noMax.remove("video/maxintros.mpg");
+    useCopy(noMax);
+    intro.enter(context);
+    const std::vector<int> order = phases();
+    ASSERT_TRUE(context.nextState);
+    EXPECT_STREQ(context.nextState->name(), "menu");
+    EXPECT_EQ(std::vector<int>(order.end() - 2, order.end()),
+              (std::vector<int>{IntroState::Story, IntroState::Leaving}));
+    intro.exit(context);
+}
+
+TEST_F(Intro, AnOutputDelayHoldsTheFirstFrame) {
+    intro.enter(context);
+    while (intro.phase != IntroState::Logo) {
+        frame();
+    }
+    intro.outputDelay = 0.08;
+    int frames = 0;
+    for (; intro.videoClock < 0.08f - 1e-4f; ++frames) {
+        EXPECT_EQ(intro.lastVideoTime, 0.0) << "frame " << frames;
+        frame();
+    }
+    EXPECT_EQ(frames, 5);  // 5 frames of 1/60 s stay on no picture
+    frame();
+    EXPECT_GT(intro.lastVideoTime, 0.0);
+    intro.exit(context);
+}
+
+// The overlay's intro.json in a folder of its own.
+struct IntroOverlay : Intro {
+    test::TempDir overlay;
+    void write(const std::string& json) {
+        test::writeFile(overlay.path() / "video" / "intro.json", json);
+        assets.setOverlay(overlay.path());
+    }
+};
+
+TEST_F(IntroOverlay, AnUnreadableDescriptionGivesTheClassicIntro) {
+    for (const std::string json : {R"({"background": ["a", "b", "c"], "clips": []})", R"({"music": "x.mp3"})"}) {
+        test::LogCapture log;
+        write(json);
+        intro.enter(context);
+        EXPECT_TRUE(intro.clips.empty()) << json;
+        EXPECT_TRUE(log.contains("intro: " + (overlay.path() / "video" / "intro.json").string() + " unreadable ("))
+            << log.text();
+        EXPECT_TRUE(log.contains("): the 2001 intro")) << log.text();
+        intro.exit(context);
+    }
+}
+
+TEST_F(IntroOverlay, AFirstClipThatDoesNotOpenGivesTheClassicPictures) {
+    write(R"({"clips": [{"video": "nothere.mpg"}]})");
+    test::LogCapture first;
+    intro.enter(context);
+    const std::vector<int> order = phases();
+    EXPECT_TRUE(first.contains("intro: clip 0 (nothere.mpg) did not open")) << first.text();
+    EXPECT_NE(std::find(order.begin(), order.end(), IntroState::Story), order.end());
+    intro.exit(context);
+}
+
+TEST_F(IntroOverlay, ALaterClipThatDoesNotOpenEndsTheIntro) {
+    write(R"({"clips": [{"video": "maxintros.mpg"}, {"video": "nothere.mpg"}]})");
+    test::LogCapture second;
+    intro.enter(context);
+    const std::vector<int> order = phases();
+    ASSERT_TRUE(context.nextState);
+    EXPECT_STREQ(context.nextState->name(), "menu");
+    EXPECT_TRUE(second.contains("intro: clip 1 maxintros.mpg")) << second.text();
+    EXPECT_TRUE(second.contains("intro: clip 1 (nothere.mpg) did not open")) << second.text();
+    EXPECT_EQ(std::find(order.begin(), order.end(), IntroState::Story), order.end());
     intro.exit(context);
 }
 

@@ -1,6 +1,7 @@
 // What a newcomer hands the testbed by mistake: states with numbers or names they do not take,
 // a screenshot option without its frames, and pack files that are broken.
 #include "app/run/run_fixture.h"
+#include "support/pack_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -86,31 +87,7 @@ TEST(TestbedBadInput, StatesBoundTheirNumbersAndTellAModelThatDidNotLoad) {
     }
 }
 
-// The pack of this build as links in a folder of its own, so that a test can break one file.
-class PackCopy {
-public:
-    PackCopy() {
-        const fs::path from = fs::absolute(test::packData());
-        for (const auto& entry : fs::recursive_directory_iterator(from)) {
-            const fs::path to = dir_.path() / fs::relative(entry.path(), from);
-            if (entry.is_directory()) {
-                fs::create_directories(to);
-            } else {
-                fs::create_symlink(entry.path(), to);
-            }
-        }
-    }
-    fs::path assets() const { return dir_ / "TheVexa" / "assets"; }
-    // Replaces the link of one pack file by a file of its own holding bytes.
-    void write(const std::string& file, const std::string& bytes) const {
-        fs::remove(assets() / file);
-        test::writeFile(assets() / file, bytes);
-    }
-    std::string original(const std::string& file) const { return test::readFile(test::packAssets() / file); }
-
-private:
-    test::TempDir dir_;
-};
+using test::PackCopy;
 
 struct PackCase {
     std::string file;   // the pack file replaced
@@ -154,8 +131,7 @@ TEST(TestbedBadInput, BrokenPackFilesAreNamedOnceAndTheRunGoesOn) {
         RunCase withAssets = c.run;
         withAssets.args.insert(withAssets.args.begin(), {"--assets", pack.assets().string()});
         expectRun(run, withAssets, pack.assets().string());
-        fs::remove(pack.assets() / c.file);
-        fs::create_symlink(test::packAssets() / c.file, pack.assets() / c.file);
+        pack.restore(c.file);
     }
 }
 
