@@ -495,13 +495,18 @@ json thugDescription() {
     d["speeds"]["walk"] = 0.7;
     d["ai"] = {{"strategy", "melee"}, {"thinkFactor", 0.1},
                {"attacks", {{{"blow", "jab"}, {"weight", 2.0}, {"maxDistSq", 1.2}},
-                            {{"blow", "frontkick"}, {"weight", 1.0}, {"minDistSq", 0.6}, {"maxDistSq", 2.0}, {"voice", 1}}}}};
+                            {{"blow", "frontkick"}, {"weight", 1.0}, {"minDistSq", 0.6}, {"maxDistSq", 2.0}, {"voice", 1}},
+                            // Only the second behaviour group uppercuts; a hurt thug high-kicks; the
+                            // cross steps in first.
+                            {{"blow", "uppercut"}, {"behaviour", 1}, {"maxDistSq", 1.5}},
+                            {{"blow", "highkick"}, {"maxLifeFrac", 0.5}, {"maxDistSq", 1.5}},
+                            {{"blow", "cross"}, {"leadIn", "run"}, {"leadInMaxDistSq", 2.5}, {"maxDistSq", 1.5}}}}};
     d["held"] = {{"escapeTime", 3.5}, {"holdable", true}};
     // The behaviour: a dancer that turns slowly on guard, closes in near its target and runs to it.
     d["features"]["guardTurn"] = {{"deadZone", 20}, {"speed", 0.7}, {"headLimit", 60}};
     d["features"]["idle"] = {{"mode", "dance"}, {"loops", 5}, {"anims", {"idle", "guard"}}};
     d["features"]["ai"] = {{"approach", "near"}, {"attackMargin", {0.3, 0.2}}, {"attackFacing", {true, true}},
-                           {"pauseAfterAttack", 0.4}};
+                           {"pauseAfterAttack", 0.4}, {"noTargetBlows", {"jab"}}};
     d["features"]["voices"] = {{"hurt", 1}, {"hurtHeavy", -1}, {"death", 1}, {"react", -2}};
     d["features"]["run"] = {{"distanceSq", 9.0}, {"anim", "run"}};
     d["features"]["airAttack"] = {{"blow", "frontkick"}, {"targetAbove", 0.4}};
@@ -593,6 +598,14 @@ void writeCharacters(const Pack& pack) {
     flat["id"] = "thugflat";
     flat["model"] = "thugflat";
     writeJson(folder / "thugflat.json", flat);
+    // The brute: the thug's body with a leaping kick from afar and a streak of jabs.
+    json brute = thugDescription();
+    brute["id"] = "brute";
+    brute["displayName"] = "Brute";
+    brute["model"] = "thug";
+    brute["features"]["ai"]["leap"] = {{"blow", "frontkick"}, {"behaviour", 1}, {"minFactor", 4.0}, {"maxFactor", 9.0}};
+    brute["features"]["ai"]["streak"] = {{"blow", "jab"}, {"max", 2}, {"approachDistSq", 1.0}};
+    writeJson(folder / "brute.json", brute);
 
     // The hero selection's timing and traits files (game data keeps the display name's capital).
     struct Raw {

@@ -1,5 +1,6 @@
-// The enemies' test stage gamedata/stages/enemy_arena.json: a low floor and a platform 0.6 m
-// above it with a ledge between them, walls on three sides and a bench to sit on.
+// The enemies' test stages: gamedata/stages/enemy_arena.json, a low floor and a platform 0.6 m
+// above it with a ledge between them, walls on three sides and a bench to sit on; and
+// enemy_walled.json, the same room with a wall across its middle.
 #include "pack.h"
 
 namespace content {
@@ -41,8 +42,19 @@ json arena() {
             {"checkpoints", {room}}};
 }
 
+// The same room with a wall across its middle, between the enemies' side and the heroes'.
+json walledArena() {
+    json stage = arena();
+    stage["id"] = "enemy_walled";
+    stage["checkpoints"][0]["vplanes"].push_back(wall(0.0, -2.0, 0.0, 2.0));
+    return stage;
+}
+
 }  // namespace
 
-void writeEnemyArena(const Pack& pack) { writeJson(pack.asset("gamedata/stages/enemy_arena.json"), arena()); }
+void writeEnemyArena(const Pack& pack) {
+    writeJson(pack.asset("gamedata/stages/enemy_arena.json"), arena());
+    writeJson(pack.asset("gamedata/stages/enemy_walled.json"), walledArena());
+}
 
 }  // namespace content

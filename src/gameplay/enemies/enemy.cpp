@@ -260,13 +260,13 @@ void Enemy::finishJump() {
 }
 
 void Enemy::measureHeroes() {
-    nearestHero = -1;
     if (!world) return;
-    float best = 0.0f;
+    // With no heroes the nearest keeps its value; its users check it against the list.
+    float best = 1e9f;
     for (size_t i = 0; i < world->heroes.size() && i < 4; ++i) {
         const Vec3 d = world->heroes[i]->pelvisPosition - pelvisPosition;
         heroDistSq[i] = d.x * d.x + d.z * d.z;
-        if (nearestHero < 0 || heroDistSq[i] < best) {
+        if (heroDistSq[i] < best) {
             nearestHero = int32_t(i);
             best = heroDistSq[i];
         }

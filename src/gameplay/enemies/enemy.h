@@ -45,7 +45,7 @@ public:
     bool isHero() const override { return false; }
     // A carrier (a helicopter) hands the enemy its transform; a plain enemy ignores it.
     virtual void setCarryTransform(int mode, const Mat4& m);
-    virtual bool think() { return false; }         // the AI decision step
+    virtual bool think() { return decide(); }      // the AI decision step; true: walk
     virtual bool survivesLethalHit(int damage);
     virtual void onRisen() {}
     virtual void onDeath() {}
@@ -124,6 +124,24 @@ public:
     void turnTowardTarget();
     bool stepTurnGate();
     void startTurn(bool fade);
+    bool decide();
+    int chooseAttack(float distSq);
+    int attackIndexByName(const std::string& blowName) const;
+    void startAttack(int attack, bool fade);
+    int tryLeap(float distSq);
+    void takeAttackSlot(Hero& hero);
+    void releaseAttackSlot(Hero* hero);
+    // Drops what the enemy keeps of a hero that leaves the stage: its target, its holder.
+    void forget(const Hero* gone);
+    bool isFacingWanted(float tolerance) const;
+    bool isFacingTarget(float tolerance) const;
+    int attackClip(int attack) const;
+    const EnemyAttack* currentAttack() const;
+    const AttackProfile* attackProfile(int attack) const;
+    // A hero index inside the list (and the four measured): a stale index counts as none.
+    bool isHeroIndex(int index) const;
+    // The stage generator's next value, 0..32767.
+    int nextRandom();
 
     // --- state flags and life bar ---
     uint8_t killedByStage = 0;      // a stage's blow emptied the life: hits and takes are refused
@@ -497,6 +515,9 @@ public:
     uint8_t leanTurnRead = 0;
     Vec3 mappedLeanAxis{0, 0, 0};
     uint8_t leanAxisMapped = 0;
+    uint8_t hitDone = 0;            // the attack's blow has landed
+    float fightClock = 0.0f;
+    uint8_t fightMoving = 0;
     int32_t hitBlendFrames = 0;     // the hit-blend trace's remaining lines
     Vec3 hitBlendPoints[5];
 
@@ -547,6 +568,17 @@ private:
     void setFade(float value);
     void requestFootReblend(float seconds);
     bool fallApplies();
+    // The parts of the decision (enemy_decide.cpp).
+    void chooseTarget(bool near);
+    void aimAtSlot(Hero& hero);
+    bool decideAbout(Hero& g);
+    bool decideWithoutTarget();
+    void goWalking();
+    bool walkOn();
+    bool thinkGunner(float distSq, Hero& hero);
+    bool thinkBand(float distSq, Hero& hero);
+    bool tryPlatformJump(Hero& hero, bool far);
+    bool tryPickUpWeapon();
     float motionBlurNow() const;
     // Bone positions of the body collision relative to the pelvis.
     float bodyReach(const Vec3& pelvis, float dx, float dz) const;

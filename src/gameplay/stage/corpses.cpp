@@ -55,6 +55,9 @@ void Stage::removeGoneCharacters() {
             ++i;
             continue;
         }
+        for (Enemy* enemy : world.enemies) {
+            enemy->forget(ownedHeroes[i].get());
+        }
         forgetBounds(ownedHeroes[i].get());
         takeLastInto(ownedHeroes, i);
         i = 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@ namespace vexa::gameplay {
 struct EnemyArena {
     test::HeadlessStage stage;
 
-    explicit EnemyArena(int players = 1);
+    explicit EnemyArena(int players = 1, const std::string& stageName = "enemy_arena");
+    // Changes made to the description of every enemy added after it is set.
+    std::function<void(CharacterDef&)> editDef;
 
     // The character's assets with some "features" keys replaced and extra clips (name, motion,
     // start, end) added to its clip table.
@@ -43,16 +46,17 @@ struct EnemyArena {
 // A collision box of the geometry (bottom y, height).
 namespace arena_detail {
 
-inline test::HeadlessStage::Options arenaOptions(int players) {
+inline test::HeadlessStage::Options arenaOptions(int players, const std::string& stageName) {
     test::HeadlessStage::Options o;
-    o.stage = "enemy_arena";
+    o.stage = stageName;
     o.players = players;
     return o;
 }
 
 }  // namespace arena_detail
 
-inline EnemyArena::EnemyArena(int players) : stage(arena_detail::arenaOptions(players)) {}
+inline EnemyArena::EnemyArena(int players, const std::string& stageName)
+    : stage(arena_detail::arenaOptions(players, stageName)) {}
 
 inline std::shared_ptr<CharacterAssets> EnemyArena::assets(const std::string& name, const nlohmann::json& features,
                                                     const std::vector<Clip>& clips,
@@ -62,6 +66,7 @@ inline std::shared_ptr<CharacterAssets> EnemyArena::assets(const std::string& na
     auto def = std::make_shared<CharacterDef>(*base->def);
     for (const auto& [key, value] : features.items()) def->features[key] = value;
     for (const Clip& c : clips) def->anims[c.name] = AnimDef{c.motion, c.start, c.end, c.start, c.end};
+    if (editDef) editDef(*def);
     for (const AttackDef& a : attacks) def->ai.attacks.push_back(a);
     auto a = std::make_shared<CharacterAssets>(*base);
     a->def = def;

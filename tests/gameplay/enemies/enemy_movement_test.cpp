@@ -175,6 +175,7 @@ TEST(EnemyMovement, WithoutClipHeightNeverGroundedAndFallsToTheFloor) {
         EXPECT_FALSE(e.isGrounded());
     }
     e.status = Waiting;
+    e.inactive = 1;  // it stands where it is
     arena.step(120);
     const float bottom = e.position.y + e.lowestBody - e.def().translationY;
     EXPECT_NEAR(bottom, e.groundY, 1e-4f);
@@ -199,6 +200,7 @@ TEST(EnemyMovement, AWalkDriftsNoMoreThanItsClipsTravel) {
     ASSERT_GT(travel, 0.5f);
     arena.step(1);
     e.status = Walking;
+    e.inactive = 1;  // no decision turns it aside
     const Vec3 start = e.pelvisPosition;
     const float speed = e.def().speeds.walk;
     float worst = 0.0f;

@@ -30,7 +30,7 @@ TEST(EnemyStep, TraceMarkersComeOnceAStepInOrder) {
 
 TEST(EnemyStep, StatusLineEveryTenSeconds) {
     EnemyArena arena;
-    arena.add({-2.0f, 0.0f, 0.0f});
+    arena.add({-2.0f, 0.0f, 0.0f}).inactive = 1;  // it stands where it is
     test::LogCapture log;
     arena.step(800);  // exactly 10 s: the clock has not passed 10 yet
     EXPECT_EQ(log.count("enemy thug status Waiting pos ("), 0u);
