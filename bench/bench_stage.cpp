@@ -139,7 +139,7 @@ void cameraStep(benchmark::State& state) {
     stage.world.k = 1.0f;
     stage.world.worldDt = 0.0125f;
     for (int i = 0; i < 4; ++i) {
-        stage.ownedHeroes.push_back(std::make_unique<Hero>(&stage.world, nullptr, i, Vec3{float(i), 0, float(i % 2)}, 0.0f));
+        stage.ownedHeroes.push_back(std::make_unique<Hero>(&stage.world, nullptr, nullptr, i, Vec3{float(i), 0, float(i % 2)}, 0.0f));
         stage.world.heroes.push_back(stage.ownedHeroes.back().get());
     }
     for (int i = 0; i < 20; ++i) {

@@ -29,7 +29,7 @@ TEST(StateDigest, Vectors) {
     }
     EXPECT_EQ(Recorder::stateDigest(w), 0x306c537b2ff38983ull);
 
-    Hero hero(&w, nullptr, 0, {1.0f, 0.0f, -2.5f}, 0.0f);
+    Hero hero(&w, nullptr, nullptr, 0, {1.0f, 0.0f, -2.5f}, 0.0f);
     hero.position = {1.0f, 0.0f, -2.5f};
     hero.life = 100;
     EnemySpawn spawn;

@@ -1,32 +1,278 @@
-// Hero: a player's fighter. This form holds what the stage core reads of a hero.
+// Hero: a player's fighter. It reads its fighting settings from its description when it is
+// built, then steps through its status machine once per stage step under the player's input.
 #pragma once
 
+#include "core/base/gameplay_changes.h"
 #include "gameplay/characters/character.h"
+#include "gameplay/characters/take_request.h"
+#include "gameplay/heroes/hero_names.h"
+#include "gameplay/heroes/hero_settings.h"
+#include "gameplay/objects/stage_objects.h"
+#include "gameplay/stage/stage_world.h"
+#include "io/input/player_input.h"
+#include "render/fx/limb_trails.h"
+#include "render/fx/sprite_set.h"
+#include "render/render_records.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace vexa::gameplay {
 
+class Enemy;
+
+// The six action buttons in the order of the hero's button records.
+enum HeroButton : int { ButtonSuperBlow = 0, ButtonPunch, ButtonKick, ButtonJump, ButtonBackJump, ButtonRun, kHeroButtons };
+
 class Hero : public Character {
 public:
-    Hero(StageWorld* world, std::shared_ptr<CharacterAssets> assets, int player, const Vec3& start, float facing);
+    // Reads the description; a wrong JSON type in it leaves the constructor as the library's
+    // exception, with what was built released.
+    Hero(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin, int player, const Vec3& start,
+         float facing);
+    ~Hero() override;
 
-    void update() override {}                         // the hero's step comes with its own Parts
-    void updateStartPhase() {}                        // the step while the stage's title shows
+    void update() override;
     int hit(const Blow&) override { return 0; }
     bool isHero() const override { return true; }
 
-    int32_t player = 0;      // the player index, 0 to 3
-    int32_t status = 0;      // what the hero is doing, for the trace lines
-    float hudJolt = 0.0f;    // added to the hero's HUD panel, eased back toward 0
-    // Who attacks this hero: the count, one flag per attack slot and the counter after them.
-    int32_t attackerCount = 0;
-    uint8_t attackSlots[8] = {};
-    int32_t attackCounter = 0;
+    // The stage's start phase: the guard and the placement, no input.
+    void updateStartPhase();
 
-    // Drops what the hero remembers of a character leaving the stage.
-    void forget(const Character* gone) { (void)gone; }
+    // A named tunable of the description's "constants", else the fallback.
+    float constant(const char* name, float fallback) const;
+
+    // Drops what the hero keeps of a character leaving the stage; 0.
+    int forget(const Character* gone);
+    // Waiting on the guard from its start (the clip is not played here).
+    void enterWaiting();
+    // The squared x-z distances to the enemies and the nearest within sqrt(5) m.
+    void measureEnemies();
+
+    // Pose finish: the clip being left, the jump kick's own clip, the head, the yaw.
+    void finishPose();
+    void blendPreviousClip();
+    void blendHoldComboRow(int row);
+    void poseJumpBlowClip();
+    void poseHeadAndYaw();
+
+    // Buttons and steering.
+    const PlayerInput& input() const;
+    void readButtons();
+    bool steerFromInput();
+    void turnTowardWanted(float ratePerStep);
+    void faceNearestEnemy();
+
+    // The blend code of the clip being left, set at every clip change.
+    void noteBlendSource();
+
+    // Steps of the moves, each called in its place by the update.
+    void headTurnStep();
+    void collideWithWorld();
+    void heightStep();
+    bool usesClipHeight() const;
+    void fadeStep();
+    void jumpStep();
+    void moveStep();
+    void backJumpStep();
+    void startFeetDust();
+    void comboStep();
+    void deliverBlows();
+    void lightStep();
+    void gfxsControl();
+    void stepHit();
+    void stepTaked();
+    void stepGrab();
+    void stepHoldMove();
+    void stepThrow();
+    void stepSuperBlow();
+    void stepTakeItem();
+    void stepWeaponBlow();
+
+    // The largest motion-blur amount of the current clip's intervals that hold its time.
+    float motionBlurNow() const;
+
+    // --- the hero's record, in its order ---
+    int32_t points = 0;                   // the player's score
+    float lastDamage = 0.0f;              // damage of the last hit taken; eased to 0 by the stage
+    int32_t attackerCount = 0;            // enemies holding an attack slot around this hero
+    uint8_t attackSlots[8] = {};          // occupancy of the eight sectors around the hero
+    int32_t attackCounter = 0;            // the attack-slot counter after the slots
+    float hudJolt = 0.0f;                 // added to the hero's HUD panel, eased back toward 0
+    bool holdLocked = false;              // the held enemy neither breaks free nor counters
+    const PlayerInput* inputOverride = nullptr;  // the autoplay bot's input, when set
+    bool lightOn = false;
+    render::Light light;
+    std::map<std::string, ClipWindow> clipWindows;  // motion name -> window
+    int32_t player = 0;                   // the player index, 0 to 3
+    int32_t status = HeroWaiting;
+    int32_t clipIds[kHeroClipCount];      // clip-table index per HeroClip, -1 absent
+    int32_t comboClipIds[5] = {-1, -1, -1, -1, -1};
+    std::string comboMotions[5] = {"combo1", "combo2", "combo3", "holdfirmpunch", "holdfirmkick"};
+    int32_t limbBones[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::vector<ComboDef> combos;
+    struct ComboRowState {
+        int32_t blow = 0;
+        bool again = false;
+    } comboRowState[5];
+    int32_t comboCount = 0;
+    ComboLayout comboLayout;
+    FinisherSettings finisher;
+    AirComboSettings airCombo;
+    int32_t runBlowButton = 2;            // 1 punch, 2 kick
+    RunBlowSettings runBlow;
+    JumpKickSettings jumpKicks;
+    JumpSettings jump;
+    JumpPlay jumpPlay[3];
+    JumpPlayState jumpPlayState;
+    scene::Pose savedPose;                // the pose copy of the jump kick's own clip
+    bool lowOverride = false;             // the height step takes lowOverrideY as the lowest body
+    float lowOverrideY = 0.0f;
+    bool wasJumping = false;
+    Vec3 traceBones[6];                   // the jump trace's previous bone positions
+    SuperBlowSettings superBlow;
+    bool blowLanded = false;
+    bool holdFromBehind = false;
+    bool swingSoundDone = true;
+    bool fallStarted = false;
+    bool airborne = false;
+    bool weaponThrow = false;
+    bool weaponReleased = false;
+    bool shotFired = false;
+    bool pressed[kHeroButtons] = {};
+    bool held[kHeroButtons] = {};
+    float sincePress[kHeroButtons] = {1e9f, 1e9f, 1e9f, 1e9f, 1e9f, 1e9f};
+    int32_t combo = -1;                   // the running combo row
+    int32_t blendFrom = 0;                // code of the clip the pose cross-fades out of
+    int32_t turnBlow = 0;                 // 0 plain turn, 1 turn punch, 2 turn kick
+    int32_t jumpKind = 0;                 // 0 standing, 1 walking, 2 running at the jump's start
+    int32_t superBlowMoveKind = 0;
+    int32_t throwType = 0;
+    int32_t lastBlowId = 0;
+    int32_t hitKind = 0;
+    int32_t lightLimb = 0;
+    int32_t lastHitEnemy = -1;
+    int32_t hitHeldIndex = 0;
+    int32_t nearestEnemy = -1;
+    int32_t holdMove = -1;
+    int32_t heroIndex = 0;
+    int32_t idleLoops = 0;
+    int32_t weaponAnim = 0;
+    int32_t takenWeapon = 0;
+    int32_t itemKind = -1;
+    int32_t itemIndex = 0;
+    int32_t dyingClip = -1;
+    int32_t ammo = 0;
+    int32_t branch = -1;
+    int32_t prevCombo = -1;
+    float comboTime = 0.0f;
+    float blendProgress = 1.0f;           // 0..1 of the cross-fade, 1 done
+    float jumpHeading = 0.0f;
+    float walkTime = 0.0f;                // seconds since the last walk start
+    float sinceHit = 0.0f;
+    float lightTime = -1.0f;
+    float groundY = 0.0f;                 // the floor under the hero, with translationY
+    float footOffset = 0.0f;              // feet height minus pelvis height
+    float awayTime = 0.0f;
+    float pushBack = 0.0f;
+    float fallSpeed0 = 0.0f;
+    float fallTime = 0.0f;
+    float fallStartY = 0.0f;
+    float headTarget = 0.0f;
+    float headYaw = 0.0f;                 // the head's heading
+    float weaponLength = 0.0f;
+    HeadTurnSettings headTurn;
+    bool turnedThisStep = false;
+    float fallHitTime1 = 0.0f;
+    float fallHitTime2 = 0.0f;
+    float dyingTime = 0.0f;
+    float fadeTime = 0.0f;
+    float comboSlowTime = 0.0f;
+    float shotTimer = 0.0f;
+    float branchTime = 0.0f;
+    float jumpDirSin = 0.0f;
+    float jumpDirCos = 0.0f;
+    std::vector<float> enemyDistSq;       // per enemy, in the stage's order
+    Vec3 prevPelvis{0, 0, 0};
+    Enemy* heldEnemy = nullptr;           // not owned
+    Enemy* lifeBarEnemy = nullptr;        // not owned
+    TakeRequest takeRequest;
+    Blow blow;
+    fx::SpriteSetHandle flashSets[8];
+    float flashTimes[8] = {1e9f, 1e9f, 1e9f, 1e9f, 1e9f, 1e9f, 1e9f, 1e9f};
+    Vec3 flashPositions[8];
+    int32_t flashKinds[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    fx::SpriteSetHandle fxSets[10];       // the dust puffs
+    Vec3 fxPositions[10];
+    int32_t fxCount = 0;
+    float fxTime = 1e9f;                  // since the puffs started, 1e9 idle
+    LimbTrails trails;
+    bool trailsShown = false;
+    bool holdJumpIsSlam = false;
+    bool finisherLightUntilEndHit = false;
+    bool throwExtraHitDone = false;
+    ThrowSettings throws;
+    BeamLists beams;
+    GfxModelSlot gfx;                     // the effect model; loaded only for "alfred"
+
+    // The fall bookkeeping and the motion blur the drawing reads.
+    float landedTime = -1e9f;
+    float riseTime = -1.0f;
+    float fallClock = 0.0f;
+    float motionBlurAmount = 0.0f;
+
+private:
+    void readDescription();
+    void readClipIds();
+    void readModelExtras(nlohmann::json& modelJumpPlay);
+    void readJumpPlay(const nlohmann::json& modelJumpPlay);
+    void readComboMotions();
+    void readLimbs();
+    void readMoveSettings();
+    void readThrows();
+    void readBeamLists();
+    void readCombos();
+    void analyseJumpPlay();
+    void readEffects();
+    void place();
+
+    bool described() const;          // has a description and a model
+    int randomBit();                 // bit 16 of the stage generator's next value
+    void moveForward(float distance);
+    void playAtRunTime(int heroClip);
+    void poseStatus();
+    void poseJump();
+    void poseHit();
+    void controlStatus();
+    void playGuardIdle();
+    void backToGuard();
+    void stepCrossFade();
+    void stepJumpPlay();
+    void stepSwingSound();
+    void stepMotionBlur();
+    void stepFallBookkeeping();
+    void stepTurning();
+    void stepRunBlow();
+    void stepRising();
+    void stepDying();
+    void requestPoseFade(float seconds);
+    void pushUnderCeiling();
+    void placeFeet();
+    void trace();
+    const GameplayChanges& changes() const;
 };
 
-// The name of a hero status for the trace lines.
-const char* heroStatusName(int status);
+// A bone list of the description: the array's (or object's) names, skipping those the rig lacks.
+void readBoneList(Hero& hero, const nlohmann::json& list, std::vector<int32_t>& out);
+// A beam list of the description.
+std::vector<Beam> readBeams(Hero& hero, const nlohmann::json& list);
+// The number under key in first, else in second, else the fallback (found false).
+float numberFromEither(const nlohmann::json& first, const nlohmann::json& second, const char* key, float fallback,
+                       bool& found);
 
 }  // namespace vexa::gameplay

@@ -19,6 +19,17 @@ using nlohmann::json;
 
 namespace {
 
+// The hero's skin: the slot's skin file among the description's skins, else the first skin.
+gl::Texture* heroSkin(const CharacterAssets& assets, const PlayerSlot& slot) {
+    const std::vector<std::string>& files = assets.def->skins.files;
+    for (size_t i = 0; i < files.size() && i < assets.skins.size(); ++i) {
+        if (files[i] == slot.skin) {
+            return assets.skins[i];
+        }
+    }
+    return assets.skins.empty() ? nullptr : assets.skins.front();
+}
+
 // The non-empty names of VEXA_PLAYERS, at most four.
 std::vector<std::string> namedPlayers() {
     std::vector<std::string> names;
@@ -191,7 +202,7 @@ void Stage::spawnPlayers() {
         if (!assets) {
             continue;
         }
-        ownedHeroes.push_back(std::make_unique<Hero>(&world, assets, i, p, direction));
+        ownedHeroes.push_back(std::make_unique<Hero>(&world, assets, heroSkin(*assets, slot), i, p, direction));
         world.heroes.push_back(ownedHeroes.back().get());
         playerIndicationSigns[static_cast<size_t>(i)] = hints.addSign(i + 3, Vec3{p.x, p.y + 2.6f, p.z}, indication);
         playerIndicationTimers[static_cast<size_t>(i)] = indication;

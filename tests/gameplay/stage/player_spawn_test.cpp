@@ -158,7 +158,7 @@ TEST(PlayerSpawn, TheHeroStartWinsOverTheWall) {
     const gameplay::Hero& hero = *run.stage.ownedHeroes[0];
     EXPECT_EQ(hero.position.x, 3.0f);
     EXPECT_EQ(hero.position.z, 4.0f);
-    EXPECT_FLOAT_EQ(hero.position.y, 0.1f);
+    EXPECT_FLOAT_EQ(hero.position.y, 0.1f + hero.def().translationY);  // the hero stands its height up
 }
 
 }  // namespace

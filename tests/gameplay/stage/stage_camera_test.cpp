@@ -27,7 +27,7 @@ struct CameraStage {
     }
     Hero& addHero(const Vec3& p) {
         const int player = static_cast<int>(stage->ownedHeroes.size());
-        stage->ownedHeroes.push_back(std::make_unique<Hero>(&stage->world, nullptr, player, p, 0.0f));
+        stage->ownedHeroes.push_back(std::make_unique<Hero>(&stage->world, nullptr, nullptr, player, p, 0.0f));
         stage->world.heroes.push_back(stage->ownedHeroes.back().get());
         return *stage->ownedHeroes.back();
     }

@@ -94,7 +94,7 @@ struct ProbeCharacter : Character {
 struct ProbeHero : Hero {
     std::vector<std::string>* log;
     ProbeHero(StageWorld* w, std::shared_ptr<CharacterAssets> a, std::vector<std::string>* l)
-        : Hero(w, std::move(a), 0, {}, 0.0f), log(l) {}
+        : Hero(w, std::move(a), nullptr, 0, {}, 0.0f), log(l) {}
     ~ProbeHero() override {
         log->push_back("hero: players " + std::to_string(world->playerCount) + ", " +
                        std::to_string(world->geometry.floors[0].id));
@@ -137,7 +137,7 @@ TEST(StageObject, DigestWorkedOutByHand) {
     // The empty world: random 1, one player, no characters, slots 0 points, 3 lives, 2 credits.
     EXPECT_EQ(stateDigest(stage.world), 0xe78a1ead669b35a3ull);
 
-    Hero hero(&stage.world, nullptr, 0, {1, 2, 3}, 0.0f);
+    Hero hero(&stage.world, nullptr, nullptr, 0, {1, 2, 3}, 0.0f);
     hero.life = 100;
     EnemySpawn spawn;
     spawn.pos = {0.5f, 0.0f, -1.0f};

@@ -140,7 +140,7 @@ HeadlessStage::HeadlessStage(const Options& options) : services(loadRoot(options
     const Vec3 spawn = s.description->spawnPoint();
     for (int player = 0; player < options.players; ++player) {
         const Vec3 start{spawn.x + 1.0f * static_cast<float>(player), spawn.y, spawn.z};
-        s.ownedHeroes.push_back(std::make_unique<Hero>(&s.world, nullptr, player, start, 0.0f));
+        s.ownedHeroes.push_back(std::make_unique<Hero>(&s.world, nullptr, nullptr, player, start, 0.0f));
         s.world.heroes.push_back(s.ownedHeroes.back().get());
         s.world.players[player].active = true;
     }

@@ -1,0 +1,32 @@
+// The hero's move steps whose moves are not built yet: each is called in its place by the
+// update and leaves the hero as it is. The feet and the ceiling stand here until the
+// characters' own feet and ceiling steps exist: the feet stay where the clip puts them.
+#include "gameplay/heroes/hero.h"
+
+namespace vexa::gameplay {
+
+void Hero::headTurnStep() {}
+void Hero::collideWithWorld() {}
+void Hero::heightStep() {}
+bool Hero::usesClipHeight() const { return false; }
+void Hero::fadeStep() {}
+void Hero::jumpStep() {}
+void Hero::moveStep() {}
+void Hero::backJumpStep() {}
+void Hero::startFeetDust() {}
+void Hero::comboStep() {}
+void Hero::deliverBlows() {}
+void Hero::lightStep() {}
+void Hero::gfxsControl() {}
+void Hero::stepHit() {}
+void Hero::stepTaked() {}
+void Hero::stepGrab() {}
+void Hero::stepHoldMove() {}
+void Hero::stepThrow() {}
+void Hero::stepSuperBlow() {}
+void Hero::stepTakeItem() {}
+void Hero::stepWeaponBlow() {}
+void Hero::pushUnderCeiling() {}
+void Hero::placeFeet() {}
+
+}  // namespace vexa::gameplay
