@@ -347,6 +347,82 @@ void addFighterClips(GltfWriter& w, float height, int firstBone) {
                 {from(g, {{RForearm, {-1.5f, 0, 0}}, {RHand, {0.4f, 0, 0}}})}, firstBone);
 }
 
+// The 39 hero clips: the animation each is copied from, start, end, hitTime, endHit. Every clip
+// has an animation of its own name (walk and run play the strides in place). The guard's
+// hitTime lies past its end: the stretch between is the idle joke.
+struct HeroClipRow {
+    const char* name;
+    const char* motion;
+    float start, end, hitTime, endHit;
+};
+const HeroClipRow kHeroClipRows[] = {
+    {"guard", "guard", 0, 1.0f, 1.6f, 0.5f},         {"walk", "walk", 0, 1.0f, 0.5f, 0.8f},
+    {"turn", "turn", 0, 0.4f, 0.2f, 0.3f},           {"turnpunch", "punch1", 0, 0.45f, 0.12f, 0.22f},
+    {"turnkick", "kick1", 0, 0.7f, 0.3f, 0.45f},     {"superblow", "superblow", 0, 1.0f, 0.45f, 0.7f},
+    {"run", "run", 0, 0.6f, 0.3f, 0.45f},        {"runblow", "runblow", 0, 0.8f, 0.25f, 0.55f},
+    {"jump", "jump", 0, 0.95f, 0.4f, 0.65f},         {"jumpkick1", "kick1", 0, 0.95f, 0.3f, 0.6f},
+    {"jumpkick2", "punch3", 0, 0.95f, 0.15f, 0.5f},  {"jumpkick3", "kick2", 0, 0.95f, 0.35f, 0.7f},
+    {"guardhold", "guard", 0.1f, 0.9f, 0.5f, 0.7f},  {"guardholdback", "guard", 0.2f, 0.8f, 0.4f, 0.6f},
+    {"guardheld", "hitlow", 0, 0.5f, 0.2f, 0.4f},    {"guardheldback", "hitstrong", 0, 0.6f, 0.25f, 0.45f},
+    {"holdpunch", "punch1", 0.02f, 0.45f, 0.13f, 0.24f}, {"holdkick", "kick1", 0.02f, 0.7f, 0.31f, 0.46f},
+    {"holdbackpunch", "punch2", 0, 0.5f, 0.14f, 0.26f}, {"holdbackkick", "kick2", 0, 0.8f, 0.35f, 0.55f},
+    {"holdjump", "jump", 0.05f, 0.95f, 0.42f, 0.66f}, {"holdbackjump", "jump", 0.1f, 0.9f, 0.45f, 0.7f},
+    {"hitlow", "hitlow", 0, 0.5f, 0.15f, 0.35f},     {"hitdown", "hitlow", 0.02f, 0.5f, 0.16f, 0.36f},
+    {"hitstrong", "hitstrong", 0, 0.6f, 0.2f, 0.4f}, {"hitback", "hitstrong", 0.02f, 0.6f, 0.21f, 0.41f},
+    {"fallback", "fallback", 0, 1.2f, 0.7f, 1.0f},   {"fallforward", "fallback", 0.02f, 1.2f, 0.72f, 1.02f},
+    {"riseback", "riseback", 0, 1.1f, 0.6f, 0.9f},   {"riseforward", "riseback", 0.02f, 1.1f, 0.62f, 0.92f},
+    {"takingpowerup", "idle", 0, 0.8f, 0.4f, 0.6f},  {"weaponblow1", "punch1", 0, 0.45f, 0.11f, 0.2f},
+    {"weaponblow2", "punch2", 0, 0.5f, 0.13f, 0.25f}, {"weaponblow3", "punch3", 0, 0.6f, 0.16f, 0.31f},
+    {"weaponblow4", "kick1", 0, 0.7f, 0.29f, 0.44f}, {"weaponblow5", "punch1", 0.01f, 0.45f, 0.12f, 0.21f},
+    {"weaponblow6", "punch2", 0.01f, 0.5f, 0.14f, 0.27f}, {"backjump", "backjump", 0, 0.8f, 0.5f, 0.65f},
+    {"hitheld1", "hitstrong", 0.05f, 0.6f, 0.25f, 0.5f},
+};
+
+// A copy of an animation under another name; its samplers are shared.
+void copyAnimation(GltfWriter& w, const std::string& from, const std::string& to) {
+    for (const json& a : w.doc["animations"]) {
+        if (a["name"] == from) {
+            json copy = a;
+            copy["name"] = to;
+            w.add("animations", copy);
+            return;
+        }
+    }
+}
+
+// The heroes' own clips: walk and run in place (the game moves the hero), the combo rows, the
+// holds, the turn, the run blow, the super blow and the back jump, which lifts and carries the
+// root backward.
+void addHeroClips(GltfWriter& w, float height, int firstBone) {
+    const KeyPose g = guardPose(height);
+    addStride(w, "herowalk", g, 1.0f, 0.45f, 0.0f, 0.02f, firstBone);
+    addStride(w, "herorun", g, 0.6f, 0.8f, 0.0f, 0.06f, firstBone);
+    const KeyPose jabR = from(g, {{RUpperArm, {-1.5f, 0, -0.1f}}, {RForearm, {-0.05f, 0, 0}}, {Spine, {0.15f, -0.4f, 0}}});
+    const KeyPose jabL = from(g, {{LUpperArm, {-1.55f, 0, 0.1f}}, {LForearm, {-0.05f, 0, 0}}, {Spine, {0.2f, 0.5f, 0}}});
+    const KeyPose upper = from(g, {{RUpperArm, {-2.8f, 0, -0.1f}}, {RForearm, {-0.2f, 0, 0}}, {Spine, {-0.1f, -0.2f, 0}}});
+    const KeyPose kickR = from(g, {{RThigh, {-1.5f, 0, 0}}, {RCalf, {0.1f, 0, 0}}, {RFoot, {0.6f, 0, 0}}, {Spine, {-0.2f, 0.15f, 0}}});
+    const KeyPose kickL = from(g, {{LThigh, {-1.7f, 0, 0.5f}}, {LCalf, {0.15f, 0, 0}}, {Spine, {-0.4f, -0.5f, -0.35f}}});
+    addPoseClip(w, "combo1", {0, 0.12f, 0.35f, 0.5f, 0.72f, 0.85f, 1.2f}, {g, jabR, g, jabL, g, upper, g}, firstBone);
+    addPoseClip(w, "combo2", {0, 0.15f, 0.4f, 0.55f, 0.75f, 0.9f, 1.5f}, {g, jabL, g, jabR, g, upper, g}, firstBone);
+    addPoseClip(w, "combo3", {0, 0.25f, 0.5f, 0.7f, 1.0f}, {g, kickR, g, kickL, g}, firstBone);
+    addPoseClip(w, "holdfirmpunch", {0, 0.3f, 0.6f}, {g, from(upper, {{Spine, {0.3f, 0, 0}}}), g}, firstBone);
+    addPoseClip(w, "holdfirmkick", {0, 0.35f, 0.7f}, {g, from(kickR, {{RThigh, {-1.0f, 0, 0}}}), g}, firstBone);
+    addPoseClip(w, "turn", {0, 0.2f, 0.4f}, {g, from(g, {{Spine, {0.12f, 0.8f, 0}}}), g}, firstBone);
+    addPoseClip(w, "runblow", {0, 0.25f, 0.55f, 0.8f}, {g, from(kickR, {}, {0, 0.15f, 0}), kickR, g}, firstBone);
+    addPoseClip(w, "superblow", {0, 0.45f, 0.7f, 1.0f},
+                {g, from(kickL, {{Spine, {-0.4f, 1.6f, -0.35f}}}, {0, 0.1f, 0}), kickL, g}, firstBone);
+    const KeyPose tuck = from(g, {{LThigh, {-1.3f, 0, 0}}, {LCalf, {1.9f, 0, 0}}, {RThigh, {-1.1f, 0, 0}}, {RCalf, {1.8f, 0, 0}}});
+    addPoseClip(w, "backjump", {0, 0.25f, 0.5f, 0.65f, 0.8f},
+                {g, from(tuck, {}, {0, 0.45f, -0.4f}), from(tuck, {}, {0, 0.35f, -0.8f}), from(g, {}, {0, 0, -0.9f}),
+                 from(g, {}, {0, 0, -0.9f})},
+                firstBone);
+    for (const HeroClipRow& r : kHeroClipRows) {
+        if (std::string(r.name) != r.motion) {
+            copyAnimation(w, r.motion, r.name);
+        }
+    }
+}
+
 struct FighterLook {
     float height;             // 1.0: the pack's standard fighter
     std::string texture;      // the model's own skin texture
@@ -389,6 +465,9 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
         if (b == Root) {
             node["extras"] = look.rootExtras;
         }
+        if (b == Head) {
+            node["extras"] = {{"headTurn", {{"limit", 1.2}, {"neckShare", 0.25}}}};
+        }
         if (b == Tail1) {
             node["extras"] = {{"spring", {{"freq", 2.5}, {"damping", 0.5}, {"maxDeg", 40}, {"counter", 0.8}}}};
         }
@@ -400,6 +479,7 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
                     {"extras", {{"holdOffset", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -0.04, 0.03, 1}}}}});
     w.add("skins", bipedSkin(w, bones, firstBone));
     addFighterClips(w, look.height, firstBone);
+    addHeroClips(w, look.height, firstBone);
     w.add("scenes", {{"nodes", {0}}});
     return w.glb();
 }
@@ -416,7 +496,13 @@ json fighterExtras(float footDrop) {
                   {"kick1", {{{"power", 4}, {"from", 0.15}, {"to", 0.3}, {"spheres", {{{"bone", "BIP01 R Foot"}, {"tolSq", 0.1}}}}},
                              {{"power", 2}, {"from", 0.3}, {"to", 0.4}, {"spheres", {{{"bone", "BIP01 R Calf"}, {"tolSq", 0.08}}}}},
                              {{"power", 1}, {"from", 0.4}, {"to", 0.45}, {"spheres", {{{"bone", "BIP01 R Toe0"}, {"tolSq", 0.05}}}}}}},
-                  {"jump", {{"off", true}}}}},
+                  {"jump", {{"off", true}}},
+                  {"combo0.1", {{"power", 3}, {"from", 0.4}, {"to", 0.55}, {"end", 0.72}}}}},
+        {"clips", {{"combo3", {{"start", 0.02}}}}},
+        // Jump kicks that play their own clips: the first wholly, the second without an exit, the third off.
+        {"jumpPlay", {{"jumpkick1", {{"entry", 0.1}, {"exit", 0.45}, {"pace", 1.2}}},
+                      {"jumpkick2", {{"entry", 0.1}}},
+                      {"jumpkick3", {{"entry", 0.1}, {"exit", 0.5}, {"off", true}}}}},
         {"heightFromClip", true},
         {"holdReach", {{"front", 0.55}, {"back", 0.45}}},
         {"heldLean", {{"front", 0.12}, {"back", -0.08}}},
@@ -485,6 +571,71 @@ json heroDescription(const std::string& id, const std::string& display, const st
                      {"blows", {{{"power", 5}, {"limb", 3}, {"start", 0}, {"end", 0.7}, {"hit", 0.3}}}}}}},
         {"hero", {{"weaponAnims", json::array()}}},
     };
+}
+
+// The fighters' clip table with the hero clips, each on its own animation.
+json heroClipTable() {
+    json table = clipTable();
+    for (const HeroClipRow& r : kHeroClipRows) {
+        table[r.name] = {{"start", r.start}, {"end", r.end}, {"hitTime", r.hitTime}, {"endHit", r.endHit}};
+    }
+    table["walk"]["motion"] = "herowalk";
+    table["run"]["motion"] = "herorun";
+    return table;
+}
+
+// The heroes' combo rows: two punch rows of three blows, a kick row of two, and the hold rows.
+json heroCombos() {
+    auto blow = [](int power, int limb, float start, float end, float hit) {
+        return json{{"power", power}, {"limb", limb}, {"start", start}, {"end", end}, {"hit", hit}};
+    };
+    return {{{"index", 0}, {"button", 1}, {"endHitTime", 1.15},
+             {"blows", {blow(3, 0, 0, 0.35f, 0.12f), blow(3, 1, 0.35f, 0.7f, 0.5f), blow(5, 0, 0.7f, 1.1f, 0.85f)}}},
+            {{"index", 1}, {"button", 1}, {"endHitTime", 1.4},
+             {"blows", {blow(3, 1, 0, 0.4f, 0.15f), blow(4, 0, 0.4f, 0.75f, 0.55f), blow(6, 1, 0.75f, 1.2f, 0.9f)}}},
+            {{"index", 2}, {"button", 2}, {"endHitTime", 0.9},
+             {"blows", {blow(4, 2, 0, 0.5f, 0.25f), blow(6, 3, 0.5f, 1.0f, 0.7f)}}},
+            {{"index", 3}, {"button", 1}, {"endHitTime", 0.5}, {"blows", {blow(5, 0, 0, 0.6f, 0.3f)}}},
+            {{"index", 4}, {"button", 2}, {"endHitTime", 0.6}, {"blows", {blow(6, 2, 0, 0.7f, 0.35f)}}}};
+}
+
+// A hero: the fighter's description with the hero clips, rows, turn speed and tunables, on a
+// model and skin of its own.
+json heroFighter(const std::string& id, const std::string& display, const std::vector<std::string>& voices,
+                 const std::string& skin) {
+    json d = heroDescription(id, display, voices);
+    d["skins"] = {{"mode", "fixed"}, {"files", {skin}}};
+    d["anims"] = heroClipTable();
+    d["combos"] = heroCombos();
+    d["speeds"]["rotation"] = 12.0;
+    d["constants"]["headrotationspeed"] = 0.15;
+    d["constants"]["jumpfallspeed"] = -7.5;
+    d["constants"]["runblowpower"] = 9.0;
+    d.erase("hero");
+    return d;
+}
+
+// Lisa sets a key of every hero record.
+json lisaFeatures() {
+    json f = {{"guardSnap", json::object()}, {"walkSpeed", 0.9}};
+    f["runBlowButton"] = "punch";
+    f["superBlow"] = {{"hold", "none"}, {"from", "hitTime"}, {"bones", {"rFoot", "rCalf"}}};
+    f["throws"] = {{"backAwayFirst", true}, {"backPower", true}, {"extraHitAt", {{"4", 0.6}}}};
+    f["holdJump"] = "slam";
+    f["jump"] = {{"blows", {{"moving", {{{"button", "kick"}, {"blow", 1}, {"ready", 0.4}}}},
+                            {"standing", {{{"button", "kick"}, {"blow", 3}}, {{"button", "punch"}, {"blow", 2}, {"ready", 0.8}}}}}},
+                 {"walkSpeed", 1.3}};
+    f["jumpKicks"] = {{"window", 1.0}, {"bones", {{"rFoot"}, {"rCalf", "rFoot"}, {"lFoot"}}}};
+    f["beams"] = {{"runBlow", {{{"beam", 0}, {"type", 1}, {"limb", "rHand"}, {"double", true}}}},
+                  {"comboEnd", {{{{"limb", "rHand"}}}, {{{"limb", "lHand"}}}, {{{"limb", "rFoot"}, {"double", true}}}}}};
+    f["comboMotions"] = {"combo2", "combo1"};
+    f["limbs"] = {"lHand", "rHand"};
+    f["comboLayout"] = {{"near", 0}, {"far", 1}};
+    f["finisher"] = {{"offset", 0.2}};
+    f["airCombo"] = {{"combo", 0}};
+    f["runBlow"] = {{"until", "endHit"}, {"repeat", {"rHand"}}, {"final", {"rHand", "lHand"}}};
+    f["finisherLightUntilEndHit"] = true;
+    return f;
 }
 
 json thugDescription() {
@@ -580,8 +731,13 @@ void writeCharacters(const Pack& pack) {
     writeBytes(pack.data / "TheVexa" / "overlay" / "models" / "characters" / "max.glb", overlay.data(), overlay.size());
 
     const std::filesystem::path folder = pack.asset("gamedata/characters");
-    writeJson(folder / "max.json", heroDescription("max", "Max", {"max_hey.wav", "max_hah.wav"}));
-    writeJson(folder / "alfred.json", heroDescription("alfred", "Alfred", {"alfred_hmm.wav", "max_hah.wav"}));
+    writeJson(folder / "max.json", heroFighter("max", "Max", {"max_hey.wav", "max_hah.wav"}, "max_skin.png"));
+    writeJson(folder / "alfred.json", heroFighter("alfred", "Alfred", {"alfred_hmm.wav", "max_hah.wav"}, "alfred_skin.png"));
+    writeJson(folder / "bruce.json", heroFighter("bruce", "Bruce", {"max_hey.wav", "max_hah.wav"}, "bruce.bmp"));
+    json lisa = heroFighter("lisa", "Lisa", {"max_hey.wav", "max_hah.wav"}, "lisa.bmp");
+    lisa["features"] = lisaFeatures();
+    lisa["hero"] = {{"weaponAnims", {0, 1, 2, 3, 4, 5, 0, 1, 2}}};
+    writeJson(folder / "lisa.json", lisa);
     writeJson(folder / "thug.json", thugDescription());
     // A boss of its own id on the thug's model, without skins: the stage caps its life on request.
     json roger = thugDescription();

@@ -46,7 +46,7 @@ TEST(CharacterCache, OneRecordPerName) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second);
     EXPECT_EQ(cache.entries().size(), 1u);
-    EXPECT_EQ(log.count("character max: 15 anims, 2 voices, 1 skins"), 1u);
+    EXPECT_EQ(log.count("character max: 46 anims, 2 voices, 1 skins"), 1u);
     EXPECT_EQ(first->def->id, "max");
     EXPECT_FALSE(first->model->nodes.empty());
     EXPECT_FALSE(first->model->animations.empty());

@@ -36,8 +36,8 @@ TEST(Placement, AClipChangeKeepsTheDrawnPelvisWhereItWas) {
     for (float yaw : yaws) {
         c->yaw = yaw;
         changeClip(*c, c->clipOrdinal("guard"), 0.0f);
-        const int walk = c->clipOrdinal("walk");
-        c->playClip(walk, 0.8f);  // the walk has carried the pelvis forward
+        const int jump = c->clipOrdinal("jump");
+        c->playClip(jump, 0.8f);  // the jump has carried the pelvis forward
         c->applyYaw(yaw);
         const Vec3 before = drawnPelvis(*c);
         const Vec3 placedBefore = c->position;
@@ -46,7 +46,7 @@ TEST(Placement, AClipChangeKeepsTheDrawnPelvisWhereItWas) {
         // Across the ground; its height is the new clip's own.
         EXPECT_NEAR(before.x, after.x, 1e-5f) << yaw;
         EXPECT_NEAR(before.z, after.z, 1e-5f) << yaw;
-        // The position took the walk's travel in x and z and kept its height.
+        // The position took the jump's travel in x and z and kept its height.
         EXPECT_EQ(c->position.y, 0.3f);
         EXPECT_GT(distance(c->position, placedBefore), 0.5f) << yaw;
         EXPECT_NEAR(c->position.x + c->rootOffset.x + c->pose.world[size_t(c->pelvisBone)].m[12], after.x, 1e-5f);
@@ -55,7 +55,7 @@ TEST(Placement, AClipChangeKeepsTheDrawnPelvisWhereItWas) {
 
 TEST(Placement, AWalkRestartedAtEachLoopEndNeverJumps) {
     CharacterStage stage;
-    auto c = stage.make(stage.packAssets("max"));
+    auto c = stage.make(stage.packAssets("thug"));  // its walk carries the root (the heroes' walk in place)
     const int walk = c->clipOrdinal("walk");
     const ClipInfo& clip = c->clips[size_t(walk)];
     const float dt = 0.0125f;

@@ -79,8 +79,8 @@ TEST(Character, ThePackModelsExtrasAreReadAndReported) {
     auto thug = stage.make(stage.packAssets("thug"));
     EXPECT_TRUE(log.contains("character max: motion blur on 2 clips (the model's)"));
     EXPECT_TRUE(log.contains("character max: mouth on 3 clips (the model's)"));
-    EXPECT_TRUE(log.contains("hero max: the model's hits: 4 moves, 2 extra hits, 1 off"));
-    EXPECT_TRUE(log.contains("enemy thug: the model's hits: 4 moves, 2 extra hits, 1 off"));
+    EXPECT_TRUE(log.contains("hero max: the model's hits: 5 moves, 2 extra hits, 1 off"));
+    EXPECT_TRUE(log.contains("enemy thug: the model's hits: 5 moves, 2 extra hits, 1 off"));
     ASSERT_GE(max->jawNode, 0);
     EXPECT_EQ(max->model().nodes[size_t(max->jawNode)].name, "BIP01 Jaw");
     EXPECT_EQ(max->jawAxis.x, -1.0f);

@@ -296,8 +296,8 @@ TEST(ClipAnalysis, ThePacksFightersReportRealSnaps) {
     test::LogCapture log;
     stage.make(stage.packAssets("max"))->analyseClips({});
     stage.make(stage.packAssets("thug"))->analyseClips({});
-    EXPECT_TRUE(log.contains("character max: 6 clip ends snapped to the guard: kick1.end 2.1, punch1.end 2.1"));
-    EXPECT_TRUE(log.contains("; near, left: hitlow.end 2.6/41.0; heights: kick2.end +2.0 cm"));
+    EXPECT_TRUE(log.contains("character max: 29 clip ends snapped to the guard: fallforward.start 3.5, guardhold.start 0.3"));
+    EXPECT_TRUE(log.contains("; near, left: guardheld.end 2.6/41.0, hitdown.end 2.6/41.0, hitlow.end 2.6/41.0"));
     EXPECT_TRUE(log.contains("character thug: 6 clip ends snapped to the guard"));
 }
 
