@@ -113,7 +113,7 @@ void Hero::place() {
     rootOffset.y = -q.y;
     footOffset = q.y - p.y;
     modelOffset = position + rootOffset;
-    placeFeet();
+    liftFeet(true, groundY - def().translationY, true);
     pelvisPosition = bonePosition(pelvisBone);
 }
 

@@ -3,6 +3,7 @@
 // pelvis kept in place when the body turns about it.
 #include "gameplay/heroes/hero.h"
 
+#include "gameplay/characters/rotations.h"
 #include "models/model_data.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@
 namespace vexa::gameplay {
 
 namespace {
-
-// The Hamilton product a x b.
-Quat multiply(const Quat& a, const Quat& b) {
-    return Quat{a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
-}
 
 // A turn about the bone's own x axis.
 Quat aboutX(float angle) { return Quat{std::cos(angle * 0.5f), std::sin(angle * 0.5f), 0.0f, 0.0f}; }
@@ -193,10 +188,10 @@ void Hero::poseHeadAndYaw() {
         head = pose.rotations[size_t(headBone)];
         if (headTurn.neckShare > 0.0f && neckBone >= 0) {
             neck = pose.rotations[size_t(neckBone)];
-            pose.rotations[size_t(neckBone)] = multiply(neck, aboutX(a * headTurn.neckShare));
+            pose.rotations[size_t(neckBone)] = quatMultiply(neck, aboutX(a * headTurn.neckShare));
             a *= 1.0f - headTurn.neckShare;
         }
-        pose.rotations[size_t(headBone)] = multiply(head, aboutX(a));
+        pose.rotations[size_t(headBone)] = quatMultiply(head, aboutX(a));
         headPoseSaved = 1;
         savedHeadRotation = pose.rotations[size_t(headBone)];
         if (neckBone >= 0) {

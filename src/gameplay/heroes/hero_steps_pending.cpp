@@ -1,6 +1,5 @@
 // The hero's move steps whose moves are not built yet: each is called in its place by the
-// update and leaves the hero as it is. The feet and the ceiling stand here until the
-// characters' own feet and ceiling steps exist: the feet stay where the clip puts them.
+// update and leaves the hero as it is.
 #include "gameplay/heroes/hero.h"
 
 namespace vexa::gameplay {
@@ -26,7 +25,5 @@ void Hero::stepThrow() {}
 void Hero::stepSuperBlow() {}
 void Hero::stepTakeItem() {}
 void Hero::stepWeaponBlow() {}
-void Hero::pushUnderCeiling() {}
-void Hero::placeFeet() {}
 
 }  // namespace vexa::gameplay
