@@ -45,11 +45,8 @@ void joinPlayer(Stage& stage, int player) {
     if (!assets) {
         return;
     }
-    // The hero takes its skin once its construction does; the texture is loaded here all the same.
-    if (stage.context->textures) {
-        stage.context->textures->get(joinSkinName(slot));
-    }
-    stage.ownedHeroes.push_back(std::make_unique<Hero>(&stage.world, std::move(assets), player, start, 0.0f));
+    gl::Texture* skin = stage.context->textures ? stage.context->textures->get(joinSkinName(slot)) : nullptr;
+    stage.ownedHeroes.push_back(std::make_unique<Hero>(&stage.world, std::move(assets), skin, player, start, 0.0f));
     stage.world.heroes.push_back(stage.ownedHeroes.back().get());
     const float t = stage.description->number("timing.playerIndication", 8.0f);
     sizeIndications(stage);

@@ -233,7 +233,7 @@ TEST(Director, AJoiningPlayersHeroAndSign) {
     ASSERT_EQ(run->world.heroes.size(), 2u);
     const Hero* joined = run->world.heroes[1];
     EXPECT_EQ(joined->player, 1);
-    EXPECT_FLOAT_EQ(joined->position.y, 4.0f);
+    EXPECT_FLOAT_EQ(joined->position.y, 4.0f + joined->def().translationY);  // stood its height up
     EXPECT_FLOAT_EQ(run->playerIndicationTimers[1], 8.0f);
     run.step(1);
     EXPECT_FLOAT_EQ(run->playerIndicationTimers[1], 8.0f - 0.0125f);

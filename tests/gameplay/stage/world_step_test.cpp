@@ -118,7 +118,7 @@ TEST_F(WorldStep, LayItemsWaitsForAHero) {
     run->phase = PhasePlay;
     run.step(80);
     EXPECT_FALSE(log.contains("VEXA_LAY_ITEMS"));
-    run->ownedHeroes.push_back(std::make_unique<Hero>(&run->world, nullptr, 0, Vec3{2, 0, 0}, 0.0f));
+    run->ownedHeroes.push_back(std::make_unique<Hero>(&run->world, nullptr, nullptr, 0, Vec3{2, 0, 0}, 0.0f));
     run->world.heroes.push_back(run->ownedHeroes.back().get());
     run.step(5);
     EXPECT_EQ(log.count("stage road: VEXA_LAY_ITEMS - power-ups 0-9 and weapons 0-8 laid beside the first hero"), 1u);
