@@ -68,6 +68,8 @@ Hero::Hero(StageWorld* world_, std::shared_ptr<CharacterAssets> assets_, gl::Tex
     lightOn = false;
     if (described) {
         finisherLightUntilEndHit = def().features.value("finisherLightUntilEndHit", false);
+        fallHitLimits[0] = constant("fallhitdeltatime1", 1.0f);
+        fallHitLimits[1] = constant("fallhitdeltatime2", 2.0f);
     }
 
     if (described && world && world->effects) {

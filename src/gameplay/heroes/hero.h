@@ -225,6 +225,9 @@ public:
     float riseTime = -1.0f;
     float fallClock = 0.0f;
     float motionBlurAmount = 0.0f;
+    // The tunables "fallhitdeltatime1" and "fallhitdeltatime2", looked up once: their names are
+    // too long for a string without the heap.
+    float fallHitLimits[2] = {1.0f, 2.0f};
 
 private:
     void readDescription();

@@ -67,10 +67,10 @@ void Hero::update() {
     lightStep();
     gfxsControl();
     shadowHeight = groundY - def().translationY + 0.012f;
-    if (fallHitTime1 < constant("fallhitdeltatime1", 1.0f)) {
+    if (fallHitTime1 < fallHitLimits[0]) {
         fallHitTime1 += dt;
     }
-    if (fallHitTime2 < constant("fallhitdeltatime2", 2.0f)) {
+    if (fallHitTime2 < fallHitLimits[1]) {
         fallHitTime2 += dt;
     }
     pelvisPosition = bonePosition(pelvisBone);
