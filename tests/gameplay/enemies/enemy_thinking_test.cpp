@@ -300,7 +300,7 @@ TEST(EnemyThinking, NoHeroAtFirstThenOneDropsIn) {
     EXPECT_EQ(e.targetIndex, -1);
     EXPECT_EQ(e.status, Waiting);
     Stage& s = *arena.stage;
-    s.ownedHeroes.push_back(std::make_unique<Hero>(&s.world, nullptr, 0, Vec3{1.0f, 0.0f, 0.0f}, 0.0f));
+    s.ownedHeroes.push_back(std::make_unique<Hero>(&s.world, nullptr, nullptr, 0, Vec3{1.0f, 0.0f, 0.0f}, 0.0f));
     s.world.heroes.push_back(s.ownedHeroes.back().get());
     placeHero(*s.world.heroes[0], 1.0f, 0.0f);
     arena.step(1);
