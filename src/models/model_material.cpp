@@ -121,8 +121,9 @@ void readModelMaterial(const tinygltf::Material& source, Material& out, std::str
     out = Material();
     out.name = source.name;
     const json x = extrasJson(source.extras_json_string);
+    static const json noMaterial = json::object();
     const json& d3d = member(x, "d3dMaterial");
-    const json d = d3d.is_object() ? d3d : json::object();
+    const json& d = d3d.is_object() ? d3d : noMaterial;
 
     const auto diffuse = jsonColor(member(d, "diffuse"), {1, 1, 1, 1});
     const auto ambient = jsonColor(member(d, "ambient"), diffuse);

@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 
 namespace vexa::scene {
@@ -595,20 +595,22 @@ std::string parserProblem(std::string text) {
     return text.empty() ? "the parser gave no reason" : text;
 }
 
+// The whole of a regular file no larger than 4 GiB. A C stream rather than a file stream: its
+// opening costs no locale set-up, which a model this small would notice.
 bool readBytes(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > 0xFFFFFFFFull) {
         return false;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
         return false;
     }
-    in.seekg(0, std::ios::beg);
     bytes.resize(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    return static_cast<bool>(in) || in.gcount() == size;
+    const size_t read = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return read == bytes.size();
 }
 
 }  // namespace
@@ -616,7 +618,7 @@ bool readBytes(const std::filesystem::path& path, std::vector<unsigned char>& by
 bool Model::parse(const std::filesystem::path& path, ModelStaging& staging) {
     const std::string p = path.string();
     std::vector<unsigned char> bytes;
-    if (!readBytes(path, bytes) || bytes.size() > 0xFFFFFFFFull) {
+    if (!readBytes(path, bytes)) {
         logError("cannot load model {}", p);
         return false;
     }

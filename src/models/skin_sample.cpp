@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace vexa::scene {
@@ -131,6 +132,9 @@ void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
         std::array<bool, kAxes> highSet{};
         std::array<bool, kAxes> lowSet{};
         const bool hasBind = skin && static_cast<size_t>(group.joint) < skin->inverseBind.size();
+        // The furthest point by its squared distance, one square root at the end: the root keeps
+        // the order, so the radius is the same.
+        float radiusSquared = group.radius * group.radius;
         for (size_t m = memberStart[g]; m < memberStart[g + 1]; ++m) {
             const size_t i = members[m];
             const Vec3& p = points[i].position;
@@ -149,9 +153,10 @@ void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
             }
             if (hasBind) {
                 const Vec3 q = skin->inverseBind[size_t(group.joint)].transformPoint(p);
-                group.radius = std::max(group.radius, q.length());
+                radiusSquared = std::max(radiusSquared, q.lengthSquared());
             }
         }
+        group.radius = std::sqrt(radiusSquared);
         std::array<size_t, 2 * kAxes> chosen;
         size_t count = 0;
         for (size_t k = 0; k < kAxes; ++k) {
