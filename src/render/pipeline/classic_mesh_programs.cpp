@@ -52,32 +52,36 @@ ClassicMeshUniforms lookUp(gl::Program& p) {
 
 }  // namespace
 
-size_t ClassicMeshPrograms::index(bool skinned, int lightCount, bool sphereMap) {
-    return (size_t(skinned) * (kMaxLights + 1) + size_t(lightCount)) * 2 + size_t(sphereMap);
+size_t ClassicMeshPrograms::index(bool skinned, int lightCount, bool spotLights, bool sphereMap) {
+    const bool spot = spotLights && lightCount > 0;
+    return ((size_t(skinned) * (kMaxLights + 1) + size_t(lightCount)) * 2 + size_t(spot)) * 2 + size_t(sphereMap);
 }
 
 bool ClassicMeshPrograms::build() {
     const std::string fragment = std::string(kTextureAlphaWeightedSource) + kClassicMeshFragmentSource;
     for (int skinned = 0; skinned < 2; ++skinned) {
         for (int lights = 0; lights <= kMaxLights; ++lights) {
-            for (int sphere = 0; sphere < 2; ++sphere) {
-                ClassicMeshProgram& p = programs[index(skinned, lights, sphere)];
-                const std::vector<std::string> defines = {"SKINNED " + std::to_string(skinned),
-                                                          "LIGHT_COUNT " + std::to_string(lights),
-                                                          "SPHERE_MAP " + std::to_string(sphere)};
-                if (!p.program.build("classic.mesh", kClassicMeshVertexSource, fragment, defines)) {
-                    return false;
+            // Without lights there is no spot light to leave out.
+            for (int spot = 0; spot < (lights > 0 ? 2 : 1); ++spot) {
+                for (int sphere = 0; sphere < 2; ++sphere) {
+                    ClassicMeshProgram& p = programs[index(skinned, lights, spot, sphere)];
+                    const std::vector<std::string> defines = {
+                        "SKINNED " + std::to_string(skinned), "LIGHT_COUNT " + std::to_string(lights),
+                        "SPOT_LIGHTS " + std::to_string(spot), "SPHERE_MAP " + std::to_string(sphere)};
+                    if (!p.program.build("classic.mesh", kClassicMeshVertexSource, fragment, defines)) {
+                        return false;
+                    }
+                    p.at = lookUp(p.program);
+                    p.sceneStamp = 0;
                 }
-                p.at = lookUp(p.program);
-                p.sceneStamp = 0;
             }
         }
     }
     return true;
 }
 
-ClassicMeshProgram& ClassicMeshPrograms::get(bool skinned, int lightCount, bool sphereMap) {
-    return programs[index(skinned, lightCount, sphereMap)];
+ClassicMeshProgram& ClassicMeshPrograms::get(bool skinned, int lightCount, bool spotLights, bool sphereMap) {
+    return programs[index(skinned, lightCount, spotLights, sphereMap)];
 }
 
 }  // namespace vexa::render

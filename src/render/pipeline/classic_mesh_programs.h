@@ -1,6 +1,7 @@
 // The builds of "classic.mesh", one for each case its vertex stage would otherwise test per
-// vertex (skinned or not, how many lights, sphere-mapped texture coordinates or not), all made
-// at start-up; each with its uniform locations looked up once.
+// vertex (skinned or not, how many lights, whether one of them is a spot light, sphere-mapped
+// texture coordinates or not), all made at start-up; each with its uniform locations looked up
+// once.
 #pragma once
 
 #include "gl/program.h"
@@ -37,11 +38,12 @@ public:
 
     // Builds every case; false (logged by the builder) when one fails.
     bool build();
-    ClassicMeshProgram& get(bool skinned, int lightCount, bool sphereMap);
+    // The build for the case; spotLights counts only with at least one light.
+    ClassicMeshProgram& get(bool skinned, int lightCount, bool spotLights, bool sphereMap);
 
 private:
-    static constexpr size_t kCases = 2 * (kMaxLights + 1) * 2;
-    static size_t index(bool skinned, int lightCount, bool sphereMap);
+    static constexpr size_t kCases = 2 * (kMaxLights + 1) * 2 * 2;
+    static size_t index(bool skinned, int lightCount, bool spotLights, bool sphereMap);
 
     std::array<ClassicMeshProgram, kCases> programs;
 };

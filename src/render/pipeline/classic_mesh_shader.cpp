@@ -2,7 +2,9 @@
 
 namespace vexa::render {
 
-// Built once per case with SKINNED (0 or 1), LIGHT_COUNT (0 to 8) and SPHERE_MAP (0 or 1) defined.
+// Built once per case with SKINNED (0 or 1), LIGHT_COUNT (0 to 8), SPOT_LIGHTS (0 or 1: whether
+// a light may be a spot light) and SPHERE_MAP (0 or 1) defined. A software renderer runs both
+// sides of a branch on a uniform, so the spot cone, with its power, is only built where it counts.
 const char* const kClassicMeshVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -80,6 +82,7 @@ void main() {
             }
             toLight = d / max(distance, 1e-6);
             attenuation = 1.0 / max(uLightAtt[i].x + uLightAtt[i].y * distance + uLightAtt[i].z * distance * distance, 1e-6);
+#if SPOT_LIGHTS
             if (uLightType[i] == 2) {
                 float rho = dot(normalize(-uLightDir[i]), toLight);
                 float cosInner = uLightSpot[i].x;
@@ -94,6 +97,7 @@ void main() {
                 }
                 attenuation *= factor;
             }
+#endif
         }
         ambient += uLightAmbient[i].rgb * uMatAmbient.rgb * attenuation;
         float nDotL = max(dot(normal, toLight), 0.0);

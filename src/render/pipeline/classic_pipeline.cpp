@@ -144,11 +144,12 @@ void ClassicPipeline::uploadLights(const std::vector<Light>& first, const std::v
         take(*second);
     }
     v.lightCount = count;
+    v.spotLights = std::find(v.lightTypes, v.lightTypes + count, 2) != v.lightTypes + count;
     ++sceneStamp_;
 }
 
 const ClassicMeshUniforms& ClassicPipeline::useMeshProgram(bool skinned, bool sphereMap) {
-    ClassicMeshProgram& p = meshPrograms.get(skinned, scene_.lightCount, sphereMap);
+    ClassicMeshProgram& p = meshPrograms.get(skinned, scene_.lightCount, scene_.spotLights, sphereMap);
     if (&p != current_) {
         glUseProgram(p.program.id);
         current_ = &p;

@@ -79,6 +79,7 @@ private:
         Vec3 fogColor;
         float fogRange[2] = {0, 0};
         int lightCount = 0;
+        bool spotLights = false;  // one of the lights is a spot light
         int lightTypes[kMaxLights] = {};
         float lightDiffuse[kMaxLights][4] = {};
         float lightSpecular[kMaxLights][4] = {};
