@@ -81,6 +81,11 @@ public:
     void moveStep();
     void backJumpStep();
     void startFeetDust();
+    // Starts a move's trails, one per beam, and logs their limbs.
+    void startBeams(const std::vector<Beam>& list, const char* label);
+    float superBlowHoldTime();
+    // The body's farthest point from p along the direction of motion.
+    Vec3 leadingPoint(const Vec3& p) const;
     void comboStep();
     void deliverBlows();
     void lightStep();
@@ -268,6 +273,34 @@ private:
     void placeFeet();
     void trace();
     const GameplayChanges& changes() const;
+
+    // The world steps' parts.
+    Vec3 worldPoint(int bone) const;  // position + root compensation + the model-space point
+    Vec3 boxOvershoot(const Vec3& to) const;
+    bool clampToWalls(int section, const Vec3& from, Vec3& to, int skip, Vec3& moved) const;
+    void restartFall(float height);
+    void fall(float& height, float& bottom) const;
+    void clipFall(float& height, float& bottom);
+    bool airComboFalls(float height);
+    void fallByStatus(float& height, float& bottom);
+    void traceHeight(float bottom) const;
+    float clipRunTime(int heroClip) const;
+    // The moves' parts.
+    int runBlowPressedButton() const;
+    void startClip(int heroClip);
+    void startRunBlow(const char* logLine);
+    void restartBlend();
+    void advanceLoop(int heroClip);
+    void startTurn(float entryFacing);
+    float feetHeight() const;
+    void placeDust(int first, int second);
+    void startJumpKick();
+    void advanceJumpClip();
+    void landingPace(ClipInfo& j, const JumpPlay* play);
+    void fallStart(const ClipInfo& j);
+    void landFromJump();
+
+    LimbPosition limbPosition;  // the trails' limb callback: this hero's bone positions
 };
 
 // A bone list of the description: the array's (or object's) names, skipping those the rig lacks.

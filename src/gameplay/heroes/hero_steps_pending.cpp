@@ -4,19 +4,9 @@
 
 namespace vexa::gameplay {
 
-void Hero::headTurnStep() {}
-void Hero::collideWithWorld() {}
-void Hero::heightStep() {}
-bool Hero::usesClipHeight() const { return false; }
-void Hero::fadeStep() {}
-void Hero::jumpStep() {}
-void Hero::moveStep() {}
-void Hero::backJumpStep() {}
-void Hero::startFeetDust() {}
 void Hero::comboStep() {}
 void Hero::deliverBlows() {}
 void Hero::lightStep() {}
-void Hero::gfxsControl() {}
 void Hero::stepHit() {}
 void Hero::stepTaked() {}
 void Hero::stepGrab() {}

@@ -1,0 +1,128 @@
+#include "hero_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vexa::gameplay {
+namespace {
+
+using test::HeroWorld;
+
+// Steps with the directions and buttons of the scripted input set as given.
+void hold(HeroWorld& w, Hero& h, int steps, bool right, bool left = false) {
+    w.input.right = right;
+    w.input.left = left;
+    w.step(h, steps);
+}
+
+TEST(HeroMoves, ASecondTapWithinATenthAndAHalfRuns) {
+    for (int gap : {12, 20}) {  // 0.15 s and 0.25 s after the walk's start
+        HeroWorld w;
+        Hero& h = w.hero(w.pack("max"));
+        hold(w, h, 20, false);  // on guard long enough for a direction alone to walk
+        hold(w, h, 4, true);
+        EXPECT_EQ(h.status, HeroWalking);
+        hold(w, h, gap - 4, false);
+        EXPECT_EQ(h.status, HeroWaiting);
+        hold(w, h, 1, true);
+        EXPECT_EQ(h.status, gap == 12 ? HeroRunning : HeroWalking) << gap;
+    }
+}
+
+TEST(HeroMoves, ALongPressWalksAndTheRunButtonRuns) {
+    HeroWorld w;
+    Hero& h = w.hero(w.pack("max"));
+    hold(w, h, 20, false);
+    hold(w, h, 80, true);
+    EXPECT_EQ(h.status, HeroWalking);
+    EXPECT_NEAR(h.position.z, -0.9f * 0.0125f * 79, 0.05f);  // right is the heading 0: forward, -z
+    w.input.run = true;
+    hold(w, h, 1, true);
+    EXPECT_EQ(h.status, HeroRunning);
+}
+
+TEST(HeroMoves, AReversalTurnsASideStepWalksOn) {
+    HeroWorld w;
+    Hero& h = w.hero(w.pack("max"));
+    hold(w, h, 20, false);
+    hold(w, h, 10, true);
+    ASSERT_EQ(h.status, HeroWalking);
+    w.input.down = true;  // 90 degrees to the side
+    hold(w, h, 1, false);
+    EXPECT_EQ(h.status, HeroWalking);
+    w.input.down = false;
+    hold(w, h, 30, true);
+    hold(w, h, 1, false, true);  // back the other way
+    EXPECT_EQ(h.status, HeroTurning);
+    EXPECT_EQ(h.turnBlow, 0);
+}
+
+TEST(HeroMoves, LisasRunBlowIsHerPunch) {
+    HeroWorld w;
+    Hero& h = w.hero(w.pack("lisa"));
+    hold(w, h, 20, false);
+    w.input.run = true;
+    hold(w, h, 5, true);
+    ASSERT_EQ(h.status, HeroRunning);
+    test::LogCapture log;
+    w.input.punch = true;
+    hold(w, h, 1, true);
+    EXPECT_EQ(h.status, HeroRunBlow);
+    EXPECT_TRUE(log.contains("hero run blow (punch)")) << log.text();
+}
+
+TEST(HeroWorldStep, TheHeadTurnsToAnEnemyInFrontNotToTheSide) {
+    for (float angle : {0.785f, 1.571f}) {
+        HeroWorld w;
+        Hero& h = w.hero(w.pack("max"));
+        const Vec3 p = h.pelvisPosition;
+        w.enemyAt({p.x - 2.0f * std::sin(angle), p.y, p.z - 2.0f * std::cos(angle)});
+        h.measureEnemies();
+        w.world.k = 1.0f;
+        h.headTurnStep();
+        EXPECT_NEAR(h.headTarget, angle < 1.0f ? angle : 0.0f, 1e-3f) << angle;
+    }
+}
+
+TEST(HeroWorldStep, AFadingHeroFadesInThenWaits) {
+    HeroWorld w;
+    Hero& h = w.hero(w.pack("max"));
+    h.status = HeroFading;
+    w.step(h, 20);
+    EXPECT_EQ(h.status, HeroFading);
+    EXPECT_NEAR(h.fade, 0.5f, 1e-3f);
+    w.step(h, 21);
+    EXPECT_EQ(h.status, HeroWaiting);
+    EXPECT_FLOAT_EQ(h.fade, -1.0f);
+}
+
+TEST(HeroWorldStep, OnACrateItStandsOnTheTopAndFallsFromRestOffIt) {
+    HeroWorld w;
+    StageGeometry& g = w.world.geometry;
+    StageGeometry::makeFloor(g.floors[0], -1, -5, -5, 5, -5, 5, 5, -5, 5, 0.0f);
+    StageGeometry::makeFloor(g.floors[1], 7, -0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f, 0.5f);
+    g.floorCount = 2;
+    g.floorLists[SectionCheckpoint][0] = 0;
+    g.floorLists[SectionCheckpoint][1] = 1;
+    g.floorListCount[SectionCheckpoint] = 2;
+    Hero& h = w.hero(w.pack("max"), {0, 0.5f, 0});
+    w.step(h, 10);
+    const float ty = h.def().translationY;
+    EXPECT_FLOAT_EQ(h.groundY, 0.5f + ty);
+    EXPECT_FALSE(h.airborne);
+    const float standing = h.position.y;
+    g.floorListCount[SectionCheckpoint] = 1;  // the crate is gone from under it
+    w.step(h, 1);
+    EXPECT_FLOAT_EQ(h.groundY, ty);
+    EXPECT_TRUE(h.airborne);
+    w.step(h, 8);
+    const float t = h.fallTime - 0.0125f;  // the time of the last fall step
+    EXPECT_NEAR(h.position.y, standing + 0.5f * h.def().gravity * t * t, 0.01f);
+    w.step(h, 80);
+    EXPECT_FALSE(h.airborne);
+    EXPECT_LT(h.position.y, standing - 0.4f);
+}
+
+}  // namespace
+}  // namespace vexa::gameplay
