@@ -95,6 +95,18 @@ TEST_F(MenuRun, TheScriptQuitsWithEscape) {
     EXPECT_EQ(missingInOrder(log, {"menu: quit (Esc)", "state -> credits"}), "") << log;
 }
 
+// Under autoplay the credits roll by themselves at eight steps a frame, and the game then closes.
+TEST_F(MenuRun, TheClosingCreditsEndTheGameByThemselves) {
+    const auto result = run.run({"--state", "menu"}, {{"VEXA_FRONTEND_SCRIPT", "any,esc"},
+                                                      {"VEXA_AUTOPLAY", "1"},
+                                                      {"VEXA_SIMSTEPS", "8"}},
+                                120);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"menu: quit (Esc)", "state -> credits"}), "") << log;
+    EXPECT_EQ(log.find("state -> menu"), std::string::npos) << log;
+}
+
 TEST_F(MenuRun, TheDemoOffersNoNetworkGameAndOnePlayer) {
     const struct {
         const char* script;
