@@ -28,7 +28,7 @@ json player(const json& keys) {
 
 void writeInputDefaults(const Pack& pack) {
     const char* const first[10] = {"Up", "Down", "Right", "Left", "A", "S", "D", "Space", "F", "Left Shift"};
-    const char* const second[10] = {"I", "K", "L", "J", "U", "O", "P", "Return", "H", "Right Shift"};
+    const char* const second[10] = {"I", "K", "L", "J", "U", "O", "P", "N", "H", "Right Shift"};
     const char* const none[10] = {};
     const json buttons = {"superBlow", "punch", "kick", "jump", "backJump", "run"};
     const json players = {player(keyboard(first)), player(keyboard(second)), player(keyboard(none)), player(keyboard(none))};

@@ -21,11 +21,12 @@ struct MenuRun : testing::Test {
         args.insert(args.begin(), {"--state", "menu"});
         return run.run(args, env, 120);
     }
-    // Runs a frontend script for four seconds, or until the closing credits begin.
-    std::string scripted(const std::string& script, std::map<std::string, std::string> env = {}) {
+    // Runs a frontend script for four seconds (or frames), or until the closing credits begin.
+    std::string scripted(const std::string& script, std::map<std::string, std::string> env = {},
+                         int frames = 240) {
         env["VEXA_FRONTEND_SCRIPT"] = script;
         env["VEXA_QUIT_ON"] = "credits";
-        const auto result = menu({"--screenshot", "end.png", "240"}, env);
+        const auto result = menu({"--screenshot", "end.png", std::to_string(frames)}, env);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return run.log();
     }
@@ -182,6 +183,66 @@ TEST_F(MenuRun, TheTitleShotIsTheTitleOnItsColour) {
     EXPECT_GT(blue, 200000);
     EXPECT_GT(other, 2000);
     EXPECT_EQ(lowBlue, 0);
+}
+
+// The option pages through the script: each change is saved at once.
+TEST_F(MenuRun, TheOptionPagesSaveWhatTheyChange) {
+    const struct {
+        const char* script;
+        const char* key;
+        nlohmann::json value;
+    } cases[] = {
+        {"any,down,down,enter,enter,enter", "difficulty", 2},
+        {"any,down,down,enter,enter,down,down,down,down,enter", "language", "it"},
+        {"any,down,down,enter,down,enter,enter,up,enter", "windowWidth", 800},
+    };
+    for (const auto& c : cases) {
+        scripted(c.script, {}, 900);
+        EXPECT_EQ(run.savedSettings()[c.key], c.value) << c.script << "\n" << run.log();
+    }
+    EXPECT_EQ(run.savedSettings()["windowHeight"], 600);
+}
+
+const std::string kToList = "any,down,down,enter,down,down,down,enter,enter";
+const std::string kToPunch = kToList + ",down,down,down,down,down,enter";
+
+TEST_F(MenuRun, APlayersKeyIsBoundAndWritten) {
+    const std::string log = scripted(kToPunch + ",key:F:2", {}, 1200);
+    EXPECT_EQ(missingInOrder(log, {"menu: player 1 controls", "menu: player 1 punch: press a key",
+                                   "menu: player 1 punch: key F"}),
+              "")
+        << log;
+    const auto input = nlohmann::json::parse(readFile(run.file("input.json")));
+    EXPECT_NE(input.dump().find("\"F\""), std::string::npos) << input.dump();
+}
+
+TEST_F(MenuRun, AKeyTakenFromAnotherPlayerLeavesItsBindingEmpty) {
+    const std::string log = scripted(kToPunch + ",key:N:2", {}, 1200);
+    EXPECT_NE(log.find("menu: player 2 jump: none (its key taken)"), std::string::npos) << log;
+    EXPECT_NE(log.find("menu: player 1 punch: key N"), std::string::npos) << log;
+}
+
+TEST_F(MenuRun, PauseNeedsAPadAndEscapeLeavesABindingAsItWas) {
+    std::string log = scripted(kToList + ",down,down,down,down,down,down,down,down,down,down,enter", {}, 1200);
+    EXPECT_NE(log.find("menu: player 1 pause: no pad"), std::string::npos) << log;
+    log = scripted(kToPunch + ",esc,esc", {}, 1200);
+    EXPECT_EQ(missingInOrder(log, {"menu: player 1 punch: left as it was", "menu: player 1 controls closed"}), "")
+        << log;
+}
+
+TEST_F(MenuRun, APadButtonBindsAndItsBackCancels) {
+    std::string log = scripted(kToPunch + ",pad:a:2", {{"VEXA_VIRTUAL_PAD", "1"}}, 1200);
+    EXPECT_NE(log.find("menu: player 1 punch: pad a"), std::string::npos) << log;
+    log = scripted(kToList + ",down,down,down,down,down,down,enter,pad:back:2", {{"VEXA_VIRTUAL_PAD", "1"}}, 1200);
+    EXPECT_NE(log.find("menu: player 1 kick: left as it was"), std::string::npos) << log;
+}
+
+// The graphics start state plays its own commands: the frontend script is not read.
+TEST_F(MenuRun, TheGraphicsStateReadsNoScript) {
+    const auto result = run.run({"--state", "menu:graphics", "--screenshot", "g.png", "60"},
+                                {{"VEXA_FRONTEND_SCRIPT", "any"}, {"VEXA_FRAME_DT", "0.0166667"}}, 120);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(run.log().find("frontend: script"), std::string::npos) << run.log();
 }
 
 }  // namespace

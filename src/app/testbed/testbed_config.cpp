@@ -13,6 +13,25 @@
 namespace vexa::testbed {
 namespace {
 
+// An edition option of the testbed over a value of its own: its choices and the chosen index.
+AppConfig::GraphicsOption testOption(const char* label, std::vector<std::string> values, int* chosen) {
+    AppConfig::GraphicsOption option;
+    option.label = label;
+    if (!values.empty()) {
+        option.choices = [values](std::vector<std::string>& out, GameContext&) { out = values; };
+    }
+    option.current = [chosen](GameContext&) { return *chosen; };
+    option.choose = [chosen, label](GameContext&, int index) {
+        *chosen = index;
+        logInfo("testbed: {} {}", label, index);
+    };
+    return option;
+}
+
+int detailChoice = 1;
+int filterChoice = 0;
+int emptyChoice = 0;
+
 // The edition flags a test can turn on, each with what it changes.
 struct EditionFlag {
     const char* name;
@@ -28,6 +47,20 @@ const std::vector<EditionFlag>& editionFlags() {
         {"players2", [](AppConfig& config) { config.maxPlayers = 2; }},
         {"logo", [](AppConfig& config) { config.menuPicture = "menu_corner.tga"; }},
         {"spread", [](AppConfig& config) { config.menuTweenScale = 0.5f; }},
+        {"panels", [](AppConfig& config) { config.optionPanels = true; }},
+        {"fixed",
+         [](AppConfig& config) {
+             config.forceWidescreen = true;
+             config.fixedPicture = true;
+         }},
+        {"modes", [](AppConfig& config) { config.displayModes = true; }},
+        {"detail",
+         [](AppConfig& config) { config.detailOption = testOption("DETAIL", {"LOW", "MEDIUM", "HIGH"}, &detailChoice); }},
+        {"options",
+         [](AppConfig& config) {
+             config.graphicsOptions = {testOption("FILTER", {"OFF", "ON"}, &filterChoice),
+                                       testOption("EMPTY", {}, &emptyChoice)};
+         }},
     };
     return flags;
 }

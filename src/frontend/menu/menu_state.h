@@ -3,6 +3,8 @@
 // page takes the input and one draws its rows, and the set's motions gate both.
 #pragma once
 
+#include "core/base/app_config.h"
+#include "core/window/window.h"
 #include "frontend/frontend_script.h"
 #include "frontend/material_overrides.h"
 #include "frontend/menu/hero_preview.h"
@@ -54,6 +56,17 @@ struct HeroTraits {
     int technique = 0;
 };
 
+// One entry of the video mode list; width 0 stands for the other mode (fullscreen at the
+// desktop's size, or back to the window).
+struct VideoMode {
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+};
+
+// A key's name on the controls page, in the menu font's letters.
+std::string keyLabel(int scancode);
+
 // The built-in traits, then the "traits" of raw/characters/<Display>.raw.json when readable.
 HeroTraits readHeroTraits(GameContext& context, int hero);
 
@@ -101,8 +114,42 @@ public:
 
     // The options pages (menu_options_pages.cpp): pages 6 to 8 and 10 to 16.
     void optionsPages(GameContext& context);
+    void optionsPage(GameContext& context);
+    void gameOptionsPage(GameContext& context);
+    void graphicsPage(GameContext& context);
+    void videoModePage(GameContext& context);
+    void extraOptionPage(GameContext& context);
+    void musicVolumePage(GameContext& context);
+    void openSubpage();
+    void leaveOptionPage();
+    void addKnob(float y, float angle);
+    float knobAngle(GameContext& context, int pageType, int row);
+    float gaugeValue(GameContext& context, int row) const;
+    float extraOptionFraction(GameContext& context);
+    std::string detailLabel(GameContext& context, int value, int count);
+    bool graphicsRowHidden(GameContext& context, int row) const;
+    float gaugeRowY(GameContext& context, int row) const;
+    void buildGaugeRows(GameContext& context, int pageType);
     void updateGaugeRows(GameContext& context, float dt);
+    void videoModes(GameContext& context, std::vector<VideoMode>& modes) const;
+    // The display's modes (largest first) as the list's fullscreen entries within 1 % of the
+    // desktop's aspect (any aspect when it is 0), smallest first, then the window entry.
+    static void appendDisplayModes(std::vector<VideoMode>& modes, const std::vector<DisplaySize>& sizes, float aspect);
+    int currentVideoMode(GameContext& context, const std::vector<VideoMode>& modes) const;
+    std::string videoModeLabel(GameContext& context, const std::vector<VideoMode>& modes, int index);
+    void applyVideoMode(GameContext& context, const VideoMode& mode);
     void drawOptionRows(GameContext& context);
+    void drawGameOptions(GameContext& context);
+    void drawGraphicsPage(GameContext& context);
+    void drawMusicVolume(GameContext& context);
+    void drawBackRow(GameContext& context, float y, float g);
+
+    // The controls (menu_controls.cpp).
+    void controlsCarousel(GameContext& context);
+    void controlList(GameContext& context);
+    void bindingPage(GameContext& context);
+    void bindingDone(GameContext& context, const std::string& what);
+    void drawControls(GameContext& context);
 
     // The update offer (menu_update_offer.cpp).
     void handleUpdateOffer(GameContext& context);
@@ -198,6 +245,9 @@ public:
     FrontendScript script;
     MenuCodeDetector codes;
 
+    std::vector<VideoMode> modeList;        // the video mode list, rebuilt as it is shown
+    std::vector<std::string> optionChoices;  // an edition option's values, filled when asked
+
     // The warm-up of the selection scene.
     bool warming = false;
     float warmProgress = 0.0f;
@@ -205,6 +255,8 @@ public:
     uint64_t warmStart = 0;
 
 private:
+    std::string videoModeValue(GameContext& context);
+    std::string optionValue(GameContext& context, const AppConfig::GraphicsOption& option, int index);
     void loadResources(GameContext& context);
     void stepLight(float k);
     void readKeys(GameContext& context);
