@@ -237,6 +237,19 @@ TEST_F(MenuRun, APadButtonBindsAndItsBackCancels) {
     EXPECT_NE(log.find("menu: player 1 kick: left as it was"), std::string::npos) << log;
 }
 
+// A button another action of the player uses moves; a raw joystick binds every button, its
+// button 4 (a controller's BACK) too.
+TEST_F(MenuRun, APadButtonMovesAndARawPadBindsEveryButton) {
+    std::string log = scripted(kToPunch + ",pad:y:2", {{"VEXA_VIRTUAL_PAD", "1"}}, 1200);
+    EXPECT_NE(log.find("menu: player 1 punch: pad y"), std::string::npos) << log;
+    const auto input = nlohmann::json::parse(readFile(run.file("input.json")));
+    const auto& pad = input["players"][0]["padButtons"];
+    EXPECT_EQ(pad["punch"], "y");
+    EXPECT_TRUE(!pad.contains("superBlow") || pad["superBlow"].is_null()) << pad.dump();
+    log = scripted(kToPunch + ",raw:4:2", {{"VEXA_VIRTUAL_PAD", "raw"}}, 1200);
+    EXPECT_NE(log.find("menu: player 1 punch: pad raw 4"), std::string::npos) << log;
+}
+
 // The graphics start state plays its own commands: the frontend script is not read.
 TEST_F(MenuRun, TheGraphicsStateReadsNoScript) {
     const auto result = run.run({"--state", "menu:graphics", "--screenshot", "g.png", "60"},
