@@ -62,17 +62,7 @@ std::string keyLabel(int scancode) {
 }
 
 void MenuState::controlsCarousel(GameContext&) {
-    const int sides = scene.controlsBar.model ? scene.controlsBar.sides : 5;
-    const auto face = [&](int choice) { return choice == maxPlayers ? sides - 1 : choice; };
-    if (keys.up) {
-        const int next = cursor == 0 ? maxPlayers : cursor - 1;
-        turnBar(ControlsBarObject, float((sides + face(cursor) - face(next)) % sides) * (-2.0f * kPi / float(sides)));
-        cursor = next;
-    } else if (keys.down) {
-        const int next = cursor == maxPlayers ? 0 : cursor + 1;
-        turnBar(ControlsBarObject, float((sides + face(next) - face(cursor)) % sides) * (2.0f * kPi / float(sides)));
-        cursor = next;
-    }
+    turnPlayerBar(ControlsBarObject, scene.controlsBar.model ? scene.controlsBar.sides : 5);
     if (keys.confirm && cursor < maxPlayers) {
         previousPage = ControlsBarPage;
         controlsPlayer = cursor;

@@ -145,17 +145,7 @@ void MenuState::playersPage(GameContext& context) {
         previews.clear();
         streetShown = false;
     }
-    const int sides = scene.playersBar.model ? scene.playersBar.sides : 5;
-    const auto face = [&](int choice) { return choice == maxPlayers ? sides - 1 : choice; };
-    if (keys.up) {
-        const int next = cursor == 0 ? maxPlayers : cursor - 1;
-        turnBar(PlayersBarObject, float((sides + face(cursor) - face(next)) % sides) * (-2.0f * kPi / float(sides)));
-        cursor = next;
-    } else if (keys.down) {
-        const int next = cursor == maxPlayers ? 0 : cursor + 1;
-        turnBar(PlayersBarObject, float((sides + face(next) - face(cursor)) % sides) * (2.0f * kPi / float(sides)));
-        cursor = next;
-    }
+    turnPlayerBar(PlayersBarObject, scene.playersBar.model ? scene.playersBar.sides : 5);
     if (keys.confirm && cursor < maxPlayers) {
         const int count = cursor + 1;
         if (context.demo.demo && demoPlayers(context, maxPlayers) < count) {
@@ -177,6 +167,21 @@ void MenuState::playersPage(GameContext& context) {
         cursor = 0;
     } else if (keys.confirm || keys.back) {
         backToGameType();
+    }
+}
+
+void MenuState::turnPlayerBar(int bar, int sides) {
+    // Choices 0 .. maxPlayers - 1 stand on their own faces, the back choice on the last one: a
+    // face without a choice is passed in the same move.
+    const auto face = [&](int choice) { return choice == maxPlayers ? sides - 1 : choice; };
+    if (keys.up) {
+        const int next = cursor == 0 ? maxPlayers : cursor - 1;
+        turnBar(bar, float((sides + face(cursor) - face(next)) % sides) * (-2.0f * kPi / float(sides)));
+        cursor = next;
+    } else if (keys.down) {
+        const int next = cursor == maxPlayers ? 0 : cursor + 1;
+        turnBar(bar, float((sides + face(next) - face(cursor)) % sides) * (2.0f * kPi / float(sides)));
+        cursor = next;
     }
 }
 

@@ -163,6 +163,8 @@ public:
     int stepCursor(int last);
     // Up and down over a bar's faces, the bar turning one face each way.
     void turnCarousel(int bar, int faces);
+    // Up and down over the player counts (or players) and back on the players or controls bar.
+    void turnPlayerBar(int bar, int sides);
     void openDoors(bool all);
     void setLight(float intensity, float cone);
     // The update offer takes page 1's input while it shows.
