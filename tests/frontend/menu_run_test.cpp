@@ -15,16 +15,18 @@ struct MenuRun : testing::Test {
                               "checkUpdates": false})");
         run.useProgram("thevexa-demo");
     }
-    // A fixed 1/60 s frame step, so frame numbers are game time.
+    // A fixed frame step (1/60 s unless told), so frame numbers are game time.
     ProcessResult menu(std::vector<std::string> args, std::map<std::string, std::string> env) {
-        env["VEXA_FRAME_DT"] = "0.0166667";
+        env.emplace("VEXA_FRAME_DT", "0.0166667");
         args.insert(args.begin(), {"--state", "menu"});
         return run.run(args, env, 120);
     }
-    // Runs a frontend script for four seconds (or frames), or until the closing credits begin.
+    // Runs a frontend script for 160 frames (or frames) of 0.05 s, so that the set's motions take
+    // few frames, or until the closing credits begin.
     std::string scripted(const std::string& script, std::map<std::string, std::string> env = {},
-                         int frames = 240) {
+                         int frames = 160) {
         env["VEXA_FRONTEND_SCRIPT"] = script;
+        env["VEXA_FRAME_DT"] = "0.05";
         env["VEXA_QUIT_ON"] = "credits";
         const auto result = menu({"--screenshot", "end.png", std::to_string(frames)}, env);
         EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -197,7 +199,7 @@ TEST_F(MenuRun, TheOptionPagesSaveWhatTheyChange) {
         {"any,down,down,enter,down,enter,enter,up,enter", "windowWidth", 800},
     };
     for (const auto& c : cases) {
-        scripted(c.script, {}, 900);
+        scripted(c.script, {}, 300);
         EXPECT_EQ(run.savedSettings()[c.key], c.value) << c.script << "\n" << run.log();
     }
     EXPECT_EQ(run.savedSettings()["windowHeight"], 600);
@@ -207,7 +209,7 @@ const std::string kToList = "any,down,down,enter,down,down,down,enter,enter";
 const std::string kToPunch = kToList + ",down,down,down,down,down,enter";
 
 TEST_F(MenuRun, APlayersKeyIsBoundAndWritten) {
-    const std::string log = scripted(kToPunch + ",key:F:2", {}, 1200);
+    const std::string log = scripted(kToPunch + ",key:F:2", {}, 300);
     EXPECT_EQ(missingInOrder(log, {"menu: player 1 controls", "menu: player 1 punch: press a key",
                                    "menu: player 1 punch: key F"}),
               "")
@@ -217,36 +219,36 @@ TEST_F(MenuRun, APlayersKeyIsBoundAndWritten) {
 }
 
 TEST_F(MenuRun, AKeyTakenFromAnotherPlayerLeavesItsBindingEmpty) {
-    const std::string log = scripted(kToPunch + ",key:N:2", {}, 1200);
+    const std::string log = scripted(kToPunch + ",key:N:2", {}, 300);
     EXPECT_NE(log.find("menu: player 2 jump: none (its key taken)"), std::string::npos) << log;
     EXPECT_NE(log.find("menu: player 1 punch: key N"), std::string::npos) << log;
 }
 
 TEST_F(MenuRun, PauseNeedsAPadAndEscapeLeavesABindingAsItWas) {
-    std::string log = scripted(kToList + ",down,down,down,down,down,down,down,down,down,down,enter", {}, 1200);
+    std::string log = scripted(kToList + ",down,down,down,down,down,down,down,down,down,down,enter", {}, 300);
     EXPECT_NE(log.find("menu: player 1 pause: no pad"), std::string::npos) << log;
-    log = scripted(kToPunch + ",esc,esc", {}, 1200);
+    log = scripted(kToPunch + ",esc,esc", {}, 300);
     EXPECT_EQ(missingInOrder(log, {"menu: player 1 punch: left as it was", "menu: player 1 controls closed"}), "")
         << log;
 }
 
 TEST_F(MenuRun, APadButtonBindsAndItsBackCancels) {
-    std::string log = scripted(kToPunch + ",pad:a:2", {{"VEXA_VIRTUAL_PAD", "1"}}, 1200);
+    std::string log = scripted(kToPunch + ",pad:a:2", {{"VEXA_VIRTUAL_PAD", "1"}}, 300);
     EXPECT_NE(log.find("menu: player 1 punch: pad a"), std::string::npos) << log;
-    log = scripted(kToList + ",down,down,down,down,down,down,enter,pad:back:2", {{"VEXA_VIRTUAL_PAD", "1"}}, 1200);
+    log = scripted(kToList + ",down,down,down,down,down,down,enter,pad:back:2", {{"VEXA_VIRTUAL_PAD", "1"}}, 300);
     EXPECT_NE(log.find("menu: player 1 kick: left as it was"), std::string::npos) << log;
 }
 
 // A button another action of the player uses moves; a raw joystick binds every button, its
 // button 4 (a controller's BACK) too.
 TEST_F(MenuRun, APadButtonMovesAndARawPadBindsEveryButton) {
-    std::string log = scripted(kToPunch + ",pad:y:2", {{"VEXA_VIRTUAL_PAD", "1"}}, 1200);
+    std::string log = scripted(kToPunch + ",pad:y:2", {{"VEXA_VIRTUAL_PAD", "1"}}, 300);
     EXPECT_NE(log.find("menu: player 1 punch: pad y"), std::string::npos) << log;
     const auto input = nlohmann::json::parse(readFile(run.file("input.json")));
     const auto& pad = input["players"][0]["padButtons"];
     EXPECT_EQ(pad["punch"], "y");
     EXPECT_TRUE(!pad.contains("superBlow") || pad["superBlow"].is_null()) << pad.dump();
-    log = scripted(kToPunch + ",raw:4:2", {{"VEXA_VIRTUAL_PAD", "raw"}}, 1200);
+    log = scripted(kToPunch + ",raw:4:2", {{"VEXA_VIRTUAL_PAD", "raw"}}, 300);
     EXPECT_NE(log.find("menu: player 1 punch: pad raw 4"), std::string::npos) << log;
 }
 
