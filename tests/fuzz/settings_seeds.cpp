@@ -1,24 +1,16 @@
 // Writes the settings fuzz target's seeds into the folder given: the file the game saves with its
 // defaults, one with other values and an extra key, and a cut-off copy.
+#include "seed_files.h"
+
 #include "core/settings/settings.h"
 
-#include <fstream>
-#include <string>
-
-namespace {
-
-void write(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    const auto found = vexa::fuzz::seedFolder(argc, argv);
+    if (!found) {
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path& folder = *found;
+    const auto write = vexa::fuzz::writeSeed;
     vexa::Settings settings;
     write(folder / "default.json", settings.toJson());
     settings.difficulty = 3;
