@@ -40,6 +40,10 @@ public:
     void update() override;
     int hit(const Blow&) override { return 0; }
     bool isHero() const override { return true; }
+    // The character, its blow flashes, dust and trails.
+    void draw(render::RenderWorld& rw) override;
+    // Shows an enemy's life bar under this player's panel for 2.5 s, hiding the one shown before.
+    void showLifeBarOf(Enemy* e);
 
     // The stage's start phase: the guard and the placement, no input.
     void updateStartPhase();

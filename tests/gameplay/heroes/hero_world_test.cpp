@@ -1,4 +1,5 @@
 #include "hero_fixture.h"
+#include "render/hit_flash_record.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,44 @@ TEST(HeroWorldStep, OnACrateItStandsOnTheTopAndFallsFromRestOffIt) {
     w.step(h, 80);
     EXPECT_FALSE(h.airborne);
     EXPECT_LT(h.position.y, standing - 0.4f);
+}
+
+}  // namespace
+}  // namespace vexa::gameplay
+
+namespace vexa::gameplay {
+namespace {
+
+TEST(HeroDraw, AFlashRecordForItsLifeTheSpriteUntilASecond) {
+    test::HeroWorld w;
+    Hero& h = w.hero(w.pack("max"));
+    h.flashTimes[7] = 0.1f;
+    h.flashPositions[7] = {1, 2, 3};
+    h.flashTimes[2] = 0.5f;  // past its 0.3 s: no record
+    w.services.renderWorld.clear();
+    h.draw(w.services.renderWorld);
+    ASSERT_EQ(w.services.renderWorld.hitFlashes.size(), 1u);
+    const render::HitFlashRecord r = render::HitFlashRecord::unpack(w.services.renderWorld.hitFlashes[0]);
+    EXPECT_EQ(r.owner, static_cast<const Character*>(&h));
+    EXPECT_EQ(r.kind, 7);
+    EXPECT_FLOAT_EQ(r.life, 0.28f);
+    EXPECT_FLOAT_EQ(r.values[0], 1.0f);
+    EXPECT_FLOAT_EQ(r.point.y, 2.0f);
+    EXPECT_EQ(r.lit, 1);
+}
+
+TEST(HeroDraw, TheLifeBarMovesToTheNewEnemy) {
+    test::HeroWorld w;
+    Hero& h = w.hero(w.pack("max"), {0, 0, 0}, 0.0f, 2);
+    Enemy& first = w.enemyAt({1, 0, 0});
+    Enemy& second = w.enemyAt({2, 0, 0});
+    h.showLifeBarOf(&first);
+    EXPECT_EQ(first.lifeBarX, 320);
+    EXPECT_FLOAT_EQ(first.lifeBarTimer, 2.5f);
+    h.showLifeBarOf(&second);
+    EXPECT_EQ(first.lifeBarX, -1);
+    EXPECT_EQ(second.lifeBarX, 320);
+    EXPECT_EQ(h.lifeBarEnemy, &second);
 }
 
 }  // namespace
