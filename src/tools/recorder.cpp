@@ -151,7 +151,7 @@ std::unique_ptr<Recorder> Recorder::openReplay(GameContext& context, const std::
     if (std::getenv("VEXA_AUTOPLAY") != nullptr) {
         logWarn("replay: VEXA_AUTOPLAY is set - the recording's input wins");
     }
-    int32_t total = 0;
+    int64_t total = 0;
     for (const InputRun& run : recorder->runs) {
         total += run.count;
     }

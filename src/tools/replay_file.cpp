@@ -8,6 +8,23 @@ namespace vexa::gameplay {
 
 namespace {
 
+// Integer fields written as floats are cut toward zero and saturate, so no value of a file can
+// overflow the conversion; anything that is no number keeps the library's type error.
+int32_t int32Of(const nlohmann::json& value) {
+    return value.is_number_float() ? saturatingInt32(value.get<double>()) : value.get<int32_t>();
+}
+
+uint64_t uint64Of(const nlohmann::json& value) {
+    if (!value.is_number_float()) {
+        return value.get<uint64_t>();
+    }
+    const double d = value.get<double>();
+    if (!(d > 0.0)) {
+        return 0;
+    }
+    return d >= 18446744073709551615.0 ? UINT64_MAX : static_cast<uint64_t>(d);
+}
+
 // The ten flags of a PlayerInput in the order of their bits.
 constexpr bool PlayerInput::*kInputFlags[10] = {
     &PlayerInput::right, &PlayerInput::left,     &PlayerInput::up,    &PlayerInput::down,
@@ -47,9 +64,9 @@ void unpackInput(uint64_t bits, PlayerInput inputs[4], bool& pauseEdge) {
     pauseEdge = ((bits >> kReplayPauseBit) & 1u) != 0;
 }
 
-std::string formatStepTime(int32_t steps, float stepSeconds) {
+std::string formatStepTime(int64_t steps, float stepSeconds) {
     const float seconds = static_cast<float>(steps) * stepSeconds;
-    const int32_t whole = static_cast<int32_t>(seconds);
+    const int32_t whole = saturatingInt32(seconds);
     return fmt::format("{}:{:02d}", whole / 60, whole % 60);
 }
 
@@ -101,27 +118,29 @@ ReplayData readReplay(const nlohmann::json& document) {
     data.format = document.value("format", std::string());
     data.stage = document.value("stage", std::string());
     data.dt = document.value("dt", 1.0f / 60.0f);
-    data.seed = document.value("seed", 0u);
+    if (const auto seed = document.find("seed"); seed != document.end()) {
+        data.seed = uint32_t(uint64Of(*seed));
+    }
     if (const auto players = document.find("players"); players != document.end()) {
         data.playersText = compact(*players);
     }
     if (const auto inputs = document.find("inputs"); inputs != document.end()) {
         for (const nlohmann::json& run : inputs->get_ref<const nlohmann::json::array_t&>()) {
-            data.runs.push_back({run.at(0).get<int32_t>(), run.at(1).get<uint64_t>()});
+            data.runs.push_back({int32Of(run.at(0)), uint64Of(run.at(1))});
         }
     }
     if (const auto checks = document.find("checks"); checks != document.end()) {
         for (const nlohmann::json& check : checks->get_ref<const nlohmann::json::array_t&>()) {
-            const int32_t step = check.at(0).get<int32_t>();
+            const int32_t step = int32Of(check.at(0));
             data.checks.push_back({step, stoull64(check.at(1).get<std::string>(), 16)});
         }
     }
     if (const auto settings = document.find("settings"); settings != document.end()) {
         if (settings->contains("difficulty")) {
-            data.difficulty = settings->at("difficulty").get<int32_t>();
+            data.difficulty = int32Of(settings->at("difficulty"));
         }
         if (settings->contains("violence")) {
-            data.violence = settings->at("violence").get<int32_t>();
+            data.violence = int32Of(settings->at("violence"));
         }
     }
     data.env = document.value("env", nlohmann::json::object());

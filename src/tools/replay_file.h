@@ -34,7 +34,7 @@ uint64_t packInput(const PlayerInput inputs[4], bool pauseEdge);
 void unpackInput(uint64_t bits, PlayerInput inputs[4], bool& pauseEdge);
 
 // "{}:{:02d}" of the whole seconds in steps x stepSeconds (single precision, truncated).
-std::string formatStepTime(int32_t steps, float stepSeconds);
+std::string formatStepTime(int64_t steps, float stepSeconds);
 
 // The heroes of the active slots of a "players" object joined by "-" ("x" for an active slot
 // without a hero), or "nobody".

@@ -147,6 +147,19 @@ TEST(ReplayFile, ReaderDefaults) {
     ASSERT_EQ(loose.checks.size(), 2u);
     EXPECT_EQ(loose.checks[0].step, 60);
     EXPECT_EQ(loose.checks[1].step, 1);
+
+    // Floats beyond an integer field's range saturate instead of overflowing the conversion.
+    const ReplayData wide = readReplay(nlohmann::json::parse(
+        R"({"seed":-3.5,"inputs":[[1e20,-1e30],[-1e20,1e30]],"checks":[[1e300,"1"]],"settings":{"difficulty":-1e12}})"));
+    ASSERT_EQ(wide.runs.size(), 2u);
+    EXPECT_EQ(wide.seed, 0u);
+    EXPECT_EQ(wide.runs[0].count, INT32_MAX);
+    EXPECT_EQ(wide.runs[0].bits, 0u);
+    EXPECT_EQ(wide.runs[1].count, INT32_MIN);
+    EXPECT_EQ(wide.runs[1].bits, UINT64_MAX);
+    EXPECT_EQ(wide.checks[0].step, INT32_MAX);
+    EXPECT_EQ(wide.difficulty, INT32_MIN);
+    EXPECT_EQ(formatStepTime(int64_t(INT32_MAX) * 4, 1.0f / 60.0f), "2386093:04");  // in float seconds
 }
 
 TEST(ReplayFile, ReaderFatalEnds) {

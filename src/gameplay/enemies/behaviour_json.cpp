@@ -1,5 +1,7 @@
 #include "gameplay/enemies/behaviour_json.h"
 
+#include "core/base/number_text.h"
+
 namespace vexa::gameplay {
 
 using nlohmann::json;
@@ -35,7 +37,7 @@ bool readBool(const json& block, const char* key, bool fallback) {
 
 int32_t readInt(const json& block, const char* key, int32_t fallback) {
     const json* v = member(block, key);
-    return v && v->is_number() ? int32_t(v->get<double>()) : fallback;
+    return v && v->is_number() ? saturatingInt32(v->get<double>()) : fallback;
 }
 
 std::string readText(const json& block, const char* key, const std::string& fallback) {
@@ -65,7 +67,7 @@ std::vector<std::string> readTextList(const json& block, const char* key) {
 
 int32_t typeNumber(const json& value) {
     if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-    return int32_t(value.get<double>());
+    return saturatingInt32(value.get<double>());
 }
 
 void readTypeList(const json& block, const char* key, std::vector<int32_t>& list, bool& any) {
