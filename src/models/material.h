@@ -29,7 +29,7 @@ struct Material {
     float emissive[4] = {0, 0, 0, 0};       // RGBA
     float power = 0.0f;                     // specular exponent
     gl::Texture* texture = nullptr;         // texture unit 0, owned by the texture cache
-    void* spare0 = nullptr;                 // carried along, unused
+    gl::Texture* detailTexture = nullptr;   // texture unit 1, the second (detail) texture
     std::string technique;                  // the technique whose rules set the render state
     uint32_t textureFactor = 0xFFFFFFFF;    // ARGB
     bool lighting = true;                   // vertex lighting on

@@ -30,13 +30,6 @@ class Texture;
 
 namespace vexa::gameplay {
 
-// One live prop of the stage.
-struct Prop {
-    PropDef def;
-    int32_t life = 0;      // above 0 while it stands, -1 for a prop that cannot break
-    int32_t dropCode = 0;  // 0 none, 1..10 power-up type code - 1, above 10 weapon type code - 11
-};
-
 // GO sign, guide arrows and signs.
 struct StageHints {
     StageHints();

@@ -64,7 +64,7 @@ void Stage::startCheckpoint(int c) {
         if (index < 0 || static_cast<size_t>(index) >= props.size()) {
             continue;
         }
-        const PropDef& def = props[size_t(index)].def;
+        const PropDef& def = *props[size_t(index)].def;
         CollisionBox& box = g.boxes[boxes++];
         box = {def.pos.x, def.pos.y, def.pos.z, def.half[0], def.height, def.half[1], def.tol, index};
         if (def.upperPlane && floors < StageGeometry::kMaxFloors) {
@@ -86,10 +86,10 @@ void Stage::startCheckpoint(int c) {
                 ++floors;
             }
         }
-        if (!dropPassed && world.heroes.size() >= 2 && passesDropOn(props[size_t(index)].dropCode)) {
+        if (!dropPassed && world.heroes.size() >= 2 && passesDropOn(props[size_t(index)].result)) {
             dropPassed = true;
             if (static_cast<size_t>(index) + 1 < props.size()) {
-                props[size_t(index) + 1].dropCode = props[size_t(index)].dropCode;
+                props[size_t(index) + 1].result = props[size_t(index)].result;
             }
         }
     }

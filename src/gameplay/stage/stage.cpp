@@ -39,7 +39,7 @@ const CheckpointDef& Stage::currentCheckpoint() const {
 }
 
 void Stage::render(render::RenderWorld& out) {
-    (void)out;  // the scene, characters and HUD draw here once they are loaded
+    drawScene(out);  // the characters and HUD draw here once they are loaded
 }
 
 // The stage objects that answer these hold nothing yet: no prop, power-up or weapon is found.

@@ -7,6 +7,8 @@
 #include "gameplay/characters/character_assets.h"
 #include "gameplay/enemies/enemy.h"
 #include "gameplay/heroes/hero.h"
+#include "gameplay/objects/prop.h"
+#include "gameplay/objects/scene_records.h"
 #include "gameplay/objects/stage_objects.h"
 #include "gameplay/scripts/stage_script.h"
 #include "gameplay/stage/auto_play.h"
@@ -76,37 +78,6 @@ struct FlashSlot {
     Vec3 position;
 };
 
-// The scene's models, poses and mesh lists.
-struct StageScene {
-    std::vector<std::unique_ptr<scene::Model>> models;
-    std::vector<scene::Pose> poses;
-    std::vector<int32_t> meshes;
-};
-
-// What the scene loader leaves beside the scene: queues, smokes, extern meshes, mesh animations
-// and see-through meshes.
-struct SceneExtras {
-    struct SeeThrough {
-        std::string mesh;
-        bool on = false;
-    };
-    std::deque<int32_t> soundCues;
-    std::deque<int32_t> hiddenCues;
-    std::vector<int32_t> smokes;
-    std::vector<int32_t> externMeshes;
-    struct MeshAnim {
-        std::string id;
-        int32_t frame = -1;  // negative: not running
-        bool removed = false;
-    };
-    std::vector<MeshAnim> meshAnims;
-    std::vector<SeeThrough> seeThrough;
-    std::vector<int32_t> lightRays;
-    std::vector<int32_t> puddles;
-    scene::Material shadowMaterial;
-    scene::Material rayMaterial;
-};
-
 // The view box of one checkpoint with the floor height at its centre.
 struct ViewBox {
     float minX = 0.0f;
@@ -139,6 +110,19 @@ public:
     void loadProgress(float fraction);
     bool loadScene();
     void setupProps();
+    // The scene and the props (gameplay/objects): collision of a prop (kind 0 joins the
+    // checkpoints' lists, 2 adds geometry, others both), the per-step updates and the draw.
+    void addPropCollision(int prop, int joinWith, int kind);
+    void updateProps();
+    void updateExternMeshes();
+    void updateMeshAnimCues();
+    void drawScene(render::RenderWorld& world);
+    void drawProp(render::RenderWorld& world, size_t index);
+    void drawMeshAnim(render::RenderWorld& world, const MeshAnim& anim);
+    // Keeps a material made for this frame's drawing; it stays put until the next drawScene.
+    scene::Material* keepFrameMaterial(scene::Material material);
+    // The ambient loops bound to a prop ("stopWhenPropDestroyed") stop when it is removed.
+    void stopAmbientSoundsOf(int prop);
     void setupLights();
     // Player spawn (player_spawn.cpp).
     void spawnPlayers();
@@ -245,8 +229,26 @@ public:
     std::unique_ptr<StageScript> script;
     CharacterCache characterCache;
     fx::GfxLibrary effects;
-    StageScene scene;
-    std::vector<int32_t> meshVisibility;
+    // The scene (gameplay/objects/scene_*.cpp).
+    std::unique_ptr<scene::Model> sceneModel;        // the stage model
+    scene::Pose scenePose;                           // its rest pose with world matrices
+    std::unique_ptr<scene::Model> xSceneModel;       // the .x scene, may be null
+    scene::Pose xScenePose;
+    const scene::Model* motionSet = nullptr;         // its first animation moves props and machinery
+    const scene::Pose* motionPose = nullptr;
+    std::vector<int32_t> nodeOwner;                  // per sceneModel node, a NodeOwner or a prop index
+    std::vector<ExternMesh> externMeshes;
+    std::vector<MeshAnim> meshAnims;
+    std::vector<SeeThroughMesh> seeThroughMeshes;
+    std::vector<int32_t> lightRayNodes;
+    scene::Material lightRayMaterial;
+    std::vector<int32_t> puddleNodes;                // xSceneModel nodes
+    scene::Material puddleMaterial;
+    std::vector<Vec3> smokeSlots;                    // where smokes may rise, taken in order
+    std::vector<fx::SpriteSet::Handle> smokes;
+    std::vector<float> smokeTimes;
+    std::vector<Vec3> smokePositions;
+    std::deque<fx::SpriteSet::Handle> lightSprites;
     std::vector<Prop> props;
     std::vector<CheckpointDef> checkpoints;          // the stage's working copy
     std::vector<std::unique_ptr<Hero>> ownedHeroes;
@@ -288,8 +290,8 @@ public:
     fx::ParticleEmitter::Handle sparkEmitters[6];
     GfxModelSlot shellModel;
     int32_t nextSparkEmitter = 0;
-    SceneExtras sceneExtras;
-    std::vector<std::unique_ptr<scene::Material>> ownedMaterials;
+    // Materials made while drawing one frame; the frame's mesh instances point into them.
+    std::vector<std::unique_ptr<scene::Material>> frameMaterials;
     fx::Rain::Handle rain;
     fx::Skydome::Handle sky;
     bool skyIn2001Pass = true;

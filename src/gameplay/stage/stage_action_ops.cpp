@@ -15,14 +15,14 @@ namespace {
 
 // "showMesh" and "hideMesh": only a node shown or hidden changes; a prop's node stays the prop's.
 void setMeshVisibility(Stage& stage, const std::string& mesh, int32_t value) {
-    if (stage.scene.models.empty() || !stage.scene.models.front()) {
+    if (!stage.sceneModel) {
         return;
     }
-    const int node = stage.scene.models.front()->findNode(mesh);
-    if (node < 0 || static_cast<size_t>(node) >= stage.meshVisibility.size()) {
+    const int node = stage.sceneModel->findNode(mesh);
+    if (node < 0 || static_cast<size_t>(node) >= stage.nodeOwner.size()) {
         return;
     }
-    int32_t& visibility = stage.meshVisibility[size_t(node)];
+    int32_t& visibility = stage.nodeOwner[size_t(node)];
     if (visibility == -1 || visibility == -2) {
         visibility = value;
     }
@@ -82,9 +82,9 @@ void Stage::runActions(const nlohmann::json& actions) {
             ++hints.signCount;
         } else if (op == "playMeshAnim") {
             const std::string id = stringOr(action, "id", "");
-            for (SceneExtras::MeshAnim& anim : sceneExtras.meshAnims) {
-                if (anim.id == id && !anim.removed) {
-                    anim.frame = 0;
+            for (MeshAnim& anim : meshAnims) {
+                if (anim.id == id) {
+                    anim.frame = 0.0f;
                 }
             }
         } else if (op == "addWeapon") {
@@ -96,7 +96,7 @@ void Stage::runActions(const nlohmann::json& actions) {
         } else if (op == "seeThrough") {
             const bool on = boolOr(action, "on", true);
             const std::string mesh = stringOr(action, "mesh", "");
-            for (SceneExtras::SeeThrough& see : sceneExtras.seeThrough) {
+            for (SeeThroughMesh& see : seeThroughMeshes) {
                 if (see.mesh == mesh) {
                     see.on = on;
                 }

@@ -132,8 +132,8 @@ void Stage::jumpToCheckpoints(const std::vector<int32_t>& path, float fraction) 
     checkpointsEntered = path;
     checkpoint = path.back();
     lightSwitches = savedLightSwitches;  // the switch count is the load's and stays
-    meshVisibility = savedMeshVisibility;
-    std::vector<SceneExtras::SeeThrough>& seeThrough = sceneExtras.seeThrough;
+    nodeOwner = savedMeshVisibility;
+    std::vector<SeeThroughMesh>& seeThrough = seeThroughMeshes;
     for (size_t i = 0; i < seeThrough.size() && i / 32 < savedSeeThrough.size(); ++i) {
         seeThrough[i].on = (savedSeeThrough[i / 32] >> (i % 32)) & 1u;
     }

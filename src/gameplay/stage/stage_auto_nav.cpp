@@ -14,7 +14,7 @@ void Stage::autoNavUpdate() {
             return false;
         }
         const Prop& prop = props[static_cast<size_t>(id)];
-        return prop.def.breakable && prop.life > 0;
+        return prop.def && prop.def->breakable && prop.life > 0 && !prop.broken && !prop.gone;
     };
     autoNav.build(world.geometry, liveBreakable, bounds);
 }

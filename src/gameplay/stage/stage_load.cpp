@@ -103,8 +103,8 @@ int32_t firstCheckpoint(size_t count) {
 // A backdrop keeps the look its first checkpoint and script gave it, to go back to.
 void saveVisibleState(Stage& stage) {
     stage.savedLightSwitches = stage.lightSwitches;
-    stage.savedMeshVisibility = stage.meshVisibility;
-    const std::vector<SceneExtras::SeeThrough>& list = stage.sceneExtras.seeThrough;
+    stage.savedMeshVisibility = stage.nodeOwner;
+    const std::vector<SeeThroughMesh>& list = stage.seeThroughMeshes;
     stage.savedSeeThrough.assign((list.size() + 31) / 32, 0u);
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].on) {

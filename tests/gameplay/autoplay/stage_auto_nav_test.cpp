@@ -47,15 +47,20 @@ TEST(StageAutoNav, OnlyLiveBreakablePropsMayBeBrokenThrough) {
         bool breakable;
         int life;
     };
-    // Prop 0 stands and breaks; 1 cannot break; 2 is broken; 3 never had life.
-    const std::vector<Case> cases = {{true, 5}, {false, 5}, {true, 0}, {true, -1}};
+    // Prop 0 stands and breaks; 1 cannot break; 2 has no life left; 3 never had life; 4 is broken
+    // and 5 gone, both with life left.
+    const std::vector<Case> cases = {{true, 5}, {false, 5}, {true, 0}, {true, -1}, {true, 5}, {true, 5}};
     stage.props.clear();
+    std::vector<gameplay::PropDef> defs(cases.size());
     gameplay::StageGeometry& g = stage.world.geometry;
     g.boxCount = 0;
     for (const Case& c : cases) {
         Prop prop;
-        prop.def.breakable = c.breakable;
+        defs[stage.props.size()].breakable = c.breakable;
+        prop.def = &defs[stage.props.size()];
         prop.life = c.life;
+        prop.broken = stage.props.size() == 4;
+        prop.gone = stage.props.size() == 5;
         stage.props.push_back(prop);
         g.boxes[g.boxCount] = {float(g.boxCount) * 2, 0, -1, 0.5f, 1, 0.5f, 0.05f, g.boxCount};
         ++g.boxCount;

@@ -88,15 +88,19 @@ TEST(CheckpointEnemies, UnknownTypeWarnsAndTheSpawnerMovesOn) {
 TEST(CheckpointStart, PropIndicesOutsideTheStageAreSkipped) {
     {
         HeadlessStage run(yard({{"props", {0, 7, -1, 0}}}));
+        PropDef def;
+        def.pos = {2, 0, 0};
+        def.half[0] = def.half[1] = 1.0f;
         run->props.resize(1);
-        run->props[0].def.pos = {2, 0, 0};
-        run->props[0].def.half[0] = run->props[0].def.half[1] = 1.0f;
+        run->props[0].def = &def;
         start(run);
         EXPECT_EQ(run->world.geometry.boxCount, 2);
         EXPECT_EQ(run->world.geometry.boxes[1].id, 0);
     }
     HeadlessStage many(yard({{"props", std::vector<int>(130, 0)}}));
+    const PropDef plain;
     many->props.resize(1);
+    many->props[0].def = &plain;
     start(many);
     EXPECT_EQ(many->world.geometry.boxCount, StageGeometry::kMaxBoxes);
 }

@@ -61,7 +61,7 @@ json street(int checkpoints) {
                         {"end", {x + 10.0, 0.0, 0.0}},
                         {"view", {{"minX", x}, {"maxX", x + 10.0}, {"minZ", -5.0}, {"maxZ", 5.0}}}});
     }
-    return {{"id", "t"}, {"music", {{"track", "theme.flac"}}}, {"checkpoints", list}};
+    return {{"id", "t"}, {"meshes", {{"stage", "stage1.mme"}}}, {"music", {{"track", "theme.flac"}}}, {"checkpoints", list}};
 }
 
 std::vector<Audio::Call> callsOf(const Audio& audio, const std::string& what) {
@@ -82,9 +82,16 @@ TEST(StageLoad, ThePackStageLoadsAtItsFirstCheckpoint) {
     Stage stage(services.context, "stage1");
     ASSERT_TRUE(stage.load());
     EXPECT_TRUE(log.contains("stage stage1: seed 12345"));
-    EXPECT_EQ(stage.world.random, 12345u);
+    // The crate's random drop took two or three draws of the seeded generator.
+    uint32_t x = 12345;
+    std::vector<uint32_t> after;
+    for (int i = 0; i < 3; ++i) {
+        x = x * 214013u + 2531011u;
+        after.push_back(x);
+    }
+    EXPECT_TRUE(stage.world.random == after[1] || stage.world.random == after[2]);
     EXPECT_TRUE(log.contains("stage stage1: checkpoint 0 ("));
-    EXPECT_TRUE(log.contains("stage stage1 loaded: 1 props, 2 checkpoints, 1 lights, 1 heroes"));
+    EXPECT_TRUE(log.contains("stage stage1 loaded: 8 props, 2 checkpoints, 1 lights, 1 heroes"));
     EXPECT_EQ(stage.phase, 0);
     EXPECT_EQ(stage.checkpoint, 0);
     EXPECT_EQ(stage.checkpointSegments.size(), 2u);
@@ -162,7 +169,10 @@ TEST(StageLoad, ABackdropHasNoRecorderKindsPlayersOrMusic) {
         ++made;
         return std::make_unique<TestRecorder>(TestRecorder::Mode::Recording);
     };
-    stage.sceneExtras.seeThrough = {{"a", true}, {"b", false}, {"c", true}};
+    for (const bool on : {true, false, true}) {
+        stage.seeThroughMeshes.emplace_back();
+        stage.seeThroughMeshes.back().on = on;
+    }
     ASSERT_TRUE(stage.load());
     EXPECT_EQ(made, 0);
     EXPECT_FALSE(stage.recorder);

@@ -18,8 +18,9 @@ TEST(StagePack, Stage1) {
     const auto def = readStageDef(readJson(test::packAssets() / "gamedata/stages/stage1.json"));
     EXPECT_EQ(def->id, "stage1");
     ASSERT_EQ(def->checkpoints.size(), 2u);
-    ASSERT_EQ(def->props.size(), 1u);
+    ASSERT_EQ(def->props.size(), 8u);
     EXPECT_TRUE(def->props[0].hasTops);
+    EXPECT_EQ(def->props[0].result, -1);  // the crate's drop is drawn at the load
     ASSERT_EQ(def->lights.size(), 1u);
     EXPECT_EQ(def->lights[0].enabled, 1);
     EXPECT_EQ(def->stageLights, std::vector<int32_t>{0});
@@ -43,7 +44,7 @@ TEST(StagePack, Stage1Overlay) {
               "1 floors, 4 walls in their checkpoints, 0 props' tops, 0 hit boxes, 0 enemies");
     const auto def = readStageDef(description);
     EXPECT_EQ(def->checkpoints.size(), 2u);
-    EXPECT_EQ(def->props.size(), 1u);
+    EXPECT_EQ(def->props.size(), 8u);
     EXPECT_EQ(def->lights.size(), 1u);
     EXPECT_EQ(def->checkpoints[0].vplanes.size(), 2u);
     EXPECT_FLOAT_EQ(def->checkpoints[0].vplanes[0].az, -5.5f);
