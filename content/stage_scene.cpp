@@ -285,14 +285,15 @@ json lightSprite() {
             {"position", {18.0, 3.1, 5.2}}};
 }
 
+json readBack(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return json::parse(in);
+}
+
 // The scene and prop keys of stage1.
 void extendStage1(const Pack& pack) {
     const std::filesystem::path path = pack.asset("gamedata/stages/stage1.json");
-    json d;
-    {
-        std::ifstream in(path);
-        in >> d;
-    }
+    json d = readBack(path);
     const json breaks = {{0, 8}, {10, 40}};
     json props = json::array();
     props.push_back(prop("crate", {10, 0, -3}, 1.0f, 1.2f,
@@ -335,15 +336,13 @@ void extendStage1(const Pack& pack) {
     d["wrecks"] = {{"props", {7}}, {"crushFrames", 8}, {"power", 10}, {"blow", 100}, {"tolerance", 0.1}, {"smokeSlotBase", 6}};
     d["carExplosions"] = {{"wreckOffset", 1}, {"detailTexture", "sporco.bmp"}};
     writeJson(path, d);
-    // stage1b's yard is played on the same street.
-    const std::filesystem::path yardPath = pack.asset("gamedata/stages/stage1b.json");
-    json yard;
-    {
-        std::ifstream in(yardPath);
-        in >> yard;
+    // stage1b's yard and the playroom are played on the same street.
+    for (const char* other : {"stage1b", "playroom"}) {
+        const std::filesystem::path otherPath = pack.asset(std::string("gamedata/stages/") + other + ".json");
+        json o = readBack(otherPath);
+        o["meshes"] = {{"stage", "stage1.mme"}, {"x", "stage1.x"}};
+        writeJson(otherPath, o);
     }
-    yard["meshes"] = {{"stage", "stage1.mme"}, {"x", "stage1.x"}};
-    writeJson(yardPath, yard);
     // With the overlay folder in use the fan stands still.
     writeJson(pack.data / "TheVexa" / "overlay" / "gamedata" / "stages" / "stage1.still.json", {{"meshes", {"fan"}}});
 }
