@@ -103,7 +103,7 @@ void Stage::checkCharacterBounds(const Character& c, const std::string& label) {
     if (const CollisionBox* box = boxAround(g, p)) {
         reported = clock;
         const bool isProp = box->id >= 0 && static_cast<size_t>(box->id) < props.size();
-        const std::string mesh = isProp ? props[static_cast<size_t>(box->id)].def.mesh : std::string("?");
+        const std::string mesh = isProp ? props[static_cast<size_t>(box->id)].def->mesh : std::string("?");
         logWarn("bounds: {} inside prop {} ({}) at ({:.2f}, {:.2f}, {:.2f})", label, box->id, mesh, p.x, p.y, p.z);
     }
 }

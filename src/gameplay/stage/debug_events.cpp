@@ -20,7 +20,7 @@ void breakProp(Stage& stage, StageSwitches& s) {
         return;
     }
     s.breakProp = false;
-    const PropDef& def = stage.props[static_cast<size_t>(index)].def;
+    const PropDef& def = *stage.props[static_cast<size_t>(index)].def;
     Blow blow;
     blow.power = 1000;
     blow.count = 1;

@@ -111,11 +111,9 @@ public:
     bool loadScene();
     void setupProps();
     // The scene and the props (gameplay/objects): collision of a prop (kind 0 joins the
-    // checkpoints' lists, 2 adds geometry, others both), the per-step updates and the draw.
+    // checkpoints' lists, 2 adds geometry, others both) and the draw; their steps are declared
+    // with the step's work below.
     void addPropCollision(int prop, int joinWith, int kind);
-    void updateProps();
-    void updateExternMeshes();
-    void updateMeshAnimCues();
     void drawScene(render::RenderWorld& world);
     void drawProp(render::RenderWorld& world, size_t index);
     void drawMeshAnim(render::RenderWorld& world, const MeshAnim& anim);

@@ -72,8 +72,10 @@ TEST_F(WorldStep, BreakPropWaitsForACheckpointThatListsIt) {
     rereadStageSwitches();
     LogCapture log;
     HeadlessStage run(road());
+    PropDef crateDef;
+    crateDef.mesh = "crate";
     Prop crate;
-    crate.def.mesh = "crate";
+    crate.def = &crateDef;
     crate.life = 5;
     run->props.push_back(crate);
     run->phase = PhasePlay;
