@@ -92,8 +92,10 @@ TEST_F(Bounds, InsideAPropsBox) {
     for (const Case& c : cases) {
         LogCapture log;
         HeadlessStage run(street());
+        PropDef crateDef;
+        crateDef.mesh = "crate";
         Prop crate;
-        crate.def.mesh = "crate";
+        crate.def = &crateDef;
         run->props.push_back(crate);
         StageGeometry& g = run->world.geometry;
         g.boxes[0] = {5.0f, 0.0f, 0.0f, 1.0f, 1.2f, 1.0f, 0.05f, c.id};
