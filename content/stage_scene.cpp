@@ -336,8 +336,8 @@ void extendStage1(const Pack& pack) {
     d["wrecks"] = {{"props", {7}}, {"crushFrames", 8}, {"power", 10}, {"blow", 100}, {"tolerance", 0.1}, {"smokeSlotBase", 6}};
     d["carExplosions"] = {{"wreckOffset", 1}, {"detailTexture", "sporco.bmp"}};
     writeJson(path, d);
-    // stage1b's yard and the playroom are played on the same street.
-    for (const char* other : {"stage1b", "playroom"}) {
+    // stage1b's yard, the playroom and the enemy arena are played on the same street.
+    for (const char* other : {"stage1b", "playroom", "enemy_arena"}) {
         const std::filesystem::path otherPath = pack.asset(std::string("gamedata/stages/") + other + ".json");
         json o = readBack(otherPath);
         o["meshes"] = {{"stage", "stage1.mme"}, {"x", "stage1.x"}};
