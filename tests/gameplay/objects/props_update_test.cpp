@@ -113,7 +113,7 @@ struct Wreck {
         wreck.anim = PropBreakRange;
         wreck.frame = 0.0f;
         for (const Vec3& at : {Vec3{30, 0, 3}, Vec3{32.1f, 0, 3}}) {  // under it, and just past its side
-            heroes.push_back(std::make_unique<CountingHero>(&s.world, nullptr, 1, at, 0.0f));
+            heroes.push_back(std::make_unique<CountingHero>(&s.world, nullptr, nullptr, 1, at, 0.0f));
             s.world.heroes.push_back(heroes.back().get());
         }
     }
