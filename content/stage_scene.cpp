@@ -334,7 +334,10 @@ void extendStage1(const Pack& pack) {
     d["randomDrop"] = {{"pointsBigDivisor", 4}};
     d["compoundProps"] = {{{"prop", 6}, {"glass", "car_glass"}}};
     d["wrecks"] = {{"props", {7}}, {"crushFrames", 8}, {"power", 10}, {"blow", 100}, {"tolerance", 0.1}, {"smokeSlotBase", 6}};
-    d["carExplosions"] = {{"wreckOffset", 1}, {"detailTexture", "sporco.bmp"}};
+    d["carExplosions"] = {{"props", {6}},  {"power", 10},       {"blow", 100},
+                          {"radiusSq", 10}, {"wreckOffset", 1}, {"points", 2000}, {"detailTexture", "sporco.bmp"}};
+    // The street's wind follows the view along z and stops when the barrel goes.
+    d["sounds"]["ambient"].push_back({{"file", "hwind1.wav"}, {"loop", true}, {"distanceZ", -4.0}, {"stopWhenPropDestroyed", 1}});
     writeJson(path, d);
     // stage1b's yard, the playroom and the enemy arena are played on the same street.
     for (const char* other : {"stage1b", "playroom", "enemy_arena"}) {

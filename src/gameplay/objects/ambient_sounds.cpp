@@ -2,9 +2,13 @@
 // entry bound to a prop stops with it.
 #include "gameplay/stage/stage.h"
 
+#include "core/base/log.h"
 #include "gameplay/stage/stage_json.h"
 #include "io/audio/audio.h"
 #include "state/game_context.h"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace vexa::gameplay {
 
@@ -20,6 +24,12 @@ const nlohmann::json& ambientEntries(const nlohmann::json& d) {
     return ambient && ambient->is_array() ? *ambient : none;
 }
 
+
+bool traceAmbient() {
+    static const bool on = std::getenv("VEXA_TRACE_PROPANIM") != nullptr;
+    return on;
+}
+
 }  // namespace
 
 void Stage::stopAmbientSoundsOf(int prop) {
@@ -30,6 +40,26 @@ void Stage::stopAmbientSoundsOf(int prop) {
         const nlohmann::json* bound = entry.is_object() ? memberOf(entry, "stopWhenPropDestroyed") : nullptr;
         if (bound && bound->is_number() && jsonInt(*bound) == prop) {
             context->audio->stopVoice(loopingVoices.front());
+        }
+    }
+}
+
+void Stage::updateAmbientSounds() {
+    if (!context->audio || loopingVoices.empty()) {
+        return;
+    }
+    for (const nlohmann::json& entry : ambientEntries(description->description)) {
+        const nlohmann::json* distance = entry.is_object() ? memberOf(entry, "distanceZ") : nullptr;
+        if (!distance || intOr(entry, "checkpoint", 0) != checkpoint) {
+            continue;
+        }
+        const float x = -std::abs(jsonFloat(*distance) - camera.focus.z);
+        const int volume = int(200.0f * x);
+        const int pan = int(1000.0f * x);
+        context->audio->setVoiceVolume(loopingVoices.front(), volume);
+        context->audio->setVoicePan(loopingVoices.front(), pan);
+        if (traceAmbient()) {
+            logInfo("ambient {} volume {} pan {} (view z {:.2f})", stringOr(entry, "file", ""), volume, pan, camera.focus.z);
         }
     }
 }

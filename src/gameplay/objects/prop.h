@@ -66,4 +66,7 @@ struct Prop {
     Mat4 motionStart;              // the motion at the start frame
 };
 
+// The run-wide index behind the blows' shared margin back to 0, for tests that need its start.
+void resetPropHitIndex();
+
 }  // namespace vexa::gameplay

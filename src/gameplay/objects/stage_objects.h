@@ -38,12 +38,18 @@ struct StageHints {
     // A blinking sign of the kind at p for time seconds; its slot, 0 to 9.
     int addSign(int kind, const Vec3& p, float time);
     void moveSign(int slot, const Vec3& p);
+    // Takes every sign down.
+    void clearSigns();
+    // A guide arrow of the kind at p facing yaw for time seconds.
+    void addArrow(int kind, const Vec3& p, float yaw, float time, float up, float up2);
     void update(float dt);
     // At each checkpoint exit; -1 at the stage's end.
     void release(int checkpoint);
     void endArrows();
 
     bool goSign = false;
+    Vec3 lastArrow;                      // where the last arrow and sign were put
+    Vec3 lastSign;
     int32_t arrowCount = 0;
     int32_t signCount = 0;
     float signTimer = -1.0f;
@@ -57,7 +63,21 @@ struct PowerUps {
 
     void load(GameContext& context);
     void update(float dt, float k);
+    // Lays an item of type 0 to 9; another type, or a 201st item, is ignored.
+    void spawn(int type, int id, const Vec3& pos);
 
+    // One item lying or taken, or one rising label.
+    struct Item {
+        int32_t type = 0;
+        int32_t id = 0;
+        float time = 0.0f;       // items: since taken; labels: age
+        bool taken = false;
+        float spinRate = 0.016f;  // labels, radians a reference step
+        Vec3 pos;
+        Mat4 transform;
+    };
+    std::vector<Item> items;
+    std::vector<Item> labels;
     int32_t itemCount = 0;
     Mat4 transforms[16];  // identities
     scene::Material materials[4];
@@ -106,7 +126,20 @@ struct GfxModelSlot {
     std::shared_ptr<scene::Model> owned;
     const scene::Model* model = nullptr;
     int32_t instances = 0;
-    float parameter = 0.11f;
+    float parameter = 0.11f;            // the growth of a placed instance per reference step
+
+    // One placed copy: it grows and fades out within 0.6 s.
+    struct Instance {
+        bool active = false;
+        float age = 0.0f;
+        float scale = 1.0f;
+        Vec3 position;
+        float yaw = 0.0f;
+        bool glow = false;
+        float glowValue = 0.0f;         // the ground under an explosion's glow
+    };
+    std::vector<Instance> placed;       // one per instance
+    int32_t next = 0;                   // the next to place
 };
 
 // Drop-in and continue.

@@ -4,6 +4,7 @@
 #include "gameplay/objects/stage_objects.h"
 
 #include "core/assets/assets.h"
+#include "core/base/log.h"
 #include "gl/texture_cache.h"
 #include "models/model_data.h"
 #include "state/game_context.h"
@@ -18,7 +19,8 @@ void StageHints::load(GameContext& context) {
 }
 
 int StageHints::addSign(int kind, const Vec3& p, float time) {
-    (void)kind, (void)p;
+    (void)kind;
+    lastSign = p;
     const int slot = signCount % 10;
     ++signCount;
     signTimer = time;
@@ -28,6 +30,23 @@ int StageHints::addSign(int kind, const Vec3& p, float time) {
 void PowerUps::load(GameContext& context) {
     (void)context;
     itemCount = 0;
+    items.clear();
+    labels.clear();
+}
+
+void PowerUps::spawn(int type, int id, const Vec3& pos) {
+    constexpr size_t kMaxItems = 200;
+    if (items.size() >= kMaxItems || type < 0 || type > 9) {
+        return;
+    }
+    Item item;
+    item.type = type;
+    item.id = id;
+    item.pos = pos;
+    item.transform.m[12] = pos.x, item.transform.m[13] = pos.y, item.transform.m[14] = pos.z;
+    items.push_back(item);
+    itemCount = int32_t(items.size());
+    logInfo("powerup type {} (id {}) at ({:.1f},{:.1f},{:.1f})", type, id, pos.x, pos.y, pos.z);
 }
 
 void Weapons::load(GameContext& context, StageWorld& world) {
@@ -58,6 +77,8 @@ bool GfxModelSlot::load(GameContext& context, const std::string& modelName, int 
     owned = std::move(loaded);
     model = owned.get();
     instances = count;
+    placed.assign(size_t(std::max(count, 0)), Instance{});
+    next = 0;
     parameter = param;
     return true;
 }

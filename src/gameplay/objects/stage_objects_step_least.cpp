@@ -13,6 +13,17 @@ void StageHints::moveSign(int slot, const Vec3& p) {
     (void)slot, (void)p;
 }
 
+void StageHints::clearSigns() {
+    signCount = 0;
+    signTimer = -1.0f;
+}
+
+void StageHints::addArrow(int kind, const Vec3& p, float yaw, float time, float up, float up2) {
+    (void)kind, (void)yaw, (void)time, (void)up, (void)up2;
+    lastArrow = p;
+    ++arrowCount;
+}
+
 void StageHints::update(float dt) {
     if (signTimer > 0.0f) {
         signTimer -= dt;

@@ -29,6 +29,8 @@ public:
     }
     // May move the camera's focus.
     virtual void adjustCameraTarget(Stage& stage, Vec3& focus) { (void)stage, (void)focus; }
+    // A car prop exploded.
+    virtual void onPropDestroyed(Stage& stage, int prop) { (void)stage, (void)prop; }
 };
 
 // The script of that name: "" the base script; an unknown name logs "stage script '{}' unknown"

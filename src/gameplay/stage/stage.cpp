@@ -43,11 +43,6 @@ void Stage::render(render::RenderWorld& out) {
 }
 
 // The stage objects that answer these hold nothing yet: no prop, power-up or weapon is found.
-int Stage::hitProps(const Blow& blow) {
-    (void)blow;
-    return -1;
-}
-
 int Stage::findPowerUp(const Vec3& p) {
     (void)p;
     return -1;
@@ -79,10 +74,6 @@ int Stage::nearestWeapon(const Vec3& p, Vec3* out) {
 
 void Stage::fireShot(int type, const Vec3& from, const Vec3& dir, float heading, int) {
     (void)type, (void)from, (void)dir, (void)heading;
-}
-
-void Stage::explodeAt(int kind, const Vec3& p) {
-    (void)kind, (void)p;
 }
 
 }  // namespace vexa::gameplay

@@ -121,6 +121,15 @@ public:
     scene::Material* keepFrameMaterial(scene::Material material);
     // The ambient loops bound to a prop ("stopWhenPropDestroyed") stop when it is removed.
     void stopAmbientSoundsOf(int prop);
+    // Prop hits (gameplay/objects/prop_hits.cpp): a destroyed prop leaves the collision
+    // geometry and the checkpoints; a car's blast.
+    void removePropFromWorld(int prop);
+    void explodeCar(int car, const nlohmann::json& cars);
+    // Explosions (gameplay/objects/explosions.cpp): the flash pair with its sound, the growing
+    // shape of the gfx slot, a burst of sparks.
+    void flashAt(const Vec3& p);
+    void addExplosionShape(const Vec3& p, bool logged);
+    void sparkBurst(const Vec3& p, const Vec3& dir, int count);
     void setupLights();
     // Player spawn (player_spawn.cpp).
     void spawnPlayers();

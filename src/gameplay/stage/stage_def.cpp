@@ -140,6 +140,7 @@ WallDef readWall(const json& entry) {
     wall.yMin = y[0];
     wall.yMax = y[1];
     wall.tol = floatOr(entry, "tol", -1.0f);
+    wall.prop = intOr(entry, "prop", -1);
     return wall;
 }
 

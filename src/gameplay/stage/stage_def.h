@@ -24,6 +24,7 @@ struct WallDef {
     float yMin = 0.0f;
     float yMax = 0.0f;
     float tol = -1.0f;  // negative: the stage-wide "wallTolerance" applies
+    int32_t prop = -1;  // the prop that owns it and goes with it; -1 none
 };
 
 // One level floor quad; its four points are stored all x first, then all z.

@@ -34,7 +34,7 @@ TEST(StagePack, Stage1) {
     EXPECT_FALSE(def->checkpoints[0].onEnter.empty());
     EXPECT_GT(def->cameraKeyEnd[1].x, def->cameraKeyStart[1].x);
     EXPECT_EQ(def->description["timing"]["startStage"], 40);
-    EXPECT_EQ(def->description["sounds"]["ambient"].size(), 1u);
+    EXPECT_EQ(def->description["sounds"]["ambient"].size(), 2u);
 }
 
 TEST(StagePack, Stage1Overlay) {

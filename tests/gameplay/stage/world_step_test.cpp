@@ -83,7 +83,7 @@ TEST_F(WorldStep, BreakPropWaitsForACheckpointThatListsIt) {
     EXPECT_FALSE(log.contains("debug: prop 0"));
     run->checkpoint = 1;
     run.step(1);
-    EXPECT_TRUE(log.contains("debug: prop 0 (crate) hit: -1"));
+    EXPECT_TRUE(log.contains("debug: prop 0 (crate) hit: -2"));
     EXPECT_FLOAT_EQ(run->world.shotTime, run->world.stageClock);
     run.step(10);
     EXPECT_EQ(log.count("debug: prop 0"), 1u);
