@@ -427,10 +427,38 @@ struct FighterLook {
     float height;             // 1.0: the pack's standard fighter
     std::string texture;      // the model's own skin texture
     json rootExtras;          // the biped root's extras
+    bool remade = false;      // the overlay's remake: see remakeBones
 };
 
+// The overlay's remake of a fighter over its older model: a three-bone ponytail with a tip of
+// its own, its names and a few others written in capitals (names match ignoring case), so the
+// two skeletons share their nodes by name but not their shapes or triangle counts.
+void remakeBones(std::vector<Bone>& bones, std::vector<UvRegion>& regions, float s) {
+    bones[Tail1].name = "BIP01 PONYTAIL1";
+    bones[Tail2].name = "BIP01 PONYTAIL2";
+    bones[Tail1].offset = {0, 0.1f * s, -0.11f};
+    bones[Tail2].offset = {0, -0.1f * s, -0.01f};
+    bones.push_back({"BIP01 PONYTAIL3", Tail2, {0, -0.1f * s, -0.01f}, {0.02f, 0.05f, 0.02f}, {0, -0.05f, 0}});
+    regions.push_back(kRegions[Hair]);
+    bones[Pelvis].name = "BIP01 PELVIS";
+    bones[LForearm].name = "BIP01 L FOREARM";
+    bones[RForearm].name = "BIP01 R FOREARM";
+}
+
+json springOf(bool remade) {
+    if (remade) {
+        return {{"spring", {{"freq", 2.5}, {"damping", 0.6}, {"maxDeg", 35}, {"counter", 1}}}};
+    }
+    return {{"spring", {{"freq", 2.5}, {"damping", 0.5}, {"maxDeg", 40}, {"counter", 0.8}}}};
+}
+
 std::vector<uint8_t> fighterModel(const FighterLook& look) {
-    const std::vector<Bone> bones = fighterBones(look.height);
+    std::vector<Bone> bones = fighterBones(look.height);
+    std::vector<UvRegion> regions = fighterRegions();
+    if (look.remade) {
+        remakeBones(bones, regions, look.height);
+    }
+    const int boneCount = int(bones.size());
     GltfWriter w;
     const int material = w.add("materials", {{"name", "fighter_skin"},
                                              {"extras", {{"renderState", "KOVR_1LT"},
@@ -438,20 +466,19 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
                                                          {"d3dMaterial", {{"diffuse", {1, 1, 1, 1}},
                                                                           {"specular", {0.2, 0.2, 0.2}},
                                                                           {"power", 12}}}}}});
-    const std::vector<UvRegion> regions = fighterRegions();
     MeshData body = bipedBody(bones, 0.35f, &regions);
     putFace(body, bones);
 
     // Node 0 the scene root, then the bones, the body and the hold point in the right hand.
     const int firstBone = 1;
-    const int bodyNode = firstBone + BoneCount;
+    const int bodyNode = firstBone + boneCount;
     const int holdNode = bodyNode + 1;
     const int mesh = w.add("meshes", {{"name", "body"}, {"primitives", {body.primitive(w, material)}}});
     w.add("nodes", {{"name", "fighter"}, {"children", {firstBone, bodyNode}}});
-    for (int b = 0; b < BoneCount; ++b) {
+    for (int b = 0; b < boneCount; ++b) {
         json node = {{"name", bones[size_t(b)].name}, {"translation", bones[size_t(b)].offset}};
         json children = json::array();
-        for (int c = 0; c < BoneCount; ++c) {
+        for (int c = 0; c < boneCount; ++c) {
             if (bones[size_t(c)].parent == b) {
                 children.push_back(firstBone + c);
             }
@@ -469,7 +496,7 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
             node["extras"] = {{"headTurn", {{"limit", 1.2}, {"neckShare", 0.25}}}};
         }
         if (b == Tail1) {
-            node["extras"] = {{"spring", {{"freq", 2.5}, {"damping", 0.5}, {"maxDeg", 40}, {"counter", 0.8}}}};
+            node["extras"] = springOf(look.remade);
         }
         w.add("nodes", node);
     }
@@ -726,9 +753,13 @@ void writeCharacters(const Pack& pack) {
     model("thug", {1.08f, "thug_skin1.png", fighterExtras(0.0f)});
     model("bruce", {1.06f, "bruce.bmp", fighterExtras(0.0f)});
     model("lisa", {0.96f, "lisa.bmp", fighterExtras(0.0f)});
-    // The overlay's max: a taller figure of its own; the asset folder's stays his 2001 model.
-    const auto overlay = fighterModel({1.06f, "max_skin.png", fighterExtras(0.05f)});
-    writeBytes(pack.data / "TheVexa" / "overlay" / "models" / "characters" / "max.glb", overlay.data(), overlay.size());
+    // The overlay's max and thug: taller remakes of their own; the asset folder's stay their 2001
+    // models.
+    const std::filesystem::path overlayModels = pack.data / "TheVexa" / "overlay" / "models" / "characters";
+    const auto overlayMax = fighterModel({1.06f, "max_skin.png", fighterExtras(0.05f), true});
+    writeBytes(overlayModels / "max.glb", overlayMax.data(), overlayMax.size());
+    const auto overlayThug = fighterModel({1.12f, "thug_skin1.png", fighterExtras(0.0f), true});
+    writeBytes(overlayModels / "thug.glb", overlayThug.data(), overlayThug.size());
 
     const std::filesystem::path folder = pack.asset("gamedata/characters");
     writeJson(folder / "max.json", heroFighter("max", "Max", {"max_hey.wav", "max_hah.wav"}, "max_skin.png"));

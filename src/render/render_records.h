@@ -27,11 +27,15 @@ struct MeshInstance {
     float alphaScale = 1.0f;                      // multiplies the final alpha
     uint8_t pass = 0;                             // 0 before the draw records, 1 after their second group
     uint8_t kind = 0;                             // 6 = cut out of pane quads; other values are tags
+    // What a character fills for pipelines that shade it; the classic pipeline reads none of these.
+    float lightness = 1.0f;                       // 1 - darkness
+    float shade = 1.0f;                           // toward the corpse shade as it darkens
+    uint8_t shaded = 0;                           // darkened at all
+    float motionBlur = 0.0f;
+    float crossFadeWeight = 0.0f;                 // negative: the outgoing model, positive: the incoming
     // Carried for other pipelines; the classic pipeline reads none of these.
     uint8_t spareBytes[2] = {0, 0};
     uint32_t spareWord = 0;
-    float spareFloats[2] = {1.0f, 1.0f};
-    uint8_t spareByte = 0;
     uint16_t spareShort = 0;
     uint8_t spareByte2 = 0;
     uint32_t spareWords[2] = {0, 0};

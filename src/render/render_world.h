@@ -3,6 +3,7 @@
 #pragma once
 
 #include "models/material.h"
+#include "render/character_extension.h"
 #include "render/render_records.h"
 
 #include <array>
@@ -130,7 +131,7 @@ struct RenderWorld {
     float overlaySeconds = 0.0f;                 // since that screen began
     void* stageExtension = nullptr;              // the pipeline's stageExtension
     float frameDt = 0.0f;                        // the frame's time step, seconds
-    void* characterExtension = nullptr;          // the pipeline's characterExtension
+    CharacterExtension* characterExtension = nullptr;  // the pipeline's characterExtension
     bool smoothCrossFades = false;               // the pipeline's smoothCrossFades
     std::vector<scene::Material> frameMaterials; // made this frame by the effect-model slots; their writer's
     std::vector<uint64_t> frameMaterialKeys;

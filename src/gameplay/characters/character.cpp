@@ -1,6 +1,6 @@
 // Character construction: the clip table, the bones, the materials with the skin, the model's
 // root extras (motion blur, mouth, hits, hold reach), the height rule, the rig lists and the
-// blood emitter; and the base's take and least draw.
+// blood emitter; and the base's take.
 #include "gameplay/characters/character.h"
 #include "core/base/env_switch.h"
 
@@ -130,19 +130,25 @@ Character::Character(StageWorld* world_, std::shared_ptr<CharacterAssets> assets
     }
     holdWeaponAnim = m.findAnimation("holdweapon");
 
-    for (const auto& material : m.materials) {
-        materials.push_back(*material);
-        if (skin && !material->ownTexture) {
-            materials.back().texture = skin;
-        }
-    }
+    buildMaterials(m, materials);
     baseMaterials = materials;
 
     readModelExtras();
     readHeightRule();
     buildLimbs();
     classifyRig();
+    setupSprings();
     setupBloodEmitter();
+}
+
+void Character::buildMaterials(const scene::Model& m, std::vector<scene::Material>& out) const {
+    out.clear();
+    for (const auto& material : m.materials) {
+        out.push_back(*material);
+        if (skin && !material->ownTexture) {
+            out.back().texture = skin;
+        }
+    }
 }
 
 Character::~Character() {
@@ -159,23 +165,6 @@ Character::~Character() {
 }
 
 int Character::take(const TakeRequest&) { return 0; }
-
-void Character::draw(render::RenderWorld& frame) {
-    if (!assets || !assets->model) {
-        return;
-    }
-    // The least drawing: the pose as it is, placed at the model offset.
-    drawPose = pose;
-    const Vec3 at = modelOffset + drawOffset;
-    for (std::vector<Mat4>* list : {&drawPose.world, &drawPose.skin}) {
-        for (Mat4& matrix : *list) {
-            matrix.m[12] += at.x;
-            matrix.m[13] += at.y;
-            matrix.m[14] += at.z;
-        }
-    }
-    model().submit(frame, drawPose, 1.0f);
-}
 
 void Character::readModelExtras() {
     const scene::Model& m = model();

@@ -181,6 +181,31 @@ public:
     void clearBodyOverFloors(scene::Pose& p);
     void liftSegmentOverFloor(scene::Pose& p, int joint, int region, float floor);
 
+    // Drawing (character_draw.cpp).
+    void setFade(float f) { fade = f; }
+    float motionBlurNow() const;
+    Vec3 blowSourcePoint(const HitSphere& s) const;
+    void submitModel(render::RenderWorld& rw, const scene::Model& m, const scene::Pose& p,
+                     std::vector<scene::Material>& drawn, const std::vector<scene::Material>& base, float crossFade);
+    void placeDrawPose(render::RenderWorld& rw, scene::Pose& p, const Vec3& at);
+
+    // Corpses and the legacy model (corpse_legacy.cpp).
+    void buildCorpseState();
+    void poseLegacyModel();
+    void traceCorpse(bool legacy) const;
+
+    // Body-low and jump fade (jump_fade.cpp).
+    void checkJumpFade(const std::vector<Mat4>& previousWorld, const std::vector<Mat4>& previousSkin);
+    void traceBodyLow() const;
+    std::string clipLabel(int clip) const;
+
+    // Sprung bone chains (character_springs.cpp).
+    void setupSprings();
+    std::vector<std::pair<int, Quat>> springRestRotations() const;
+    void springAnchors(float yaw);
+    void bendSpringRoots(const Quat& q);
+    void updateSprings(float yaw);
+
     // --- members, in the order of the base record ---
     Vec3 pelvisPosition{0, 0, 0};       // world position of the pelvis, refreshed by the steps
     Vec3 position{0, 0, 0};             // the character's place on the stage
@@ -271,14 +296,18 @@ public:
     float poseBlendTime = 0.2f;
 
     // Pose-step buffers of the drawing and the jump fade.
-    std::vector<Mat4> savedWorld;
-    std::vector<Mat4> savedSkin;
-    std::vector<Mat4> previousWorld;
-    std::vector<Mat4> previousSkin;
-    float poseStepValues[6] = {0, 0, 0, 0, 0, 0};
-    int32_t poseStepClip = -1;
-    float pelvisTrack[2] = {0, 0};
-    uint8_t poseStepFlags[2] = {0, 0};
+    std::vector<Mat4> blendFromWorld;   // where the drawn-pose cross-fade starts
+    std::vector<Mat4> blendFromSkin;
+    std::vector<Mat4> lastDrawnWorld;   // the pose drawn in the previous frame, placed in the world
+    std::vector<Mat4> lastDrawnSkin;
+    Vec3 lastPelvisPos{0, 0, 0};        // drawn pelvis of the last frame
+    Vec3 pelvisStep{0, 0, 0};           // its move between the last two drawn frames
+    uint8_t hasPelvisPos = 0;
+    std::vector<Quat> poseStepRotations;  // last frame's rotations, for the pose-step trace only
+    int32_t fadeCheckClip = -1;         // the jump fade's previous sample
+    float fadeCheckTime = 0.0f;
+    float fadeCheckY = 0.0f;
+    uint8_t hasFadeCheck = 0;
 
     float yaw = 0.0f;                   // the root's turn about the vertical, as last applied
     float lightness = 0.0f;             // shading values written by the subclasses
@@ -308,6 +337,9 @@ public:
     scene::Pose drawPose;               // the pose the drawing submits
     float fade = -1.0f;
     float classicOpacity = -2.0f;
+    float darkness = 0.0f;              // 0..1 toward the corpse shade (a dying enemy)
+    float motionBlurLevel = 0.0f;       // smoothed by the subclasses from motionBlurNow
+    std::vector<int32_t> extensionScratch;  // handed to the pipeline's character extension
     float corpseAge = 0.0f;
     float extensionValues[3] = {-1e9f, -1.0f, 0.0f};
     std::vector<int32_t> nodeParent;    // per node, -1 for roots
@@ -326,6 +358,9 @@ public:
     uint8_t fallGrounded = 0;
 
 private:
+    void poseStep(render::RenderWorld& rw);
+    void tracePoseStep();
+    void buildMaterials(const scene::Model& m, std::vector<scene::Material>& out) const;
     void readModelExtras();
     void readHeightRule();
     void setupBloodEmitter();
@@ -333,5 +368,8 @@ private:
     void classifyRig();
     bool liesUnder(int node, int ancestor) const;
 };
+
+// For the first min(|to|, |from|) matrices: every element becomes from + (to - from) x w.
+void lerpMatrices(float w, std::vector<Mat4>& to, const std::vector<Mat4>& from);
 
 }  // namespace vexa::gameplay

@@ -5,6 +5,7 @@
 // into the clip, and the body's height is evened out at them. One line reports what was
 // snapped, what was left and why.
 #include "gameplay/characters/character.h"
+#include "gameplay/characters/main_bones.h"
 
 #include "core/base/env_switch.h"
 #include "gameplay/characters/rotations.h"
@@ -24,6 +25,13 @@
 #include <set>
 
 namespace vexa::gameplay {
+
+const std::regex& mainBonePattern() {
+    static const std::regex pattern(
+        "^BIP0\\d (PELVIS|SPINE\\d?|NECK|HEAD|[LR] (CLAVICLE|UPPERARM|FOREARM|HAND|THIGH|CALF|FOOT|TOE0))$",
+        std::regex::icase | std::regex::ECMAScript);
+    return pattern;
+}
 
 namespace {
 
@@ -61,12 +69,6 @@ Settings readSettings(const json& features) {
     return s;
 }
 
-const std::regex& mainBonePattern() {
-    static const std::regex pattern(
-        "^BIP0\\d (PELVIS|SPINE\\d?|NECK|HEAD|[LR] (CLAVICLE|UPPERARM|FOREARM|HAND|THIGH|CALF|FOOT|TOE0))$",
-        std::regex::icase | std::regex::ECMAScript);
-    return pattern;
-}
 
 bool heightsOff() {
     static EnvSwitch off("VEXA_GUARD_SNAP_NO_HEIGHT");

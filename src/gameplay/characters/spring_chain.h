@@ -24,6 +24,14 @@ struct SpringChain {
     Vec3 lastAnchor{0, 0, 0};
     Vec3 prevAnchor{0, 0, 0};
     int32_t history = 0;            // previous samples stored, 0..2
+    // Working lists of the spring step, sized with the chain.
+    std::vector<Vec3> points;       // per node, character frame
+    std::vector<Vec3> worldDirs;    // per node, the rest direction turned by the node's world rotation
+    std::vector<Vec3> frameDirs;    // the same in the character frame
+    std::vector<float> lengths;     // per node, its segment's length
 };
+
+// The spring step's sub-steps for a frame of h seconds: ceil(h x 240) in float, at least 1.
+int springSubSteps(float h);
 
 }  // namespace vexa::gameplay

@@ -32,7 +32,7 @@ public:
     void render(RenderWorld& world, int width, int height) override;
     const char* name() const override { return "classic"; }
     void* stageExtension() override { return nullptr; }
-    void* characterExtension() override { return nullptr; }
+    CharacterExtension* characterExtension() override { return nullptr; }
     bool smoothCrossFades() override { return false; }
     void applySettings(Settings&) override {}
     bool settingsChanged(Settings&) override { return false; }

@@ -25,7 +25,7 @@ public:
     virtual const char* name() const = 0;
     // Stored into the RenderWorld at start and after each switch.
     virtual void* stageExtension() = 0;
-    virtual void* characterExtension() = 0;
+    virtual CharacterExtension* characterExtension() = 0;
     virtual bool smoothCrossFades() = 0;
     virtual void applySettings(Settings& settings) = 0;
     virtual bool settingsChanged(Settings& settings) = 0;

@@ -18,7 +18,7 @@ public:
     void render(render::RenderWorld&, int, int) override { count(); }
     const char* name() const override { return name_.c_str(); }
     void* stageExtension() override { return count(this); }
-    void* characterExtension() override { return count<void*>(nullptr); }
+    render::CharacterExtension* characterExtension() override { return count<render::CharacterExtension*>(nullptr); }
     bool smoothCrossFades() override { return count(name_ == "b"); }
     void applySettings(Settings&) override { count(); }
     bool settingsChanged(Settings&) override { return count(false); }

@@ -171,11 +171,14 @@ TEST(CharacterCache, TheOverlayModelBringsThe2001Model) {
     EXPECT_TRUE(log.contains("character 'max': its 2001 model (max.glb)"));
     ASSERT_TRUE(max->model2001);
     EXPECT_FALSE(max->model2001->nodes.empty());
-    // The overlay has no thug: no 2001 model beside it.
     const auto thug = cache.load("thug");
     ASSERT_TRUE(thug);
-    EXPECT_FALSE(thug->model2001);
-    EXPECT_FALSE(log.contains("character 'thug': its 2001 model"));
+    EXPECT_TRUE(thug->model2001);
+    // The overlay has no alfred: no 2001 model beside it.
+    const auto alfred = cache.load("alfred");
+    ASSERT_TRUE(alfred);
+    EXPECT_FALSE(alfred->model2001);
+    EXPECT_FALSE(log.contains("character 'alfred': its 2001 model"));
 }
 
 TEST(CharacterCache, VoicesAndSkins) {

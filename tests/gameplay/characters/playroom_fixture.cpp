@@ -4,15 +4,16 @@ namespace vexa::test {
 
 namespace {
 
-HeadlessStage::Options playroomOptions() {
+HeadlessStage::Options playroomOptions(bool overlay) {
     HeadlessStage::Options options;
     options.stage = "playroom";
+    options.services.overlay = overlay;
     return options;
 }
 
 }  // namespace
 
-Playroom::Playroom() : stage(playroomOptions()), cache(stage.services.context) {
+Playroom::Playroom(bool overlay) : stage(playroomOptions(overlay)), cache(stage.services.context) {
     stage->setupProps();
     stage->startCheckpoint(0);
 }

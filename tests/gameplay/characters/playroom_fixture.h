@@ -12,7 +12,8 @@ namespace vexa::test {
 
 class Playroom {
 public:
-    Playroom();
+    // With overlay, the pack's overlay folder is read: max and thug get their 2001 models.
+    explicit Playroom(bool overlay = false);
 
     // A fighter of the pack on the playroom's world.
     std::unique_ptr<TestCharacter> make(const std::string& name);

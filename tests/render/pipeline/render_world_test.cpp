@@ -25,8 +25,11 @@ TEST(RenderWorld, ClearKeepsTheFrameSettingsAndResetsThePerFrameData) {
     world.brightness = 100.0f;
     world.contrast = 0.5f;
     int marker = 0;
+    struct NoExtension : CharacterExtension {
+        void frame(const CharacterExtensionFrame&) override {}
+    } extension;
     world.stageExtension = &marker;
-    world.characterExtension = &marker;
+    world.characterExtension = &extension;
     world.smoothCrossFades = true;
     world.frameDt = 0.016f;
     world.frameMaterials.resize(2);
@@ -87,7 +90,7 @@ TEST(RenderWorld, ClearKeepsTheFrameSettingsAndResetsThePerFrameData) {
     EXPECT_EQ(world.brightness, 100.0f);
     EXPECT_EQ(world.contrast, 0.5f);
     EXPECT_EQ(world.stageExtension, &marker);
-    EXPECT_EQ(world.characterExtension, &marker);
+    EXPECT_EQ(world.characterExtension, &extension);
     EXPECT_TRUE(world.smoothCrossFades);
     EXPECT_EQ(world.frameDt, 0.016f);
     EXPECT_EQ(world.frameMaterials.size(), 2u);
@@ -175,7 +178,7 @@ TEST(RenderWorld, RecordDefaults) {
     EXPECT_EQ(quad.texture, nullptr);
     const MeshInstance instance;
     EXPECT_EQ(instance.alphaScale, 1.0f);
-    EXPECT_EQ(instance.spareFloats[0], 1.0f);
+    EXPECT_EQ(instance.lightness, 1.0f);
     EXPECT_EQ(instance.spareFloat, 1.0f);
     EXPECT_EQ(instance.boneCount, 0);
 }

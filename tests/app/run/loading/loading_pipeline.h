@@ -20,7 +20,7 @@ public:
     void render(render::RenderWorld&, int, int) override {}
     const char* name() const override { return "loading"; }
     void* stageExtension() override { return nullptr; }
-    void* characterExtension() override { return nullptr; }
+    render::CharacterExtension* characterExtension() override { return nullptr; }
     bool smoothCrossFades() override { return false; }
     void applySettings(Settings&) override {}
     bool settingsChanged(Settings&) override { return false; }
