@@ -36,6 +36,8 @@ struct MeshInstance {
     // Carried for other pipelines; the classic pipeline reads none of these.
     uint8_t spareBytes[2] = {0, 0};
     uint32_t spareWord = 0;
+    float spareFloats[2] = {1.0f, 1.0f};          // the menu's tints
+    uint8_t spareByte = 0;
     uint16_t spareShort = 0;
     uint8_t spareByte2 = 0;
     uint32_t spareWords[2] = {0, 0};

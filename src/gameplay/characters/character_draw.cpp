@@ -6,6 +6,7 @@
 #include "core/base/env_switch.h"
 #include "core/base/log.h"
 #include "core/settings/settings.h"
+#include "gameplay/characters/character_switches.h"
 #include "gameplay/characters/corpse_state.h"
 #include "gameplay/characters/main_bones.h"
 #include "gameplay/characters/rotations.h"
@@ -29,18 +30,8 @@ bool noCorpse2001() {
     return on;
 }
 
-bool traceCorpseOn() {
-    static const bool on = envSet("VEXA_TRACE_CORPSE");
-    return on;
-}
-
 bool tracePoseStepOn() {
     static const bool on = envSet("VEXA_TRACE_POSESTEP");
-    return on;
-}
-
-bool noFootLift() {
-    static const bool on = envSet("VEXA_NO_FOOT_LIFT");
     return on;
 }
 
@@ -51,6 +42,10 @@ float corpseShadeSwitch() {
         return value ? std::clamp(float(std::atof(value)), 0.0f, 1.0f) : -1.0f;
     }();
     return shade;
+}
+
+bool classicPipeline(const GameContext& context) {
+    return context.settings && context.settings->renderPipeline == "classic";
 }
 
 void offsetTranslations(std::vector<Mat4>& list, const Vec3& at) {
@@ -77,7 +72,7 @@ void Character::draw(render::RenderWorld& rw) {
         return;
     }
     const scene::Model* legacy = assets->model2001.get();
-    const bool classic = world->context->settings && world->context->settings->renderPipeline == "classic";
+    const bool classic = classicPipeline(*world->context);
 
     float a = 0.0f;
     if (legacy && isCorpse && !noCorpse2001()) {
@@ -93,7 +88,7 @@ void Character::draw(render::RenderWorld& rw) {
     if (legacyInClassic && !corpseState) {
         buildCorpseState();
     }
-    if (traceCorpseOn() && fade >= 1.0f) {
+    if (corpseTraceOn() && fade >= 1.0f) {
         logInfo("character {}: drawn blended at full opacity (a fade at 1)", def().id);
     }
     const bool frozen = isCorpse && corpseDrawn;
@@ -163,7 +158,7 @@ void Character::poseStep(render::RenderWorld& rw) {
     placeDrawPose(rw, drawPose, drawOffset + modelOffset + Vec3{0, drawLift, 0});
     clearBodyOverFloors(drawPose);
     checkJumpFade(lastDrawnWorld, lastDrawnSkin);
-    if (poseBlendLeft > 0.0f && !noFootLift()) {
+    if (poseBlendLeft > 0.0f && !footLiftOff()) {
         const float c = 1.0f - poseBlendLeft / poseBlendTime;
         const float w = (3.0f - 2.0f * c) * c * c;
         lerpMatrices(w, drawPose.world, blendFromWorld);
@@ -233,8 +228,7 @@ void Character::placeDrawPose(render::RenderWorld& rw, scene::Pose& p, const Vec
 void Character::submitModel(render::RenderWorld& rw, const scene::Model& m, const scene::Pose& p,
                             std::vector<scene::Material>& drawn, const std::vector<scene::Material>& base,
                             float crossFade) {
-    const bool classic = world->context->settings && world->context->settings->renderPipeline == "classic";
-    const bool classicFade = classicOpacity > -2.0f && classic;
+    const bool classicFade = classicOpacity > -2.0f && classicPipeline(*world->context);
     const float o = classicFade ? classicOpacity : fade;
     const bool fading = o >= 0.0f;
     const float s = corpseShadeSwitch() >= 0.0f ? corpseShadeSwitch() : world->context->corpseShade;

@@ -5,6 +5,7 @@
 
 #include "core/base/env_switch.h"
 #include "core/base/log.h"
+#include "gameplay/characters/character_switches.h"
 #include "gameplay/characters/rotations.h"
 #include "gameplay/characters/skinned_point.h"
 #include "gameplay/stage/stage_world.h"
@@ -21,11 +22,6 @@ namespace {
 constexpr float kMaxBend = 0.6108666f;  // 35 degrees
 constexpr float kBendTurnRate = 6.2832f;  // radians per second
 constexpr int kBendRounds = 4;
-
-bool footLiftOff() {
-    static const bool off = envSet("VEXA_NO_FOOT_LIFT");
-    return off;
-}
 
 bool traceFeet() {
     static const bool on = envSet("VEXA_TRACE_FEET");
@@ -58,6 +54,11 @@ Quat limitAngle(Quat q, float limit) {
 }
 
 }  // namespace
+
+bool footLiftOff() {
+    static const bool off = envSet("VEXA_NO_FOOT_LIFT");
+    return off;
+}
 
 float Character::floorUnderLimb(int limb) const {
     const int n = limbChains[limb][2];

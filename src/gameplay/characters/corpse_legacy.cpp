@@ -5,6 +5,7 @@
 
 #include "core/base/env_switch.h"
 #include "core/base/log.h"
+#include "gameplay/characters/character_switches.h"
 #include "gameplay/characters/corpse_state.h"
 #include "gameplay/characters/rotations.h"
 #include "models/model_data.h"
@@ -19,11 +20,6 @@ namespace vexa::gameplay {
 namespace {
 
 constexpr float kAimCosine = 0.8660251f;  // cos(0.5236): children within about 30 degrees
-
-bool traceCorpseOn() {
-    static const bool on = envSet("VEXA_TRACE_CORPSE");
-    return on;
-}
 
 int triangleCount(const scene::Model& m) {
     int n = 0;
@@ -52,6 +48,11 @@ Vec3 at(const std::vector<Mat4>& world, int node) {
 }
 
 }  // namespace
+
+bool corpseTraceOn() {
+    static const bool on = envSet("VEXA_TRACE_CORPSE");
+    return on;
+}
 
 void Character::buildCorpseState() {
     const scene::Model& own = model();
@@ -180,7 +181,7 @@ void Character::poseLegacyModel() {
 }
 
 void Character::traceCorpse(bool legacy) const {
-    if (!traceCorpseOn()) {
+    if (!corpseTraceOn()) {
         return;
     }
     int joints[15] = {pelvisBone, neckBone, headBone};

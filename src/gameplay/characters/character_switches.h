@@ -1,0 +1,9 @@
+// Developer switches that more than one character step reads, each read once per run.
+#pragma once
+
+namespace vexa::gameplay {
+
+bool footLiftOff();    // VEXA_NO_FOOT_LIFT: no foot lift, no drawn-pose cross-fade
+bool corpseTraceOn();  // VEXA_TRACE_CORPSE
+
+}  // namespace vexa::gameplay
