@@ -16,8 +16,8 @@ namespace vexa::gameplay {
 namespace {
 
 bool traceCeiling() {
-    static const bool on = envSet("VEXA_TRACE_CEILING");
-    return on;
+    static EnvSwitch on("VEXA_TRACE_CEILING");
+    return on.set();
 }
 
 }  // namespace

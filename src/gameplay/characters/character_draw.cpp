@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace vexa::gameplay {
 
@@ -26,22 +28,20 @@ namespace {
 constexpr uint32_t kShadowColour = 0xff070707;
 
 bool noCorpse2001() {
-    static const bool on = envSet("VEXA_NO_CORPSE_2001");
-    return on;
+    static EnvSwitch on("VEXA_NO_CORPSE_2001");
+    return on.set();
 }
 
 bool tracePoseStepOn() {
-    static const bool on = envSet("VEXA_TRACE_POSESTEP");
-    return on;
+    static EnvSwitch on("VEXA_TRACE_POSESTEP");
+    return on.set();
 }
 
 // VEXA_CORPSE_SHADE clamped to 0..1; -1 when unset.
 float corpseShadeSwitch() {
-    static const float shade = [] {
-        const char* value = std::getenv("VEXA_CORPSE_SHADE");
-        return value ? std::clamp(float(std::atof(value)), 0.0f, 1.0f) : -1.0f;
-    }();
-    return shade;
+    static EnvSwitch shade("VEXA_CORPSE_SHADE");
+    const std::optional<std::string> value = shade.value();
+    return value ? std::clamp(float(std::atof(value->c_str())), 0.0f, 1.0f) : -1.0f;
 }
 
 bool classicPipeline(const GameContext& context) {

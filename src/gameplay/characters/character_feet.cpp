@@ -24,8 +24,8 @@ constexpr float kBendTurnRate = 6.2832f;  // radians per second
 constexpr int kBendRounds = 4;
 
 bool traceFeet() {
-    static const bool on = envSet("VEXA_TRACE_FEET");
-    return on;
+    static EnvSwitch on("VEXA_TRACE_FEET");
+    return on.set();
 }
 
 float floorAt(const StageGeometry& g, const Vec3& probe) {
@@ -56,8 +56,8 @@ Quat limitAngle(Quat q, float limit) {
 }  // namespace
 
 bool footLiftOff() {
-    static const bool off = envSet("VEXA_NO_FOOT_LIFT");
-    return off;
+    static EnvSwitch off("VEXA_NO_FOOT_LIFT");
+    return off.set();
 }
 
 float Character::floorUnderLimb(int limb) const {

@@ -22,8 +22,8 @@ constexpr float kResetJump = 0.15f;   // a root or anchor jump that restarts the
 constexpr float kMaxAcceleration = 60.0f;
 
 bool traceSprings() {
-    static const bool on = envSet("VEXA_TRACE_SPRING");
-    return on;
+    static EnvSwitch on("VEXA_TRACE_SPRING");
+    return on.set();
 }
 
 float numberIn(const nlohmann::json& o, const char* key, float fallback) {

@@ -50,8 +50,8 @@ Vec3 at(const std::vector<Mat4>& world, int node) {
 }  // namespace
 
 bool corpseTraceOn() {
-    static const bool on = envSet("VEXA_TRACE_CORPSE");
-    return on;
+    static EnvSwitch on("VEXA_TRACE_CORPSE");
+    return on.set();
 }
 
 void Character::buildCorpseState() {

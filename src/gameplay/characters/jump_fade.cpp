@@ -17,18 +17,18 @@ namespace vexa::gameplay {
 namespace {
 
 bool jumpFadeOff() {
-    static const bool on = envSet("VEXA_JUMP_FADE_OFF");
-    return on;
+    static EnvSwitch on("VEXA_JUMP_FADE_OFF");
+    return on.set();
 }
 
 bool traceJumpFade() {
-    static const bool on = envSet("VEXA_TRACE_JUMPFADE");
-    return on;
+    static EnvSwitch on("VEXA_TRACE_JUMPFADE");
+    return on.set();
 }
 
 bool traceBodyLowOn() {
-    static const bool on = envSet("VEXA_TRACE_BODYLOW");
-    return on;
+    static EnvSwitch on("VEXA_TRACE_BODYLOW");
+    return on.set();
 }
 
 float horizontal(const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }

@@ -100,7 +100,7 @@ TEST(CharacterCache, TheModelFromTheEnvironment) {
     fs::copy_file(own.dir / "models" / "characters" / "max.glb", x);
     // The path is used as given: relative to the working folder.
     fs::current_path(own.dir.path());
-    setenv("VEXA_CHARACTER_MODEL", "max:a.glb;thug:b;max:x.glb", 1);
+    const test::ScopedEnv switchOn("VEXA_CHARACTER_MODEL", "max:a.glb;thug:b;max:x.glb");
     test::HeadlessServices services(ownRoot(own));
     test::LogCapture log;
     CharacterCache cache(services.context);
@@ -118,7 +118,7 @@ TEST(CharacterCache, TheModelFromTheEnvironment) {
 }
 
 TEST(CharacterCache, AnEnvironmentWithoutAColonChangesNothing) {
-    setenv("VEXA_CHARACTER_MODEL", "maxx.glb", 1);
+    const test::ScopedEnv switchOn("VEXA_CHARACTER_MODEL", "maxx.glb");
     test::HeadlessServices services;
     test::LogCapture log;
     CharacterCache cache(services.context);

@@ -72,7 +72,7 @@ TEST(CharacterDraw, AFadeBlendsEveryMaterialAndNoFadeRestoresIt) {
 }
 
 TEST(CharacterDraw, TheCorpseShadeSwitchDarkensToItsValue) {
-    setenv("VEXA_CORPSE_SHADE", "0.2", 1);
+    const test::ScopedEnv switchOn("VEXA_CORPSE_SHADE", "0.2");
     Playroom room;
     useModernPipeline(room);
     auto c = room.make("max");

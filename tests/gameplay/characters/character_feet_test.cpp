@@ -35,7 +35,7 @@ TEST(FootLift, WithoutTheClipHeightTheFloorsAreTheGround) {
 }
 
 TEST(FootLift, TheSwitchKeepsEveryLiftAtZeroButTheFloorFollowsTheFeet) {
-    setenv("VEXA_NO_FOOT_LIFT", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_NO_FOOT_LIFT", "1");
     Playroom room;
     auto c = room.make("max");
     // Sunk half a metre under the low step: without the switch the body, hands and spine would lift.
@@ -173,7 +173,7 @@ protected:
 };
 
 TEST_F(Ceiling, ARisingHeroStopsUnderTheBox) {
-    setenv("VEXA_TRACE_CEILING", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_TRACE_CEILING", "1");
     ASSERT_EQ(room.world().geometry.boxCount, 1);
     ASSERT_LT(headTop(), 1.9f);
     test::LogCapture log;
@@ -210,7 +210,7 @@ TEST_F(Ceiling, WithoutTheGameplayChangeNothingHappens) {
 }
 
 TEST(FootLift, TheTraceTellsTheHeroOnTheStep) {
-    setenv("VEXA_TRACE_FEET", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_TRACE_FEET", "1");
     Playroom room;
     auto c = room.make("max");
     Playroom::standAt(*c, {2.5f, 0.3f, 0.0f}, "guard");

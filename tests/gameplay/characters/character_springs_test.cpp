@@ -13,7 +13,7 @@ namespace {
 using nlohmann::json;
 using test::CharacterStage;
 using test::Playroom;
-using test::RigSpec;
+using test::RigDesc;
 
 TEST(Springs, TheRemadeMaxHasItsPonytail) {
     test::LogCapture log;
@@ -26,14 +26,14 @@ TEST(Springs, TheRemadeMaxHasItsPonytail) {
 
 // A rig whose named bone carries the spring extras given.
 std::unique_ptr<test::TestCharacter> sprung(CharacterStage& stage, const std::string& bone, const json& spring) {
-    RigSpec spec = test::bipedRig();
-    spec.bones.push_back({"Tail1", 1, {0, 0, -0.12f}});
-    spec.bones.push_back({"Tail2", int(spec.bones.size()) - 1, {0, -0.15f, -0.05f}});
-    spec.bones.push_back({"Tail3", int(spec.bones.size()) - 1, {0, -0.15f, 0}});
-    spec.extras = {{"spring", spring}};
-    spec.extrasOn = bone;
+    RigDesc rig = test::bipedRig();
+    rig.bones.push_back({"Tail1", 1, {0, 0, -0.12f}});
+    rig.bones.push_back({"Tail2", int(rig.bones.size()) - 1, {0, -0.15f, -0.05f}});
+    rig.bones.push_back({"Tail3", int(rig.bones.size()) - 1, {0, -0.15f, 0}});
+    rig.extras = {{"spring", spring}};
+    rig.extrasOn = bone;
     return stage.make(stage.assets({{"id", "rig"}, {"bones", test::bipedBones()}},
-                                   test::writeRig(stage.dir.path(), "rig", spec)));
+                                   test::writeRig(stage.dir.path(), "rig", rig)));
 }
 
 TEST(Springs, TheValuesAreClamped) {

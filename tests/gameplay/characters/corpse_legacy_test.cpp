@@ -16,7 +16,7 @@ namespace {
 using nlohmann::json;
 using test::CharacterStage;
 using test::Playroom;
-using test::RigSpec;
+using test::RigDesc;
 
 json rigDescription() { return {{"id", "rig"}, {"bones", test::bipedBones()}}; }
 
@@ -74,17 +74,17 @@ struct AimCase {
     int aim;  // 0 none, 1 the first child, 2 the second
 };
 
-RigSpec aimRig(float cosFirst, float cosSecond) {
-    RigSpec spec;
+RigDesc aimRig(float cosFirst, float cosSecond) {
+    RigDesc rig;
     const auto lean = [](float cosine) {
         const float s = std::sqrt(1.0f - cosine * cosine);
         return std::array<float, 3>{0.3f * s, 0.3f * cosine, 0.0f};
     };
-    spec.bones = {{"Root", -1, {0, 1, 0}, false},
+    rig.bones = {{"Root", -1, {0, 1, 0}, false},
                   {"K", 0, {0, 0.1f, 0}},
                   {"C1", 1, lean(cosFirst)},
                   {"C2", 1, lean(cosSecond)}};
-    return spec;
+    return rig;
 }
 
 TEST(CorpseLegacy, TheAimChildIsTheBestMatchWithinThirtyDegrees) {
@@ -105,9 +105,9 @@ TEST(CorpseLegacy, TheAimChildIsTheBestMatchWithinThirtyDegrees) {
 
 TEST(CorpseLegacy, AnEqualLegacyModelReproducesTheDrawnPose) {
     CharacterStage stage;
-    RigSpec spec = test::bipedRig();
-    spec.animations.push_back({"bow", 1.0f, {{2, 0.6f}, {6, -0.9f}, {13, 0.7f}, {12, -0.4f}}});
-    auto a = stage.assets(rigDescription(), test::writeRig(stage.dir.path(), "rig", spec));
+    RigDesc rig = test::bipedRig();
+    rig.animations.push_back({"bow", 1.0f, {{2, 0.6f}, {6, -0.9f}, {13, 0.7f}, {12, -0.4f}}});
+    auto a = stage.assets(rigDescription(), test::writeRig(stage.dir.path(), "rig", rig));
     a->model2001 = a->model;
     auto c = stage.make(a);
     c->model().sample(c->model().animations[0], 0.8f, c->pose);
@@ -131,9 +131,9 @@ TEST(CorpseLegacy, AnEqualLegacyModelReproducesTheDrawnPose) {
 }
 
 TEST(CorpseLegacy, TheLegacyTracePrintsZeroForAJointWithoutANamesake) {
-    setenv("VEXA_TRACE_CORPSE", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_TRACE_CORPSE", "1");
     CharacterStage stage;
-    RigSpec old = test::bipedRig();
+    RigDesc old = test::bipedRig();
     old.bones[4].name = "BIP01 Skull";  // the head has no namesake
     auto a = stage.assets(rigDescription(), test::writeRig(stage.dir.path(), "rig", test::bipedRig()));
     a->model2001 = stage.assets(rigDescription(), test::writeRig(stage.dir.path(), "old", old))->model;

@@ -52,7 +52,7 @@ TEST_F(JumpFade, AClipChangeFadesOnlyBeyondTheLastStep) {
 }
 
 TEST_F(JumpFade, TimeRunningBackIsAJumpFromOneThousandthOfASecond) {
-    setenv("VEXA_TRACE_JUMPFADE", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_TRACE_JUMPFADE", "1");
     test::LogCapture log;
     c->currentTime -= 0.5e-4f;
     shift({0.05f, 0, 0});
@@ -94,7 +94,7 @@ TEST(ClipLabel, OutsideTheTableADash) {
 }
 
 TEST(BodyLow, TheTraceTellsTheRegionsAndTheLift) {
-    setenv("VEXA_TRACE_BODYLOW", "1", 1);
+    const test::ScopedEnv switchOn("VEXA_TRACE_BODYLOW", "1");
     Playroom room;
     auto c = room.make("max");
     ASSERT_FALSE(c->model().skinSampleAll.empty());
