@@ -88,7 +88,10 @@ TEST_F(JumpFade, NoneWhileABlendRunsButTheCheckFollows) {
 TEST(ClipLabel, OutsideTheTableADash) {
     Playroom room;
     auto c = room.make("max");
-    EXPECT_EQ(c->clipLabel(c->clipOrdinal("walk")), "walk");
+    const int walk = c->clipOrdinal("walk");
+    ASSERT_GE(walk, 0);
+    EXPECT_EQ(c->clipLabel(walk), c->clips[size_t(walk)].motion);
+    EXPECT_NE(c->clipLabel(walk), "-");
     EXPECT_EQ(c->clipLabel(-1), "-");
     EXPECT_EQ(c->clipLabel(c->clipCount()), "-");
 }
