@@ -689,6 +689,13 @@ json thugDescription() {
     d["features"]["run"] = {{"distanceSq", 9.0}, {"anim", "run"}};
     d["features"]["airAttack"] = {{"blow", "frontkick"}, {"targetAbove", 0.4}};
     d["features"]["spawn"] = {{"1", "waiting"}, {"2", {{"mode", "blow"}, {"blow", "jab"}}}};
+    // A three-blow combo on its own clip: a jab, a cross and a kick.
+    d["anims"]["combo"] = {{"motion", "kick2"}, {"start", 0}, {"end", 0.8}, {"hitTime", 0.1}, {"endHit", 0.75}};
+    d["combo"] = {{"endHitTime", 0.75},
+                  {"blows", {{{"power", 3}, {"limb", 0}, {"start", 0.0}, {"end", 0.25}, {"hit", 0.1}},
+                             {{"power", 3}, {"limb", 1}, {"start", 0.25}, {"end", 0.5}, {"hit", 0.35}},
+                             {{"power", 5}, {"limb", 3}, {"start", 0.5}, {"end", 0.75}, {"hit", 0.6}}}}};
+    d["ai"]["attacks"].push_back({{"blow", "combo"}, {"maxDistSq", 1.3}});
     // A shoulder shove that meets props with the pelvis only: the arms reach over a box.
     d["blows"]["shove"] = {{"anim", "punch2"}, {"sources", {{{"bone", "lHand"}, {"offset", {0, 0, 0}}}}},
                            {"toleranceSq", 0.3}, {"power", 2}, {"blowId", 6}, {"pelvisCollision", true}};
@@ -792,7 +799,21 @@ void writeCharacters(const Pack& pack) {
     brute["model"] = "thug";
     brute["features"]["ai"]["leap"] = {{"blow", "frontkick"}, {"behaviour", 1}, {"minFactor", 4.0}, {"maxFactor", 9.0}};
     brute["features"]["ai"]["streak"] = {{"blow", "jab"}, {"max", 2}, {"approachDistSq", 1.0}};
+    // Its spinning backfist swings a bone its model lacks; it parries, counters a run of hits
+    // with both fists and keeps kicking through light blows.
+    brute["blows"]["spin"] = {{"anim", "guard"}, {"sources", {{{"bone", "tail"}, {"offset", {0, 0, 0}}}}},
+                              {"toleranceSq", 0.3}, {"power", 4}, {"blowId", -1}};
+    brute["features"]["turnAttack"] = {{"blow", "spin"}, {"voice", 0}};
+    brute["features"]["defense"] = {{"maxPower", 3}, {"earlyBlowTime", 0.15}};
+    brute["features"]["counterReact"] = {{"sources", {"rHand", "lHand"}}, {"power", 12}, {"anim", "punch3"}};
+    brute["features"]["armoredBlow"] = {{"blow", "frontkick"}, {"minPower", 5}, {"mode", "noReaction"}};
     writeJson(folder / "brute.json", brute);
+    // A test description whose combo has no blows: its combo attack fights as a plain attack.
+    json hollow = thugDescription();
+    hollow["id"] = "thughollow";
+    hollow["model"] = "thug";
+    hollow["combo"] = {{"endHitTime", 0.75}};
+    writeJson(folder / "thughollow.json", hollow);
 
     // The hero selection's timing and traits files (game data keeps the display name's capital).
     struct Raw {

@@ -339,6 +339,7 @@ std::shared_ptr<CharacterDef> readCharacterDef(const json& root) {
     d->thrown.toleranceSq = numberOr(thrown, "toleranceSq", d->thrown.toleranceSq);
     d->points = lenientInt(root, "points", 0);
     d->fightingPelvisCollision = strictBool(root, "fightingPelvisCollision", false);
+    d->deathHeadBlood = strictBool(root, "deathHeadBlood", true);
 
     for (const auto& [name, entry] : childObject(root, "blows").items()) {
         d->blows[name] = readBlow(name, entry);

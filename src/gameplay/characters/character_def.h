@@ -137,6 +137,7 @@ struct CharacterDef {
 
     int32_t points = 0;
     bool fightingPelvisCollision = false;  // an enemy's combo meets boxes with its pelvis only
+    bool deathHeadBlood = true;            // a knocked-down enemy's head bleeds as it dies
     std::map<std::string, BlowDef> blows;
     std::map<std::string, float> constants;
     nlohmann::json features = nlohmann::json::object();  // read by the heroes, enemies, clip analysis

@@ -34,14 +34,8 @@ public:
     // One stage step: clocks and effects, the clip blend, the pose of the status, body
     // collision, turning and control by status, head turn, height and feet, blows, bookkeeping.
     void update() override;
-    // Until the enemy's own hit handling: a blow costs its power, and an emptied life removes the
-    // enemy at once; an enemy the stage has finished off takes nothing.
-    int hit(const Blow& blow) override {
-        if (killedByStage) return 0;
-        life -= blow.power;
-        if (life <= 0) removed = 1;
-        return 1;
-    }
+    // Takes a blow: 0 did not count, 1 taken, 2 parried or countered, else the points of a kill.
+    int hit(const Blow& blow) override;
     bool isHero() const override { return false; }
     // A carrier (a helicopter) hands the enemy its transform; a plain enemy ignores it.
     virtual void setCarryTransform(int mode, const Mat4& m);
@@ -124,6 +118,20 @@ public:
     void turnTowardTarget();
     bool stepTurnGate();
     void startTurn(bool fade);
+    // Hits, falls and death (enemy_hits.cpp, enemy_falls.cpp).
+    bool takeDamage(int amount);
+    bool killedByHold(int amount);
+    void die();
+    void stepFall();
+    void stepRise();
+    void finishHitClip();
+    void stepFade();
+    void stepDefense();
+    // Blows (enemy_blows.cpp): one blow offered to heroes, enemies and props; a negative flash
+    // kind means 1.
+    void deliverBlow(const Blow& blow, bool hitsEnemies, int flashKind);
+    void stepBlows();
+    void stepFight();
     bool decide();
     int chooseAttack(float distSq);
     int attackIndexByName(const std::string& blowName) const;
@@ -550,16 +558,22 @@ private:
     void poseForStatus();
     void controlByStatus();
     void stepClipToWaiting(int clip);
-    void stepDefenseEnd();
     void stepWeaponBlowClip();
     void stepEntering();
-    void stepDeathFade();
-    // Steps of other statuses, in their least forms until their own files hold them.
-    void stepFall();
-    void stepRise();
-    void stepFight();
-    void stepBlows();
-    void endEntrance();
+    void endEntrance();              // a least form until the enemy's actions hold it
+    // Taking blows (enemy_hits.cpp).
+    bool refusesBlow(const Blow& blow) const;
+    void switchClipFromOutside(int clip, int newStatus);
+    void startHitReaction(bool behind, bool early);
+    void dropWeapon();
+    // The blows of each status (enemy_blows.cpp).
+    void startHitFlash(const Vec3& at, int kind);
+    int comboLimbBone(int limb) const;
+    const ComboDef* comboDescription() const;
+    void attackBlow();
+    void turnAttackBlow();
+    void counterReactBlow();
+    void weaponBlowStep();
     void updateEngagement();
     void keepFallBookkeeping();
     void stepMotionBlur();

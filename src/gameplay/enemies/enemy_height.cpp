@@ -110,6 +110,7 @@ void Enemy::stepHeight() {
             float moved = 0.0f;
             float raised = 0.0f;
             stepFallLanding(moved, raised);
+            fallTime += dt;
         }
         return;
     }

@@ -223,7 +223,7 @@ void Enemy::controlByStatus() {
         stepFight();
         break;
     case Dying:
-        stepDeathFade();
+        stepFade();
         break;
     case Entering:
         stepEntering();
@@ -242,7 +242,7 @@ void Enemy::controlByStatus() {
         stepClipToWaiting(clipIds.reacting);
         break;
     case Defense:
-        stepDefenseEnd();
+        stepDefense();
         break;
     case WeaponBlow:
         stepWeaponBlowClip();
@@ -264,25 +264,6 @@ void Enemy::stepClipToWaiting(int clip) {
     if (clip < 0 || c.runTime > c.end) toWaiting(1.0f);
 }
 
-void Enemy::stepDefenseEnd() {
-    ClipInfo& c = clipInfo(clipIds.defense);
-    c.runTime += world->worldDt;
-    if (clipIds.defense >= 0 && c.runTime <= c.end) return;
-    clipForStatus();
-    blendWeight = 0.0f;
-    status = Waiting;
-    attackIndex = 0;
-    absorbRootMotion();
-    thinkTimer = 0.0f;
-    // The defense clip's first frame shows in Waiting; the guard takes over at the next step.
-    if (clipIds.defense >= 0) {
-        c.runTime = c.start;
-        playClip(clipIds.defense, c.runTime);
-    }
-    finishPose();
-    recentreRoot();
-}
-
 void Enemy::stepWeaponBlowClip() {
     // A gunner's shots come with the enemy's guns.
     ClipInfo& c = clipInfo(clipIds.weaponBlow);
@@ -298,23 +279,6 @@ void Enemy::stepEntering() {
     entranceTime = c.runTime;
     c.runTime += world->worldDt;
     if (clipIds.entrance < 0 || c.runTime > c.end) endEntrance();
-}
-
-void Enemy::stepDeathFade() {
-    const bool corpseFlag = world->context && world->context->corpseFade;
-    dyingTime += world->worldDt;
-    if (dyingTime > 1.0f) {
-        dyingTime = 1.0f;
-        removed = 1;
-        corpseKept = corpseFlag ? 1 : 0;
-        if (corpseFlag) corpseBlend = 1.0f;
-    } else if (corpseFlag) {
-        corpseBlend = dyingTime;
-        corpseFade = 1.0f - dyingTime;
-        setFade(-1.0f);
-    } else {
-        setFade(1.0f - dyingTime);
-    }
 }
 
 void Enemy::updateEngagement() {

@@ -162,7 +162,8 @@ TEST(Director, AnEmptiedEnemyBecomesUntouchableAndLeaves) {
     run->updateDirector();  // no boss yet: the blow of power 10 empties it
     EXPECT_LE(plain->life, 0);
     EXPECT_EQ(plain->killedByStage, 1);
-    run.step(1);
+    // Knocked down, it dies at the end of its fall and leaves once its fade is over.
+    for (int i = 0; i < 600 && !run->world.enemies.empty(); ++i) run.step(1);
     EXPECT_TRUE(run->world.enemies.empty());
 }
 
