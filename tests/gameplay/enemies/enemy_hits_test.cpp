@@ -33,7 +33,7 @@ public:
 
 ScriptedHero& addHero(EnemyArena& arena, int player, const Vec3& at) {
     Stage& s = *arena.stage;
-    s.ownedHeroes.push_back(std::make_unique<ScriptedHero>(&s.world, nullptr, player, at, 0.0f));
+    s.ownedHeroes.push_back(std::make_unique<ScriptedHero>(&s.world, nullptr, nullptr, player, at, 0.0f));
     s.world.heroes.push_back(s.ownedHeroes.back().get());
     s.ownedHeroes.back()->pelvisPosition = at;
     s.ownedHeroes.back()->life = 100;
