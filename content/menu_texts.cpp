@@ -1,5 +1,6 @@
-// The menu's texts in both languages. The menu fonts hold capitals, digits and . * ' only, so
-// the texts keep to those and spaces.
+// The menu's texts in both languages, and the update offer's. The menu fonts hold capitals,
+// digits and . * ' only, so the texts keep to those and spaces (the update texts pass through the
+// menu's letters before they are drawn).
 #include "pack.h"
 
 namespace content {
@@ -73,6 +74,19 @@ const Text texts[] = {
     {"menu.joy_down", "STICK DOWN", "LEVA GIU'"},
     {"menu.joy_right", "STICK RIGHT", "LEVA DESTRA"},
     {"menu.joy_left", "STICK LEFT", "LEVA SINISTRA"},
+
+    {"update.available", "VERSION {v} IS OUT", "E' USCITA LA VERSIONE {v}"},
+    {"update.ready", "VERSION {v} IS READY", "LA VERSIONE {v} E' PRONTA"},
+    {"update.size", "{a} MB TO DOWNLOAD", "{a} MB DA SCARICARE"},
+    {"update.ready_info", "IT IS INSTALLED AT THE NEXT START", "SARA' INSTALLATA AL PROSSIMO AVVIO"},
+    {"update.download", "DOWNLOAD AND INSTALL", "SCARICA E INSTALLA"},
+    {"update.restart", "RESTART NOW", "RIAVVIA ORA"},
+    {"update.later", "LATER", "PIU' TARDI"},
+    {"update.downloading", "DOWNLOADING {v}: {a} OF {b} MB", "SCARICO {v}: {a} DI {b} MB"},
+    {"update.ready_line", "VERSION {v} IS INSTALLED AT THE NEXT START", "LA VERSIONE {v} SI INSTALLA AL PROSSIMO AVVIO"},
+    {"update.download_failed", "THE UPDATE DID NOT DOWNLOAD", "L'AGGIORNAMENTO NON SI E' SCARICATO"},
+    {"update.installed", "VERSION {v} IS INSTALLED", "LA VERSIONE {v} E' INSTALLATA"},
+    {"update.install_failed", "THE UPDATE DID NOT INSTALL", "L'AGGIORNAMENTO NON SI E' INSTALLATO"},
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexa::gl {
@@ -66,6 +67,21 @@ struct VideoMode {
 
 // A key's name on the controls page, in the menu font's letters.
 std::string keyLabel(int scancode);
+
+// The update offer's text helpers (menu_update_offer.cpp).
+// Every "{v}", then every "{a}", then every "{b}" replaced: texts are never used as formats.
+std::string fillPlaceholders(std::string text, const std::string& v, const std::string& a, const std::string& b);
+// Bytes as MiB: one decimal below 10 (never below 0.1), whole from 10 on.
+std::string sizeText(uint64_t bytes);
+// Upper case, only the given letters, spaces and newlines; "-" and tabs become spaces and the
+// accented vowels a letter and an apostrophe.
+std::string toMenuLetters(std::string_view text, std::string_view letters);
+// Lines no wider than maxWidth, words kept whole; a newline always ends a line.
+std::vector<std::string> wrapText(std::string_view text, const render::Font& font, float spacing, float maxWidth);
+// Of five lines or more the first four, the fourth ending in "...".
+void keepFourLines(std::vector<std::string>& lines);
+// The offer box shows for an offer not put off, or a staged update whose restart was not put off.
+bool offerShowsFor(int state, bool later, bool laterReady);
 
 // The built-in traits, then the "traits" of raw/characters/<Display>.raw.json when readable.
 HeroTraits readHeroTraits(GameContext& context, int hero);
@@ -154,6 +170,11 @@ public:
     // The update offer (menu_update_offer.cpp).
     void handleUpdateOffer(GameContext& context);
     void drawUpdateOffer(GameContext& context);
+    std::string menuText(GameContext& context, const std::string& key, const std::string& v, const std::string& a,
+                         const std::string& b);
+    void drawStatusLine(GameContext& context, int font, const std::string& line, float y, uint32_t colour,
+                        float spacing);
+    void drawOfferButton(GameContext& context, const std::string& label, float x, bool selected, float fade);
 
     // Scene motions shared by the pages.
     void swingIn(int bar);
