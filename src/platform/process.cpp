@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,17 +28,27 @@ unsigned currentProcessId() {
     return unsigned(getpid());
 }
 
+namespace {
+
+// Pointers into owned strings, closed by a null, as exec wants them.
+std::vector<char*> argumentPointers(std::vector<std::string>& owned) {
+    std::vector<char*> argv;
+    for (std::string& arg : owned) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
 int startProcess(const std::filesystem::path& exe, const std::vector<std::string>& args) {
     const std::string program = exe.string();
     std::vector<std::string> owned;
     owned.reserve(args.size() + 1);
     owned.push_back(program);
     owned.insert(owned.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : owned) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argumentPointers(owned);
     // The log and the sockets are not close-on-exec everywhere: the new process gets none of them.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -46,6 +57,49 @@ int startProcess(const std::filesystem::path& exe, const std::vector<std::string
     const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return error;
+}
+
+int startFedProcess(const std::vector<std::string>& args, int input, int output, int& pid) {
+    if (args.empty()) {
+        return EINVAL;
+    }
+    std::vector<std::string> owned = args;
+    std::vector<char*> argv = argumentPointers(owned);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, output, 2);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // This process ignores SIGPIPE; the child should not inherit that.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t child = 0;
+    const int error = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    pid = error == 0 ? int(child) : -1;
+    return error;
+}
+
+int waitForExitCode(int pid, int timeoutMs) {
+    if (pid <= 0 || waitForProcessEnd(unsigned(pid), timeoutMs) == ProcessWait::TimedOut) {
+        return -1;
+    }
+    int status = 0;
+    pid_t reaped = 0;
+    do {
+        reaped = ::waitpid(pid_t(pid), &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped != pid_t(pid) || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
 }
 
 ProcessWait waitForProcessEnd(unsigned pid, int timeoutMs) {

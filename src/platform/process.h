@@ -18,6 +18,16 @@ unsigned currentProcessId();
 // number.
 int startProcess(const std::filesystem::path& exe, const std::vector<std::string>& args);
 
+// Starts argv (argv[0] the program, looked up on PATH when it holds no slash; no shell) with
+// standard input the descriptor input and standard output and error the descriptor output; no
+// other descriptor is inherited, and SIGPIPE is back at its default in the new process. pid gets
+// the process id. Returns 0 when it was started, else the system's error number.
+int startFedProcess(const std::vector<std::string>& argv, int input, int output, int& pid);
+
+// Waits at most timeoutMs for the started child pid to end and reaps it: its exit status, or -1
+// when it is still running then or a signal ended it.
+int waitForExitCode(int pid, int timeoutMs);
+
 // Waits at most timeoutMs for the process pid to end. Ended also when it was gone already (it
 // cannot be opened, and then there is nothing to wait for).
 enum class ProcessWait {
