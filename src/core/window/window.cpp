@@ -431,6 +431,20 @@ void Window::updatePointer() {
     pointerShown = shown;
 }
 
+DisplaySize Window::pointSize() const {
+    DisplaySize size{0, 0};
+    if (sdlWindow != nullptr) {
+        SDL_GetWindowSize(sdlWindow, &size.width, &size.height);
+    }
+    return size;
+}
+
+void Window::setPointSize(int width, int height) {
+    if (sdlWindow != nullptr) {
+        SDL_SetWindowSize(sdlWindow, width, height);
+    }
+}
+
 void Window::refreshDrawableSize() {
     if (!sdlWindow) {
         return;

@@ -88,6 +88,9 @@ public:
     // Shows the pointer in a window and hides it in full screen; logs changes.
     void updatePointer();
     void refreshDrawableSize();
+    // The window's size in points ({0, 0} without a window), and a new one.
+    DisplaySize pointSize() const;
+    void setPointSize(int width, int height);
     // The drawable size read from another thread (the loading screen's); refreshDrawableSize, the
     // one writer, stores it atomically.
     int32_t drawableWidthShared() const;
