@@ -345,6 +345,25 @@ void addFighterClips(GltfWriter& w, float height, int firstBone) {
     // The grip of a held weapon: one key.
     addPoseClip(w, "holdweapon", {0},
                 {from(g, {{RForearm, {-1.5f, 0, 0}}, {RHand, {0.4f, 0, 0}}})}, firstBone);
+    // The sandbox's moves: a jab, cross and uppercut in one, and a kick thrown out of a run.
+    addPoseClip(w, "combo1", {0, 0.12f, 0.3f, 0.45f, 0.65f, 0.8f, 1.1f},
+                {g, from(g, {{RUpperArm, {-1.5f, 0, -0.1f}}, {RForearm, {-0.05f, 0, 0}}, {Spine, {0.15f, -0.4f, 0}}}),
+                 nearGuard,
+                 from(g, {{LUpperArm, {-1.55f, 0, 0.1f}}, {LForearm, {-0.05f, 0, 0}}, {Spine, {0.2f, 0.6f, 0}}},
+                      {0, -0.03f, 0.1f}),
+                 g,
+                 from(g, {{RUpperArm, {-2.8f, 0, -0.1f}}, {RForearm, {-0.2f, 0, 0}}, {Spine, {-0.1f, -0.2f, 0}}},
+                      {0, 0.08f, 0.05f}),
+                 g},
+                firstBone);
+    addPoseClip(w, "runkick", {0, 0.15f, 0.3f, 0.5f, 0.7f, 0.95f},
+                {g, from(g, {{LThigh, {-0.8f, 0, 0}}, {RThigh, {0.5f, 0, 0}}, {Spine, {0.25f, 0, 0}}}, {0, 0.04f, 0.25f}),
+                 from(g, {{RThigh, {-0.9f, 0, 0}}, {RCalf, {1.5f, 0, 0}}, {LThigh, {0.3f, 0, 0}}}, {0, 0.2f, 0.5f}),
+                 from(g, {{RThigh, {-1.6f, 0, 0}}, {RCalf, {0.05f, 0, 0}}, {RFoot, {0.6f, 0, 0}}, {LThigh, {-0.3f, 0, 0}},
+                          {LCalf, {0.9f, 0, 0}}, {Spine, {-0.3f, 0.1f, 0}}},
+                      {0, 0.3f, 0.8f}),
+                 from(g, {{RThigh, {-0.7f, 0, 0}}, {RCalf, {0.9f, 0, 0}}}, {0, -0.05f, 1.0f}), from(g, {}, {0, 0, 1.0f})},
+                firstBone);
 }
 
 // The 39 hero clips: the animation each is copied from, start, end, hitTime, endHit. Every clip

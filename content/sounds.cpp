@@ -223,6 +223,8 @@ void writeSounds(const Pack& pack) {
     writeSound(sfx / "honelife.wav", wav, chime({15, 10, 3}, 0.1));
     writeSound(sfx / "hrain1.wav", wav, wind(random, 1.5));
     writeSound(music / "stage1.mp3", mp3, tune({0, 3, 7, 10, 7, 3, 5, 2, 0, 3, 7, 12, 10, 7, 5, 3}, {-24, -24, -19, -19, -21, -21, -17, -17}, 0.4));
+    // The sandbox's slow waiting tune.
+    writeSound(music / "waiting.mp3", mp3, tune({0, 7, 5, 3, 0, -2, 0, 3}, {-24, -24, -29, -29}, 0.6));
 }
 
 }  // namespace content
