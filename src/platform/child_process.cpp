@@ -1,5 +1,7 @@
 #include "platform/child_process.h"
 
+#include "platform/process.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,15 +16,6 @@ extern char** environ;
 
 namespace vexa {
 namespace {
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (std::string& t : texts) {
-        out.push_back(t.data());
-    }
-    out.push_back(nullptr);
-    return out;
-}
 
 // Reaps pid, killing its group at the deadline; the end as the child's status tells it.
 ChildEnd waitFor(pid_t pid, double timeoutSeconds) {
@@ -74,8 +67,8 @@ ChildEnd runChild(const std::vector<std::string>& argv, const ChildOptions& opti
 
     std::vector<std::string> args = argv;
     std::vector<std::string> envs = options.environment;
-    std::vector<char*> argp = pointers(args);
-    std::vector<char*> envp = pointers(envs);
+    std::vector<char*> argp = argumentPointers(args);
+    std::vector<char*> envp = argumentPointers(envs);
     pid_t pid = 0;
     const int failed = posix_spawn(&pid, args[0].c_str(), &actions, &attr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -28,9 +28,6 @@ unsigned currentProcessId() {
     return unsigned(getpid());
 }
 
-namespace {
-
-// Pointers into owned strings, closed by a null, as exec wants them.
 std::vector<char*> argumentPointers(std::vector<std::string>& owned) {
     std::vector<char*> argv;
     for (std::string& arg : owned) {
@@ -39,8 +36,6 @@ std::vector<char*> argumentPointers(std::vector<std::string>& owned) {
     argv.push_back(nullptr);
     return argv;
 }
-
-}  // namespace
 
 int startProcess(const std::filesystem::path& exe, const std::vector<std::string>& args) {
     const std::string program = exe.string();

@@ -13,6 +13,9 @@ const std::filesystem::path& executableFile();
 // This process's id.
 unsigned currentProcessId();
 
+// Pointers into the owned strings, closed by a null, as exec wants them.
+std::vector<char*> argumentPointers(std::vector<std::string>& owned);
+
 // Starts exe with the arguments (after the program name) as a new process that inherits no
 // descriptor beyond the standard three. Returns 0 when it was started, else the system's error
 // number.
