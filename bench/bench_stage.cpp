@@ -1,7 +1,7 @@
 // The stage core's per-step costs: collision queries over full geometry tables (80 floors, 80
 // walls, 100 boxes), the worst steering case, one step's queries for 24 characters, the
-// camera step with 4 heroes and 20 engaged enemies, and a whole headless stage step with as many,
-// against real time at one step of 1/60 s a frame.
+// camera step with 4 heroes and 20 engaged enemies, a whole headless stage step with as many,
+// against real time at one step of 1/60 s a frame, and the load of the pack's stage1.
 #include "gameplay/stage/stage.h"
 #include "gameplay/stage/stage_geometry.h"
 #include "state/game_context.h"
@@ -171,18 +171,9 @@ void stageStep(benchmark::State& state) {
         "checkpoints": [{"start": [0, 0, 0], "end": [40, 0, 0], "lengthSq": 1600, "exit": {"never": true},
                          "view": {"minX": -5, "maxX": 45, "minZ": -6, "maxZ": 6, "minY": 1}}]})");
     vexa::test::HeadlessStage run(options);
-    if (run->enemyTypeIndex("thug") != 0) {
-        vexa::bench::setupFailed(state, "the pack's thug does not load");
+    if (!run.spawnThugs(20)) {
+        vexa::bench::setupFailed(state, "the pack's thugs do not spawn");
         return;
-    }
-    for (int i = 0; i < 20; ++i) {
-        EnemySpawn spawn;
-        spawn.pos = {float(i % 10) + 2.0f, 0.0f, float(i / 10) * 2.0f - 1.0f};
-        spawn.life = 40;
-        if (!run->spawnEnemy(0, spawn)) {
-            vexa::bench::setupFailed(state, "an enemy does not spawn");
-            return;
-        }
     }
     run->phase = PhasePlay;
     const float dt = 1.0f / 60.0f;
@@ -200,6 +191,31 @@ void stageStep(benchmark::State& state) {
     }
 }
 BENCHMARK(stageStep);
+
+// Stage::load of the pack's stage1 on the headless services (textures read for their sizes only,
+// so the figure is the load's own work: description, characters, models, sounds and path data).
+void loadStageOne(benchmark::State& state) {
+    vexa::test::HeadlessServices services;
+    services.context.game.players[0].hero = "max";
+    services.context.game.players[0].active = true;
+    double seconds = 0.0;
+    long long loads = 0;
+    for (auto _ : state) {
+        vexa::gameplay::Stage stage(services.context, "stage1");
+        const auto start = std::chrono::steady_clock::now();
+        const bool loaded = stage.load();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!loaded) {
+            vexa::bench::setupFailed(state, "stage1 does not load");
+            return;
+        }
+        ++loads;
+    }
+    if (loads > 0) {
+        vexa::bench::report("load of stage1, headless", seconds * 1e3 / double(loads), "ms per load");
+    }
+}
+BENCHMARK(loadStageOne)->Iterations(20);
 
 }  // namespace
 

@@ -35,12 +35,7 @@ public:
         if (!stage_ || (steps_ >= 0 && done_ >= steps_)) {
             return;
         }
-        gameplay::StageWorld& world = stage_->world;
-        world.worldDt = kStep;
-        world.k = 1.0f;
-        world.stageClock += kStep;
-        stage_->cameraStep();
-        ++stage_->stepCounter;
+        stage_->update(kStep);
         ++done_;
     }
     void render(GameContext& context) override {

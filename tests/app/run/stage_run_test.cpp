@@ -1,9 +1,12 @@
 // Stages played by the demo binary, stepped at a fixed step: the lines of a play, the shots it
-// takes, and a stage whose description is missing.
+// takes, a recorded play and its replays, and a stage whose description is missing.
 #include "app/run/run_fixture.h"
+
+#include "tools/replay_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,7 +16,9 @@ namespace vexa {
 namespace {
 
 using test::missingInOrder;
+using test::readFile;
 using test::TestbedRun;
+using test::writeFile;
 namespace fs = std::filesystem;
 
 // The fixed-step play of stage1. The heroes do not walk yet, so the first hero starts far
@@ -124,6 +129,81 @@ TEST(StageRun, ProgressShotsOfAPlay) {
     EXPECT_TRUE(fs::exists(run.file("shots/000_stage1_ck0.png")));
     EXPECT_TRUE(fs::exists(run.file("shots/001_stage1_end.png")));
     EXPECT_FALSE(fs::exists(run.file("shots/002_stage1_ck1.png")));
+}
+
+// The one file in folder, empty when none.
+fs::path onlyFile(const fs::path& folder) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        return entry.path();
+    }
+    return {};
+}
+
+// A recording cut after its first steps: its input runs, checks and length end there.
+nlohmann::json cutRecording(nlohmann::json recording, int steps) {
+    nlohmann::json inputs = nlohmann::json::array();
+    int left = steps;
+    for (const nlohmann::json& run : recording["inputs"]) {
+        const int count = std::min(run[0].get<int>(), left);
+        if (count > 0) {
+            inputs.push_back({count, run[1]});
+        }
+        left -= count;
+    }
+    nlohmann::json checks = nlohmann::json::array();
+    for (const nlohmann::json& check : recording["checks"]) {
+        if (check[0].get<int>() <= steps) {
+            checks.push_back(check);
+        }
+    }
+    recording["inputs"] = inputs;
+    recording["checks"] = checks;
+    recording["steps"] = steps;
+    return recording;
+}
+
+TEST(StageRun, ARecordedPlayReplaysAtAnyStepsAFrame) {
+    DemoRun run;
+    const std::map<std::string, std::string> keys = {{"VEXA_SEED", "777"}, {"VEXA_KEYS", "30:Right:60"}};
+    auto env = stageEnv(keys);
+    env["VEXA_FIXEDDT"] = "";
+    env["VEXA_RECORD"] = "rec";
+    const auto recorded = run.run({"--state", "stage:stage1"}, env);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+    const fs::path file = onlyFile(run.file("rec"));
+    ASSERT_FALSE(file.empty()) << run.log();
+    EXPECT_EQ(missingInOrder(run.log(), {"record: stage stage1 is recorded (a step = 0.0167 s, the frame rate capped at 60)",
+                                         "record: stage stage1 over - the game closes (VEXA_RECORD records one stage)",
+                                         "record: stage stage1 - ", " input runs -> rec/stage1_max_"}),
+              "")
+        << run.log();
+    EXPECT_EQ(run.log().find("flow: "), std::string::npos);
+
+    for (const char* simSteps : {"1", "4"}) {
+        DemoRun replay;
+        auto replayEnv = stageEnv({{"VEXA_SIMSTEPS", simSteps}, {"VEXA_FIXEDDT", ""}, {"VEXA_REPLAY", file.string()}});
+        const auto result = replay.run({"--state", "stage:stage1"}, replayEnv);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(replay.log().find("replay: diverged"), std::string::npos) << replay.log();
+        EXPECT_NE(replay.log().find("replay: stage stage1 over - the game closes (a replay plays its one stage)"),
+                  std::string::npos)
+            << replay.log();
+    }
+
+    DemoRun cut;
+    writeFile(cut.file("cut.vexarec.json"), gameplay::replayText(cutRecording(nlohmann::json::parse(readFile(file)), 300)));
+    const auto result = cut.run({"--state", "stage:stage1"}, stageEnv({{"VEXA_REPLAY", "cut.vexarec.json"}}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(cut.log().find("replay: over at step 300 (0:05), all 5 checks matched"), std::string::npos) << cut.log();
+
+    DemoRun broken;
+    nlohmann::json bad = nlohmann::json::parse(readFile(file));
+    bad["dt"] = "fast";
+    writeFile(broken.file("bad.vexarec.json"), bad.dump());
+    const auto fatal = broken.run({"--state", "stage:stage1"}, stageEnv({{"VEXA_REPLAY", "bad.vexarec.json"}}));
+    EXPECT_EQ(fatal.exitCode, 2);
+    EXPECT_NE(broken.log().find("fatal: "), std::string::npos) << broken.log();
 }
 
 // A data folder that is the pack's but for gamedata/stages, which holds stage1b only.

@@ -1,4 +1,4 @@
-#include "support/stage/headless_services.h"
+#include "support/stage/state_run.h"
 #include "support/stage/test_recorder.h"
 #include "support/test_support.h"
 
@@ -16,48 +16,6 @@ namespace vexa::test {
 namespace {
 
 using namespace vexa::gameplay;
-
-// What the flow makes next: a state that only says which it is.
-class NextState : public GameState {
-public:
-    explicit NextState(const char* which) : which_(which) {}
-    const char* name() const override { return which_; }
-    void enter(GameContext&) override {}
-    void exit(GameContext&) override {}
-    void update(GameContext&, float, float) override {}
-    void render(GameContext&) override {}
-
-private:
-    const char* which_;
-};
-
-// A stage state on the headless services, entered, with the test's switches and recorder; the
-// flow's next states are stand-ins.
-class StateRun {
-public:
-    explicit StateRun(const StageStateSwitches& switches, const std::string& stage = "stage1",
-                      StageRecorderMaker recorders = {}) {
-        StateMakers makers;
-        makers.menu = [] { return std::make_unique<NextState>("menu"); };
-        makers.stage = [](GameContext&, const std::string&) { return std::make_unique<NextState>("stage"); };
-        setStateMakers(std::move(makers));
-        services.context.game.stageIndex = 0;  // stage1 in the list
-        state = makeStageState(services.context, stage, std::move(recorders), switches);
-        state->enter(services.context);
-    }
-    ~StateRun() { state->exit(services.context); }
-
-    void frames(int n, float dt = 0.02f) {
-        for (int i = 0; i < n; ++i) {
-            services.input.update();
-            state->update(services.context, dt, dt / 0.0125f);
-        }
-    }
-    const Stage& stage() const { return *playingStage(*state); }
-
-    HeadlessServices services;
-    std::unique_ptr<GameState> state;
-};
 
 StageRecorderMaker recorderOf(TestRecorder::Mode mode) {
     return [mode](GameContext&, const std::string&) { return std::make_unique<TestRecorder>(mode); };

@@ -163,6 +163,23 @@ void HeadlessStage::draw() {
     stage->render(services.renderWorld);
 }
 
+bool HeadlessStage::spawnThugs(int count) {
+    const int type = stage->enemyTypeIndex("thug");
+    if (type < 0) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        EnemySpawn spawn;
+        spawn.type = type;
+        spawn.pos = {float(i % 10) + 2.0f, 0.0f, float(i / 10) * 2.0f - 1.0f};
+        spawn.life = 40;
+        if (!stage->spawnEnemy(type, spawn)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 uint64_t HeadlessStage::digest() const {
     return stateDigest(stage->world);
 }

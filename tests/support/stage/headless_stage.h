@@ -39,6 +39,9 @@ public:
     // Clears the frame's RenderWorld and draws the stage into it.
     void draw();
     uint64_t digest() const;
+    // Spawns count of the pack's thugs (life 40) in rows of ten from x = 2; false when the thug
+    // does not load or one does not spawn.
+    bool spawnThugs(int count);
 
     gameplay::Stage& operator*() { return *stage; }
     gameplay::Stage* operator->() { return stage.get(); }
