@@ -28,12 +28,11 @@ bool passesDropOn(int32_t dropCode) { return dropCode == 9 || dropCode == 10; }
 
 }  // namespace
 
-void Stage::startCheckpoint(int c) {
-    checkpointsEntered.push_back(c);
-    cameraProgress = 0.0f;
+// The current checkpoint's section of the collision geometry: its walls (the camera's three
+// follow them), its props' boxes and top floors, and its level floors.
+void Stage::buildCheckpointGeometry() {
     StageGeometry& g = world.geometry;
     const CheckpointDef& ck = currentCheckpoint();
-
     const float wallTolerance = description->number("wallTolerance", 0.2f);
     int n = 0;
     for (const WallDef& wall : ck.vplanes) {
@@ -51,8 +50,6 @@ void Stage::startCheckpoint(int c) {
     }
     g.wallListCount[SectionCamera] = 3;
     g.wallCount = n + 3;
-    bodyWallHeroes = 0;
-    bodyWallEnemies = 0;
 
     // Props: an index outside the stage's props gives no box, floor or drop code; entries past
     // the box table are ignored.
@@ -105,7 +102,14 @@ void Stage::startCheckpoint(int c) {
                                  q.z[3], q.y);
         g.floorLists[SectionCheckpoint][g.floorListCount[SectionCheckpoint]++] = g.floorCount++;
     }
+}
 
+void Stage::startCheckpoint(int c) {
+    checkpointsEntered.push_back(c);
+    cameraProgress = 0.0f;
+    buildCheckpointGeometry();
+
+    const CheckpointDef& ck = currentCheckpoint();
     waveClock = 0.0f;
     waveStarted = 0;
     prepareCheckpointEnemies(true);
@@ -125,7 +129,8 @@ void Stage::startCheckpoint(int c) {
     bodyWallHeroes = 0;
     bodyWallEnemies = 0;
     logInfo("stage {}: checkpoint {} ({} enemies, {} walls, {} floors, {} props) t={:.1f}", name, c,
-            currentCheckpoint().enemies.size(), n, g.floorListCount[SectionCheckpoint], props.size(),
+            ck.enemies.size(), world.geometry.wallListCount[SectionCheckpoint],
+            world.geometry.floorListCount[SectionCheckpoint], props.size(),
             world.stageClock);
 }
 

@@ -163,6 +163,7 @@ public:
     // Checkpoints and waves (checkpoint_start.cpp, enemy_waves.cpp). The caller of
     // startCheckpoint has already made c the current checkpoint.
     void startCheckpoint(int c);
+    void buildCheckpointGeometry();
     void prepareCheckpointEnemies(bool forPlayers);
     void spawnPendingEnemy();
     void updateWave();

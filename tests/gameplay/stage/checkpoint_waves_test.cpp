@@ -93,6 +93,7 @@ TEST(CheckpointStart, PropIndicesOutsideTheStageAreSkipped) {
         def.half[0] = def.half[1] = 1.0f;
         run->props.resize(1);
         run->props[0].def = &def;
+        run->checkpoints[0].props = {0, 7, -1, 0};  // the load already dropped the unknown ones
         start(run);
         EXPECT_EQ(run->world.geometry.boxCount, 2);
         EXPECT_EQ(run->world.geometry.boxes[1].id, 0);
@@ -101,6 +102,7 @@ TEST(CheckpointStart, PropIndicesOutsideTheStageAreSkipped) {
     const PropDef plain;
     many->props.resize(1);
     many->props[0].def = &plain;
+    many->checkpoints[0].props.assign(130, 0);
     start(many);
     EXPECT_EQ(many->world.geometry.boxCount, StageGeometry::kMaxBoxes);
 }

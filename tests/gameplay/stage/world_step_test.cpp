@@ -78,6 +78,7 @@ TEST_F(WorldStep, BreakPropWaitsForACheckpointThatListsIt) {
     crate.def = &crateDef;
     crate.life = 5;
     run->props.push_back(crate);
+    run->checkpoints[1].props = {0};  // the load dropped it while the stage had no props
     run->phase = PhasePlay;
     run.step(80);  // 1 s at checkpoint 0, which lists no prop
     EXPECT_FALSE(log.contains("debug: prop 0"));

@@ -64,38 +64,6 @@ json readDescription(const HeadlessStage::Options& options, const TempDir& root)
     return json::parse(readFile(path));
 }
 
-// The first checkpoint's walls (the camera's three follow them) and level floors in section 0.
-void buildFirstCheckpoint(Stage& stage) {
-    StageGeometry& g = stage.world.geometry;
-    if (stage.checkpoints.empty()) {
-        g.wallCount = 3;
-        return;
-    }
-    const CheckpointDef& ck = stage.checkpoints.front();
-    const float wallTolerance = stage.description->number("wallTolerance", 0.2f);
-    int n = 0;
-    for (const WallDef& wall : ck.vplanes) {
-        if (n == StageGeometry::kMaxWalls - 3) {
-            break;
-        }
-        StageGeometry::makeWall(g.walls[n], wall.ax, wall.az, wall.bx, wall.bz, wall.yMin, wall.yMax,
-                                wall.tol < 0.0f ? wallTolerance : wall.tol);
-        g.wallLists[SectionCheckpoint][n] = n;
-        ++n;
-    }
-    g.wallListCount[SectionCheckpoint] = n;
-    g.wallCount = n + 3;
-    for (const FloorQuad& q : ck.hplanes) {
-        if (g.floorCount == StageGeometry::kMaxFloors) {
-            break;
-        }
-        StageGeometry::makeFloor(g.floors[g.floorCount], q.id, q.x[0], q.z[0], q.x[1], q.z[1], q.x[2], q.z[2], q.x[3],
-                                 q.z[3], q.y);
-        g.floorLists[SectionCheckpoint][g.floorListCount[SectionCheckpoint]++] = g.floorCount++;
-    }
-    stage.world.maxEvilsPerGood = ck.maxEvilsPerGood;
-}
-
 void lookUpSounds(Stage& stage) {
     GameContext& context = *stage.context;
     for (int i = 0; i < kStageSoundCount; ++i) {
@@ -135,7 +103,9 @@ HeadlessStage::HeadlessStage(const Options& options) : services(loadRoot(options
     if (options.recorder) {
         s.recorder = options.recorder();
     }
-    buildFirstCheckpoint(s);
+    s.setupProps();
+    s.buildCheckpointGeometry();
+    s.world.maxEvilsPerGood = s.currentCheckpoint().maxEvilsPerGood;
     lookUpSounds(s);
     const Vec3 spawn = s.description->spawnPoint();
     for (int player = 0; player < options.players; ++player) {
