@@ -447,6 +447,7 @@ struct FighterLook {
     std::string texture;      // the model's own skin texture
     json rootExtras;          // the biped root's extras
     bool remade = false;      // the overlay's remake: see remakeBones
+    bool bossClips = false;   // the boss cj100's entrances and missile volley
 };
 
 // The overlay's remake of a fighter over its older model: a three-bone ponytail with a tip of
@@ -469,6 +470,30 @@ json springOf(bool remade) {
         return {{"spring", {{"freq", 2.5}, {"damping", 0.6}, {"maxDeg", 35}, {"counter", 1}}}};
     }
     return {{"spring", {{"freq", 2.5}, {"damping", 0.5}, {"maxDeg", 40}, {"counter", 0.8}}}};
+}
+
+// The boss cj100's own clips: a landing from above that rises into a roar, a stride in with a
+// beckon, and both arms thrust out to fire its hands' missiles.
+void addBossClips(GltfWriter& w, float height, int firstBone) {
+    const KeyPose g = guardPose(height);
+    const KeyPose crouch = from(g, {{LThigh, {-1.4f, 0, 0.1f}}, {LCalf, {2.0f, 0, 0}}, {RThigh, {-1.2f, 0, -0.1f}},
+                                    {RCalf, {1.9f, 0, 0}}, {Spine, {0.6f, 0, 0}}, {LUpperArm, {-0.3f, 0, 0.9f}},
+                                    {RUpperArm, {-0.3f, 0, -0.9f}}},
+                                {0, -0.45f * height, 0});
+    const KeyPose roar = from(g, {{LUpperArm, {-0.2f, 0, 1.5f}}, {LForearm, {-0.6f, 0, 0}}, {RUpperArm, {-0.2f, 0, -1.5f}},
+                                  {RForearm, {-0.6f, 0, 0}}, {Spine, {-0.25f, 0, 0}}, {Head, {-0.4f, 0, 0}}, {Jaw, {0.4f, 0, 0}}});
+    addPoseClip(w, "entering2", {0, 0.3f, 0.8f, 1.3f, 1.8f, 2.2f}, {crouch, crouch, from(g, {}, {0, -0.1f, 0}), roar, roar, g},
+                firstBone);
+    const KeyPose beckon = from(g, {{RUpperArm, {-1.6f, 0, -0.2f}}, {RForearm, {-1.2f, 0, 0}}, {Head, {0.1f, -0.2f, 0}}});
+    addPoseClip(w, "entering", {0, 0.5f, 1.0f, 1.4f, 1.8f},
+                {g, from(g, {{LThigh, {-0.6f, 0, 0}}, {RThigh, {0.3f, 0, 0}}}), beckon,
+                 from(beckon, {{RForearm, {-1.8f, 0, 0}}}), g},
+                firstBone);
+    const KeyPose aim = from(g, {{LUpperArm, {-1.55f, 0, 0.05f}}, {LForearm, {-0.05f, 0, 0}}, {LHand, {0, 0, 0}},
+                                 {RUpperArm, {-1.55f, 0, -0.05f}}, {RForearm, {-0.05f, 0, 0}}, {RHand, {0, 0, 0}},
+                                 {Spine, {0.05f, 0, 0}}});
+    addPoseClip(w, "weaponblow", {0, 0.3f, 0.45f, 0.55f, 0.9f},
+                {g, aim, from(aim, {{Spine, {-0.15f, 0, 0}}}, {0, 0, -0.08f}), aim, g}, firstBone);
 }
 
 std::vector<uint8_t> fighterModel(const FighterLook& look) {
@@ -526,6 +551,9 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
     w.add("skins", bipedSkin(w, bones, firstBone));
     addFighterClips(w, look.height, firstBone);
     addHeroClips(w, look.height, firstBone);
+    if (look.bossClips) {
+        addBossClips(w, look.height, firstBone);
+    }
     w.add("scenes", {{"nodes", {0}}});
     return w.glb();
 }
@@ -723,6 +751,41 @@ json thugDescription() {
     return d;
 }
 
+// The boss cj100 on its own tall model: two punches, a jump that fires a missile, a standing
+// volley and two entrances; it says its voices 0 to 4 (a shout, a grunt, its death, a servo
+// whirr as it starts walking and a clank at each footstep).
+json cj100Description() {
+    json d = thugDescription();
+    d["id"] = "cj100";
+    d["displayName"] = "CJ-100";
+    d["model"] = "cj100";
+    d["skins"] = {{"mode", "fixed"}, {"files", {"cj100_skin.png"}}};
+    d["voices"] = {{"files", {"thug_grunt.wav", "thug_oof.wav", "alfred_hmm.wav", "hwind1.wav", "hmetal1.wav"}}};
+    d["points"] = 5000;
+    d["speeds"]["walk"] = 0.8;
+    d["ai"]["attacks"] = json::array();
+    d["features"] = json::object();
+    d.erase("combo");
+    d["hurt"] = {{"radiusSq", 0.45}};
+    d["blows"]["punch1"] = {{"anim", "punch1"}, {"power", 10}, {"toleranceSq", 0.2}, {"blowId", 0}};
+    d["blows"]["punch2"] = {{"anim", "punch2"}, {"power", 14}, {"toleranceSq", 0.2}, {"blowId", 1}};
+    json& a = d["anims"];
+    a["walk"] = {{"start", 0}, {"end", 1.0}, {"hitTime", 0.25}, {"endHit", 0.75}};
+    a["turn"] = {{"start", 0}, {"end", 0.4}, {"hitTime", 0.2}, {"endHit", 0.3}};
+    a["hitdown"] = {{"motion", "hitlow"}, {"start", 0.02}, {"end", 0.5}, {"hitTime", 0.16}, {"endHit", 0.36}};
+    a["hitback"] = {{"motion", "hitstrong"}, {"start", 0.02}, {"end", 0.6}, {"hitTime", 0.21}, {"endHit", 0.41}};
+    a["fallback"] = {{"start", 0}, {"end", 1.2}, {"hitTime", 0.7}, {"endHit", 1.0}};
+    a["fallforward"] = {{"motion", "fallback"}, {"start", 0.02}, {"end", 1.2}, {"hitTime", 0.72}, {"endHit", 1.02}};
+    a["riseforward"] = {{"motion", "riseback"}, {"start", 0.02}, {"end", 1.1}};
+    a["entering2"] = {{"start", 0}, {"end", 2.2}, {"hitTime", 0.3}, {"endHit", 0.8}};
+    a["entering"] = {{"start", 0}, {"end", 1.8}, {"hitTime", 0.5}, {"endHit", 1.0}};
+    a["weaponblow"] = {{"start", 0}, {"end", 0.9}, {"hitTime", 0.3}, {"endHit", 0.55}};
+    d["boss"] = {{"fightDistanceSq", 2.0}, {"noShotTime", 5.0}, {"unhitTime", 0.15},
+                 {"jumpShot", {{"vy0", -0.226}, {"groundEps", 0.25}}},
+                 {"counter", {{"comboWindow", 1.5}, {"comboMin", 1.0}}}};
+    return d;
+}
+
 // Adds the fighters' pictures to the texture table written before.
 void addSkins(const Pack& pack) {
     const std::filesystem::path indexPath = pack.asset("textures/index.json");
@@ -741,6 +804,7 @@ void addSkins(const Pack& pack) {
         {"alfred_skin.png", {{200, 150, 120}, {150, 30, 30}, {200, 190, 160}, {30, 30, 30}, {200, 200, 200}}, 102},
         {"thug_skin1.png", {{190, 140, 110}, {40, 110, 50}, {70, 60, 50}, {20, 20, 20}, {30, 20, 10}}, 103},
         {"thug_skin2.png", {{150, 100, 70}, {200, 160, 40}, {40, 40, 90}, {60, 30, 20}, {10, 10, 10}}, 104},
+        {"cj100_skin.png", {{150, 156, 166}, {170, 30, 30}, {70, 74, 84}, {40, 40, 48}, {220, 200, 60}}, 109},
     };
     // The menu's heroes: each hero's skin as {hero}.bmp, and a second look for max and alfred.
     const Skin menuSkins[] = {
@@ -833,6 +897,10 @@ void writeCharacters(const Pack& pack) {
     hollow["model"] = "thug";
     hollow["combo"] = {{"endHitTime", 0.75}};
     writeJson(folder / "thughollow.json", hollow);
+    FighterLook cj100 = {1.2f, "cj100_skin.png", fighterExtras(0.0f)};
+    cj100.bossClips = true;
+    model("cj100", cj100);
+    writeJson(folder / "cj100.json", cj100Description());
 
     // The hero selection's timing and traits files (game data keeps the display name's capital).
     struct Raw {

@@ -315,6 +315,7 @@ std::shared_ptr<CharacterDef> readCharacterDef(const json& root) {
         notAnObject(root);
     }
     auto d = std::make_shared<CharacterDef>();
+    d->root = root;
     d->id = lenientString(root, "id", "");
     d->family = lenientString(root, "family", "");
     d->displayName = lenientString(root, "displayName", d->id);

@@ -179,6 +179,7 @@ struct CharacterDef {
     int32_t idleJokeLoops = 6;
     std::vector<ComboDef> combos;
     nlohmann::json hero = nlohmann::json::object();  // read by the hero
+    nlohmann::json root = nlohmann::json::object();  // the whole description; a boss reads its "boss"
 
     // The model node that "bones" maps a logical name to; a shared empty string when unmapped.
     const std::string& boneNode(const std::string& logical) const;

@@ -291,11 +291,6 @@ const char* enemyStatusName(int status) {
     return kNames[status];
 }
 
-std::unique_ptr<Enemy> makeEnemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin,
-                                 const EnemySpawn& spawn) {
-    return std::make_unique<Enemy>(world, std::move(assets), skin, spawn);
-}
-
 void logEnemyEvent(std::string_view format, const CharacterDef& def) {
     logWrite(LogDebug, fmt::format(fmt::runtime(format), def.id));
 }

@@ -66,8 +66,9 @@ public:
     void startIdleStatus();
 
     // --- the status machine (enemy_step.cpp, enemy_status.cpp) ---
-    // Records the present status's clip as the one to fade from and returns it.
-    int clipForStatus();
+    // Records the present status's clip as the one to fade from and returns it; a boss adds
+    // the clips of its own moves.
+    virtual int clipForStatus();
     // Cuts or fades (blend 1 or 0) to Waiting on the guard clip's start.
     void toWaiting(float blend);
     void playGuardFromStart();
@@ -457,6 +458,7 @@ public:
     Vec3 previousPelvis{0, 0, 0};
     Vec3 changeDirAnchor{0, 0, 0};
     Hero* target = nullptr;
+    Vec3 slotPoint{0, 0, 0};        // the attack slot's stand point around the target
     int32_t jumpKind = 0;           // 1 platform jump, 2 hop
     float gunTime = 0.0f;           // the gun's running state
     float gunCooldown = 0.0f;
@@ -529,8 +531,8 @@ public:
     int32_t hitBlendFrames = 0;     // the hit-blend trace's remaining lines
     Vec3 hitBlendPoints[5];
 
-
-private:
+protected:
+    // The bosses build their own steps from these.
     void lookUpClips();
     void buildAttacks();
     // The description keys the constructor reads, in their order.
@@ -599,7 +601,8 @@ private:
     bool pelvisOnlyCollision() const;
 };
 
-// Makes the enemy of a spawn by its character id.
+// Makes the enemy of a spawn by its description's id: the bosses their own classes, anything else
+// a plain Enemy. The caller owns the result; a constructor's exception passes through.
 std::unique_ptr<Enemy> makeEnemy(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin, const EnemySpawn& spawn);
 
 // One debug line: the format with the character's id as its single argument.

@@ -78,6 +78,7 @@ void Enemy::aimAtSlot(Hero& hero) {
     const Vec3& t = hero.pelvisPosition;
     const float theta = float(attackSlot) * 1.25664f + 0.62832f;
     const Vec3 stand{t.x - 2.0f * std::sin(theta), t.y, t.z - 2.0f * std::cos(theta)};
+    slotPoint = stand;
     const float ax = pelvisPosition.x - t.x;
     const float az = pelvisPosition.z - t.z;
     const float bx = pelvisPosition.x - stand.x;

@@ -1,0 +1,66 @@
+// Boss: the frame every boss shares on top of the enemy. It fixes the order of the boss's
+// stage step, the approach that opens its think (timers, target, attack slot, steering), its
+// walking and waiting step, and its vertical step (a ballistic fall onto the floor, gated by
+// status). A boss fills in its own statuses, gates and blows through the hooks below.
+#pragma once
+
+#include "gameplay/enemies/enemy.h"
+
+namespace vexa::gameplay {
+
+class Boss : public Enemy {
+public:
+    Boss(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin, const EnemySpawn& spawn);
+
+    void update() override;
+
+    // What the approach found.
+    enum class Approach {
+        Paused,    // the think pause runs: the caller answers status == Walking
+        Target,    // a target with a valid index: the boss chooses its attack
+        NoTarget,  // the boss runs its fallback
+    };
+    // Stuck clock, think pause, target choice, attack slot, unsticking and steering.
+    Approach approach();
+    // The facing lies within 0.594 rad of the wanted facing.
+    bool facesWanted() const;
+    // The end of every fallback: face the hero at the target index; true while walking.
+    bool endFallback();
+    // The walking and waiting step: turn about, or think and walk.
+    void stepWalkOrWait();
+    // The vertical step: h above the floor falls under gravity while the status's gate is open.
+    void stepVertical();
+    // The landed test of an airborne move with that ground margin.
+    bool withinGround(float margin) const;
+    // The two landing puffs, at the right calf and the left foot.
+    void landingPuffs();
+    // The clip from its start and posed, the pose finished and recentred.
+    void startClip(int clip);
+
+    bool inFlight = false;          // the flight of the current move has begun
+    bool moveLanded = false;        // the landing of the current move was handled
+
+protected:
+    // Hooks of the step, in the order the step calls them.
+    virtual void stepOwnEffects(float dt) { (void)dt; }
+    // Poses a status the boss adds; false when the status is not its own.
+    virtual bool poseOwnStatus() { return false; }
+    virtual bool collidesNow() const { return true; }
+    virtual bool turnsNow() const { return true; }
+    virtual void stepStatus() = 0;
+    virtual bool activeNow() const { return status != Waiting; }
+    virtual bool ceilingNow() const { return true; }
+    virtual bool feetLiftAllowed() const { return true; }
+    virtual void buildBlow() {}
+    virtual void stepCounterTimers(float dt) { (void)dt; }
+    // The fall gate of the vertical step; open unless the boss's table closes it.
+    virtual bool fallGateOpen() { return true; }
+    // Walking starts; the walk clip has run on to now, or looped to its start.
+    virtual void onWalkStart() {}
+    virtual void onWalkClip(float now, bool looped) { (void)now, (void)looped; }
+
+private:
+    void poseFrameStatus();
+};
+
+}  // namespace vexa::gameplay
