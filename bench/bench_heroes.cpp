@@ -22,16 +22,29 @@ namespace {
 
 using namespace vexa;
 
-void buildHero(benchmark::State& state, bool jumpPlay) {
+// The pack, a texture cache that only reads sizes, and a context over both: what heroes load from.
+struct HeroBench {
     Assets assets;
-    if (!assets.load(bench::packAssets())) {
-        bench::setupFailed(state, "the content pack did not load");
+    gl::TextureCache textures{&assets, gl::TextureMaking::SizesOnly};
+    GameContext context;
+
+    bool open(benchmark::State& state) {
+        if (!assets.load(bench::packAssets())) {
+            bench::setupFailed(state, "the content pack did not load");
+            return false;
+        }
+        context.assets = &assets;
+        context.textures = &textures;
+        return true;
+    }
+};
+
+void buildHero(benchmark::State& state, bool jumpPlay) {
+    HeroBench setup;
+    if (!setup.open(state)) {
         return;
     }
-    gl::TextureCache textures(&assets, gl::TextureMaking::SizesOnly);
-    GameContext context;
-    context.assets = &assets;
-    context.textures = &textures;
+    GameContext& context = setup.context;
     context.gameplayChanges.jumpBlowPlay = jumpPlay;
     gameplay::StageWorld world(&context);
     gameplay::CharacterCache cache(context);
@@ -56,15 +69,11 @@ void buildHero(benchmark::State& state, bool jumpPlay) {
 
 // Four heroes on one world, each stepped as the stage's actors step does.
 void stepFourHeroes(benchmark::State& state) {
-    Assets assets;
-    if (!assets.load(bench::packAssets())) {
-        bench::setupFailed(state, "the content pack did not load");
+    HeroBench setup;
+    if (!setup.open(state)) {
         return;
     }
-    gl::TextureCache textures(&assets, gl::TextureMaking::SizesOnly);
-    GameContext context;
-    context.assets = &assets;
-    context.textures = &textures;
+    GameContext& context = setup.context;
     gameplay::StageWorld world(&context);
     world.worldDt = 0.0125f;
     world.k = 1.0f;

@@ -1,5 +1,7 @@
 #include "state/shots_folder.h"
 
+#include "core/base/env_switch.h"
+
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -13,7 +15,6 @@ namespace {
 
 // VEXA_SHOTS as read at the first use, and the numbering so far.
 struct ShotsFolder {
-    bool read = false;
     std::optional<std::string> folder;  // unset: no numbered shots
     bool folderMade = false;
     int32_t counter = 0;
@@ -21,8 +22,9 @@ struct ShotsFolder {
 
 ShotsFolder& shots() {
     static ShotsFolder state;
-    if (!state.read) {
-        state.read = true;
+    static EnvReread reread;
+    if (reread.due()) {
+        state = ShotsFolder{};
         if (const char* value = std::getenv("VEXA_SHOTS")) {
             state.folder = std::string(value);
         }
@@ -51,7 +53,5 @@ std::string nextShotPath(const std::string& name) {
     const std::string file = fmt::format("{:03d}_{}.png", state.counter++, name);
     return (dir / file).string();
 }
-
-void rereadShotsFolder() { shots() = ShotsFolder{}; }
 
 }  // namespace vexa

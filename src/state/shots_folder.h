@@ -13,8 +13,6 @@ bool shotsEnabled();
 // follow fail and say so.
 std::string nextShotPath(const std::string& name);
 
-// Forgets the folder read, its making and the count, so the next call reads VEXA_SHOTS again and
-// counts from 0 (for tests).
-void rereadShotsFolder();
+// After rereadEnvSwitches() the folder is read again and the count starts from 0.
 
 }  // namespace vexa

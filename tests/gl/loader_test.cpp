@@ -101,18 +101,17 @@ TEST(LoaderX11, TheGlThreadRunsOnItsOwnContextUnderX11) {
     if (!display) {
         GTEST_SKIP() << "VEXA_TEST_XDISPLAY is not set";
     }
-    setenv("DISPLAY", display, 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const test::ScopedEnv onDisplay("DISPLAY", display);
+    const test::ScopedEnv x11("SDL_VIDEODRIVER", "x11");
     test::GlContext gl;
     ASSERT_TRUE(gl.ok());
     expectTheGlThreadMakesTextures(gl.window());
 }
 
 TEST_F(LoaderGl, TheSwitchLeavesTheRunWithoutALoader) {
-    setenv("VEXA_LOADER_OFF", "1", 1);
+    const test::ScopedEnv off("VEXA_LOADER_OFF", "1");
     EXPECT_EQ(RunLoader::start(window(), 8), nullptr);
     EXPECT_EQ(Loader::instance(), nullptr);
-    unsetenv("VEXA_LOADER_OFF");
 }
 
 TEST_F(LoaderGl, OnePathWrittenTwoWaysIsDecodedOnce) {

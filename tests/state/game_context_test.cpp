@@ -107,8 +107,7 @@ TEST(GameContext, OptionPointersAreNullUnlessTheEditionOffersThem) {
 
 // Sets VEXA_SHOTS (null: removes it) for one test, its numbering from 0.
 struct ShotsSwitch {
-    explicit ShotsSwitch(const char* folder) : env("VEXA_SHOTS", folder) { rereadShotsFolder(); }
-    ~ShotsSwitch() { rereadShotsFolder(); }
+    explicit ShotsSwitch(const char* folder) : env("VEXA_SHOTS", folder) {}
     test::ScopedEnv env;
 };
 

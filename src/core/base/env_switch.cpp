@@ -43,4 +43,9 @@ std::optional<std::string> EnvSwitch::value() {
 
 void rereadEnvSwitches() { generation.fetch_add(1, std::memory_order_acq_rel); }
 
+bool EnvReread::due() {
+    const unsigned now = generation.load(std::memory_order_acquire);
+    return readAt_.exchange(now, std::memory_order_acq_rel) != now;
+}
+
 }  // namespace vexa

@@ -35,4 +35,14 @@ private:
 
 void rereadEnvSwitches();
 
+// For a module that keeps several switches in a record of its own: due() is true at the first
+// call and once after each rereadEnvSwitches(), when the module reads its record again.
+class EnvReread {
+public:
+    bool due();
+
+private:
+    std::atomic<unsigned> readAt_{0};
+};
+
 }  // namespace vexa

@@ -1,31 +1,21 @@
 #include "core/timing/frame_timer.h"
 
+#include "core/base/env_switch.h"
 #include "core/timing/env_number.h"
 #include "core/timing/perf_counter.h"
 
-#include <optional>
 
 namespace vexa {
 
-namespace {
-
 // Read on the main thread only, at the first frame.
-std::optional<double>& fixedFrameDtRead() {
-    static std::optional<double> value;
-    return value;
-}
-
-}  // namespace
-
 double fixedFrameDt() {
-    std::optional<double>& value = fixedFrameDtRead();
-    if (!value) {
+    static double value = 0.0;
+    static EnvReread reread;
+    if (reread.due()) {
         value = envNumber("VEXA_FRAME_DT", 0.0);
     }
-    return *value;
+    return value;
 }
-
-void rereadFixedFrameDt() { fixedFrameDtRead().reset(); }
 
 float FrameTimer::tick(float scale) {
     return tickAt(perfCounter(), perfFrequency(), scale);

@@ -18,9 +18,8 @@ public:
     float ticks = 0.0f;  // the last step factor k = dt / 0.0125
 };
 
-// VEXA_FRAME_DT as a number, read once per process; 0 when unset or not a number.
+// VEXA_FRAME_DT as a number, read once per process and again after rereadEnvSwitches(); 0 when
+// unset or not a number.
 double fixedFrameDt();
-// Forgets the value read, so the next call reads VEXA_FRAME_DT again (for tests).
-void rereadFixedFrameDt();
 
 }  // namespace vexa

@@ -117,7 +117,8 @@ void Enemy::attackBlow() {
         blow.blood = false;
         blow.radius = comboHit.toleranceSq;
         deliverBlow(blow, comboHit.hitsEnemies, -1);
-        static const bool trace = envSet("VEXA_TRACE_EHIT");
+        static EnvSwitch traceSwitch("VEXA_TRACE_EHIT");
+        const bool trace = traceSwitch.set();
         if (trace) {
             logInfo("ehit: {} t={:.4f} clip={:.3f} blow={} src {:.3f},{:.3f},{:.3f}", def().id, world->stageClock,
                     c.runTime, s, blow.sources[0].x, blow.sources[0].y, blow.sources[0].z);

@@ -86,7 +86,8 @@ void Enemy::drawEffects(render::RenderWorld& out) {
 }
 
 void Enemy::traceGuard() {
-    static const bool on = envSet("VEXA_TRACE_GUARD");
+    static EnvSwitch onSwitch("VEXA_TRACE_GUARD");
+    const bool on = onSwitch.set();
     if (!on) return;
     const Vec3 lf = bonePosition(lFootBone);
     const Vec3 rf = bonePosition(rFootBone);
@@ -98,7 +99,8 @@ void Enemy::traceGuard() {
 }
 
 void Enemy::traceHitBlend(bool restart) {
-    static const bool on = envSet("VEXA_TRACE_HITBLEND");
+    static EnvSwitch onSwitch("VEXA_TRACE_HITBLEND");
+    const bool on = onSwitch.set();
     if (!on) return;
     const Vec3 pelvis = bonePosition(pelvisBone);
     const int bones[5] = {headBone, lHandBone, rHandBone, lFootBone, rFootBone};
@@ -119,7 +121,8 @@ void Enemy::traceHitBlend(bool restart) {
 }
 
 void Enemy::tracePose() {
-    static const bool on = envSet("VEXA_TRACE_EPOSE");
+    static EnvSwitch onSwitch("VEXA_TRACE_EPOSE");
+    const bool on = onSwitch.set();
     if (!on) return;
     const int id = int(reinterpret_cast<uintptr_t>(this) % 100003u);
     const Vec3 pel = bonePosition(pelvisBone);

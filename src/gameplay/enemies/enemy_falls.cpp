@@ -96,7 +96,8 @@ void Enemy::finishHitClip() {
         world->debugEvent("enemy hit end");
     }
     traceHitBlend(true);
-    static const bool noBlend = envSet("VEXA_NO_HITEND_BLEND");
+    static EnvSwitch noBlendSwitch("VEXA_NO_HITEND_BLEND");
+    const bool noBlend = noBlendSwitch.set();
     if (hitEndBlend && !noBlend && clipForStatus() >= 0) {
         blendWeight = 0.0f;
         hitBlendActive = 1;

@@ -80,7 +80,8 @@ void Enemy::stepHeight() {
     inFallStepBefore = inFallStep;
     inFallStep = 0;
 
-    static const bool trace = envSet("VEXA_TRACE_ENEMYY");
+    static EnvSwitch traceSwitch("VEXA_TRACE_ENEMYY");
+    const bool trace = traceSwitch.set();
     if (trace) {
         logInfo("enemyy: {} t={:.4f} {} blow={} y={:.4f} h={:.4f} low={:.4f} feet {:.4f} {:.4f} at={:.3f},{:.3f}{}", d.id,
                 world->stageClock, enemyStatusName(status), attackIndex, position.y, groundY, a,

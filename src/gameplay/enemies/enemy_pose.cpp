@@ -55,7 +55,8 @@ void Enemy::recentreAfterBlend() {
 }
 
 void Enemy::applyFacing() {
-    static const bool noLean = envSet("VEXA_NO_SPINE_LEAN");
+    static EnvSwitch noLeanSwitch("VEXA_NO_SPINE_LEAN");
+    const bool noLean = noLeanSwitch.set();
     facingCos = std::cos(facing);
     facingSin = std::sin(facing);
     if (spineBone >= 0 && maxLife != 0 && !noLean && size_t(spineBone) < pose.rotations.size()) {

@@ -95,7 +95,8 @@ void Enemy::keepSpacing(const Vec3& at) {
     position.x += target.x - at.x;
     position.z += target.z - at.z;
 
-    static const bool trace = envSet("VEXA_TRACE_SPACING");
+    static EnvSwitch traceSwitch("VEXA_TRACE_SPACING");
+    const bool trace = traceSwitch.set();
     if (trace) {
         logInfo("spacing: {}#{} t={:.4f} {} at={:.3f},{:.3f} floor={:.3f} push={:.4f} took={:.4f} by={}", def().id,
                 int(reinterpret_cast<uintptr_t>(this) % 100003u), world->stageClock, enemyStatusName(status), target.x,

@@ -17,7 +17,8 @@ namespace {
 
 // The step's markers, for comparing two runs step by step.
 void traceMarker(const char* marker) {
-    static const bool on = envSet("VEXA_TRACE");
+    static EnvSwitch onSwitch("VEXA_TRACE");
+    const bool on = onSwitch.set();
     if (on) logInfo("{}", marker);
 }
 

@@ -2,6 +2,7 @@
 // entry bound to a prop stops with it.
 #include "gameplay/stage/stage.h"
 
+#include "core/base/env_switch.h"
 #include "core/base/log.h"
 #include "gameplay/stage/stage_json.h"
 #include "io/audio/audio.h"
@@ -26,7 +27,8 @@ const nlohmann::json& ambientEntries(const nlohmann::json& d) {
 
 
 bool traceAmbient() {
-    static const bool on = std::getenv("VEXA_TRACE_PROPANIM") != nullptr;
+    static EnvSwitch onSwitch("VEXA_TRACE_PROPANIM");
+    const bool on = onSwitch.set();
     return on;
 }
 

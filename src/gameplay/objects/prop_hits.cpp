@@ -1,6 +1,7 @@
 // Blows against the props of the current checkpoint: the first prop whose box holds the blow's
 // first source point takes its power; a broken prop lays its drop, a car explodes into its wreck.
 // And the clean-up of a destroyed prop from the collision geometry and the checkpoints.
+#include "core/base/env_switch.h"
 #include "core/base/log.h"
 #include "core/settings/settings.h"
 #include "gameplay/stage/stage.h"
@@ -21,7 +22,8 @@ using nlohmann::json;
 int lastPropHitIndex = 0;
 
 bool traceHits() {
-    static const bool on = std::getenv("VEXA_TRACE_PROPHIT") != nullptr;
+    static EnvSwitch onSwitch("VEXA_TRACE_PROPHIT");
+    const bool on = onSwitch.set();
     return on;
 }
 

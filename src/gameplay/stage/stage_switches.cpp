@@ -49,12 +49,12 @@ StageSwitches readSwitches() {
 }  // namespace
 
 StageSwitches& stageSwitches() {
-    static StageSwitches switches = readSwitches();
+    static StageSwitches switches;
+    static EnvReread reread;
+    if (reread.due()) {
+        switches = readSwitches();
+    }
     return switches;
-}
-
-void rereadStageSwitches() {
-    stageSwitches() = readSwitches();
 }
 
 }  // namespace vexa::gameplay

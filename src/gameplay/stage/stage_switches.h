@@ -42,10 +42,8 @@ struct StageSwitches {
     float missileTime = 8.0f;
 };
 
-// The run's record, read on first use.
+// The run's record, read on first use and again (one-shot marks cleared) after
+// rereadEnvSwitches().
 StageSwitches& stageSwitches();
-// Reads the environment into the run's record again and clears the one-shot marks (for tests
-// that try several values in one process).
-void rereadStageSwitches();
 
 }  // namespace vexa::gameplay

@@ -1,5 +1,6 @@
 #include "io/audio/audio.h"
 
+#include "core/base/env_switch.h"
 #include "core/base/log.h"
 #include "core/assets/shared_files.h"
 #include "io/audio/audio_device.h"
@@ -66,6 +67,10 @@ struct AudioSwitches {
 
 AudioSwitches& switches() {
     static AudioSwitches read;
+    static EnvReread reread;
+    if (reread.due()) {
+        read = AudioSwitches{};
+    }
     return read;
 }
 
@@ -142,8 +147,6 @@ bool Audio::captureMode() {
     }
     return *capture;
 }
-
-void Audio::rereadSwitches() { switches() = AudioSwitches{}; }
 
 uint64_t Audio::mixedFrames() { return mixedFrameCount.load(std::memory_order_relaxed); }
 

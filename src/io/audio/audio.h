@@ -69,11 +69,9 @@ public:
     double outputDelay() const;
     // frames stereo frames (2 floats each) of the mix; silence when not initialised.
     void mixOffline(float* out, size_t frames);
-    // VEXA_CAPTURE is set and not empty (read once per run).
+    // VEXA_CAPTURE is set and not empty (read once per run, like VEXA_AUDIO_LATENCY_MS and
+    // VEXA_TRACE_SOUNDS, and again after rereadEnvSwitches()).
     static bool captureMode();
-    // Forgets VEXA_CAPTURE, VEXA_AUDIO_LATENCY_MS and VEXA_TRACE_SOUNDS as read, so their next use
-    // reads them again (for tests that run many cases in one process).
-    static void rereadSwitches();
     // Frames the playback device has taken from the mix since the program started.
     static uint64_t mixedFrames();
 

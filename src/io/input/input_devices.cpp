@@ -1,5 +1,6 @@
 #include "io/input/input_devices.h"
 
+#include "core/base/env_switch.h"
 #include "core/base/log.h"
 #include "io/input/input.h"
 #include "io/input/pad_labels.h"
@@ -75,21 +76,15 @@ int parseVirtualPadMode() {
     return VirtualPadRecognised;
 }
 
-// -1 until read; the input system reads it on the main thread.
-int& virtualPadModeRead() {
-    static int mode = -1;
-    return mode;
-}
-
+// The input system reads it on the main thread.
 int virtualPadMode() {
-    int& mode = virtualPadModeRead();
-    if (mode < 0) {
+    static int mode = VirtualPadOff;
+    static EnvReread reread;
+    if (reread.due()) {
         mode = parseVirtualPadMode();
     }
     return mode;
 }
-
-void rereadVirtualPadMode() { virtualPadModeRead() = -1; }
 
 const char* virtualPadModeName(int mode) {
     switch (mode) {

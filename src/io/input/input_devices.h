@@ -20,10 +20,8 @@ bool hintListsDevice(const char* hintName, int vendor, int product);
 
 // The mode from VEXA_VIRTUAL_PAD: unset, "" or "0" off, "raw", "both", anything else recognised.
 int parseVirtualPadMode();
-// parseVirtualPadMode, evaluated once per run.
+// parseVirtualPadMode, evaluated once per run and again after rereadEnvSwitches().
 int virtualPadMode();
-// Forgets the mode read, so the next virtualPadMode reads VEXA_VIRTUAL_PAD again (for tests).
-void rereadVirtualPadMode();
 // "recognised", "raw" or "both", as the log names the mode.
 const char* virtualPadModeName(int mode);
 

@@ -38,15 +38,8 @@ TEST(FrameTimerTest, StepsAndTheirLimits) {
     }
 }
 
-// Sets VEXA_FRAME_DT for one test and has the timer read it again.
-struct FixedStep {
-    explicit FixedStep(const char* value) : env("VEXA_FRAME_DT", value) { rereadFixedFrameDt(); }
-    ~FixedStep() { rereadFixedFrameDt(); }
-    test::ScopedEnv env;
-};
-
 TEST(FrameTimerTest, FixedStepReplacesTheMeasuredOne) {
-    const FixedStep fixed("0.0125");
+    const test::ScopedEnv fixed("VEXA_FRAME_DT", "0.0125");
     FrameTimer timer;
     for (uint64_t elapsed : {uint64_t(3000000), uint64_t(900000000), uint64_t(0)}) {
         timer.tickAt(timer.last + elapsed, kFreq, 1.0f);
@@ -57,7 +50,7 @@ TEST(FrameTimerTest, FixedStepReplacesTheMeasuredOne) {
 // No number, zero, a negative number or nothing: the measured step stays.
 TEST(FrameTimerTest, FixedStepThatIsNotAboveZeroLeavesTheMeasuredStep) {
     for (const char* value : {"fast", "0", "-1", "", static_cast<const char*>(nullptr)}) {
-        const FixedStep fixed(value);
+        const test::ScopedEnv fixed("VEXA_FRAME_DT", value);
         FrameTimer timer;
         EXPECT_EQ(timer.tickAt(25000000, kFreq, 1.0f), 0.025f) << (value ? value : "unset");
     }

@@ -1,3 +1,4 @@
+#include "core/base/env_switch.h"
 #include "support/stage/headless_stage.h"
 
 #include "gameplay/stage/stage_switches.h"
@@ -32,8 +33,8 @@ void moveHero(HeadlessStage& run, float x, float y, float z) {
 
 class Bounds : public ::testing::Test {
 protected:
-    void SetUp() override { rereadStageSwitches(); }
-    void TearDown() override { rereadStageSwitches(); }
+    void SetUp() override { rereadEnvSwitches(); }
+    void TearDown() override { rereadEnvSwitches(); }
     // In play, past the first second, with the hero's first position recorded.
     void start(HeadlessStage& run) {
         run->phase = PhasePlay;

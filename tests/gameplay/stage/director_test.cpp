@@ -1,3 +1,4 @@
+#include "core/base/env_switch.h"
 #include "support/stage/headless_stage.h"
 
 #include "gameplay/stage/stage_switches.h"
@@ -242,7 +243,7 @@ TEST(Director, AJoiningPlayersHeroAndSign) {
 
 class StageOneB : public ::testing::Test {
 protected:
-    void SetUp() override { rereadStageSwitches(); }
+    void SetUp() override { rereadEnvSwitches(); }
     HeadlessStage::Options loaded() {
         HeadlessStage::Options options;
         options.stage = "stage1b";

@@ -1,3 +1,4 @@
+#include "core/base/env_switch.h"
 #include "support/stage/headless_stage.h"
 #include "support/stage/test_recorder.h"
 
@@ -124,8 +125,8 @@ TEST(StageUpdate, AFreezeStopsEverythingForGood) {
 
 class StageOne : public ::testing::Test {
 protected:
-    void SetUp() override { rereadStageSwitches(); }
-    void TearDown() override { rereadStageSwitches(); }
+    void SetUp() override { rereadEnvSwitches(); }
+    void TearDown() override { rereadEnvSwitches(); }
 
     HeadlessStage::Options loaded() {
         HeadlessStage::Options options;
@@ -172,7 +173,7 @@ TEST_F(StageOne, PlaysThroughItsTwoCheckpoints) {
 
 TEST_F(StageOne, GameOverAtTwoSeconds) {
     ScopedEnv at("VEXA_GAMEOVER_AT", "2");
-    rereadStageSwitches();
+    rereadEnvSwitches();
     LogCapture log;
     HeadlessStage run(loaded());
     run.step(200);
@@ -188,7 +189,7 @@ TEST_F(StageOne, GameOverAtTwoSeconds) {
 TEST_F(StageOne, TheExitMenuHookOpensAndCloses) {
     ScopedEnv menu("VEXA_EXITMENU", "3,0.5");
     ScopedEnv camlog("VEXA_CAMLOG", "1");
-    rereadStageSwitches();
+    rereadEnvSwitches();
     LogCapture log;
     HeadlessStage run(loaded());
     run.step(240);  // 3 s
@@ -208,7 +209,7 @@ TEST_F(StageOne, TheExitMenuHookOpensAndCloses) {
 
 TEST_F(StageOne, TheTraceNamesEverySectionInOrder) {
     ScopedEnv trace("VEXA_TRACE", "1");
-    rereadStageSwitches();
+    rereadEnvSwitches();
     HeadlessStage run(loaded());
     run.step(129);
     ASSERT_EQ(run->phase, PhasePlay);

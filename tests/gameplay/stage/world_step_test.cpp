@@ -1,3 +1,4 @@
+#include "core/base/env_switch.h"
 #include "support/stage/headless_stage.h"
 
 #include "gameplay/stage/stage_switches.h"
@@ -46,7 +47,7 @@ public:
 
 class WorldStep : public ::testing::Test {
 protected:
-    void TearDown() override { rereadStageSwitches(); }
+    void TearDown() override { rereadEnvSwitches(); }
 };
 
 TEST_F(WorldStep, AnEnemySpawnedDuringTheLoopMovesNextStep) {
@@ -69,7 +70,7 @@ TEST_F(WorldStep, AnEnemySpawnedDuringTheLoopMovesNextStep) {
 TEST_F(WorldStep, BreakPropWaitsForACheckpointThatListsIt) {
     ScopedEnv prop("VEXA_BREAK_PROP", "0,0.5");
     ScopedEnv shot("VEXA_SHOT_ON", "break");
-    rereadStageSwitches();
+    rereadEnvSwitches();
     LogCapture log;
     HeadlessStage run(road());
     PropDef crateDef;
@@ -99,7 +100,7 @@ TEST_F(WorldStep, TheFreezeTakesTheFirstMatchingEvent) {
     for (const Case& c : cases) {
         ScopedEnv on("VEXA_FREEZE_ON", "exit");
         ScopedEnv delay("VEXA_FREEZE_DELAY", c.delay);
-        rereadStageSwitches();
+        rereadEnvSwitches();
         HeadlessStage run(road());
         run->world.debugEvent("enemy dies");
         EXPECT_FLOAT_EQ(run->world.freezeTimer, -1.0f);
@@ -113,7 +114,7 @@ TEST_F(WorldStep, TheFreezeTakesTheFirstMatchingEvent) {
 
 TEST_F(WorldStep, LayItemsWaitsForAHero) {
     ScopedEnv lay("VEXA_LAY_ITEMS", "1");
-    rereadStageSwitches();
+    rereadEnvSwitches();
     LogCapture log;
     HeadlessStage run(road(0));
     run->world.playerCount = 1;  // a player who may still come in: the game is not over

@@ -1,4 +1,5 @@
 // The sound service in capture mode: no device, every sample comes from the offline mix.
+#include "core/base/env_switch.h"
 #include "io/audio/audio.h"
 
 #include "core/assets/shared_files.h"
@@ -23,7 +24,7 @@ protected:
             unsetenv(name);
         }
         setenv("VEXA_CAPTURE", "1", 1);
-        Audio::rereadSwitches();
+        rereadEnvSwitches();
         ASSERT_TRUE(Audio::captureMode());
         ASSERT_TRUE(audio.init());
     }

@@ -1,4 +1,5 @@
 // The sound service with SDL's audio device (the dummy driver in tests), and without one.
+#include "core/base/env_switch.h"
 #include "io/audio/audio.h"
 
 #include "audio_fixtures.h"
@@ -23,7 +24,7 @@ protected:
             unsetenv(name);
         }
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        Audio::rereadSwitches();
+        rereadEnvSwitches();
     }
     void TearDown() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
     test::TempDir dir;

@@ -1,4 +1,5 @@
 // The pack's sounds and music, found through the asset index by the names the game asks for.
+#include "core/base/env_switch.h"
 #include "io/audio/audio.h"
 
 #include "core/assets/assets.h"
@@ -14,7 +15,7 @@ namespace {
 
 TEST(AudioPack, TheGamesSoundsLoadAndTheMusicStreams) {
     setenv("VEXA_CAPTURE", "1", 1);
-    Audio::rereadSwitches();
+    rereadEnvSwitches();
     Assets assets;
     ASSERT_TRUE(assets.load(test::packAssets()));
     Audio audio;

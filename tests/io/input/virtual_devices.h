@@ -2,6 +2,7 @@
 // standing in for real pads, and the event pump that hands device events to the input system.
 #pragma once
 
+#include "core/base/env_switch.h"
 #include "io/input/input.h"
 #include "io/input/input_devices.h"
 
@@ -15,13 +16,13 @@ namespace vexa::test {
 class SdlDevices : public ::testing::Test {
 protected:
     void SetUp() override {
-        rereadVirtualPadMode();
+        rereadEnvSwitches();
         ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     }
     void TearDown() override {
         SDL_Quit();
         unsetenv("VEXA_VIRTUAL_PAD");
-        rereadVirtualPadMode();
+        rereadEnvSwitches();
     }
 };
 
