@@ -60,10 +60,11 @@ std::vector<Bone> fighterBones(float scale) {
 }
 
 // The skin picture's regions: skin at the top left with the face below it, shirt at the top
-// right, trousers at the bottom left, boots and hair at the bottom right.
+// right under the HUD portrait's corner, trousers at the bottom left, boots and hair at the
+// bottom right.
 enum Part { Skin, Shirt, Trousers, Boots, Hair, Face };
 
-const UvRegion kRegions[6] = {{0.02f, 0.02f, 0.48f, 0.23f}, {0.52f, 0.02f, 0.98f, 0.48f},
+const UvRegion kRegions[6] = {{0.02f, 0.02f, 0.48f, 0.23f}, {0.52f, 0.25f, 0.98f, 0.48f},
                               {0.02f, 0.52f, 0.48f, 0.98f}, {0.52f, 0.52f, 0.98f, 0.73f},
                               {0.52f, 0.77f, 0.98f, 0.98f}, {0.05f, 0.27f, 0.45f, 0.48f}};
 
@@ -141,6 +142,12 @@ Image skinPicture(const Colour (&colours)[5], uint32_t seed) {
             p[3] = 255;
         }
     }
+    const auto rgb = [&](Part part) {
+        const Colour& c = colours[part];
+        return std::array<uint8_t, 3>{c.r, c.g, c.b};
+    };
+    const auto skin = rgb(Skin), hair = rgb(Hair), shirt = rgb(Shirt);
+    paintSkinPortrait(image, {skin[0], skin[1], skin[2]}, {hair[0], hair[1], hair[2]}, {shirt[0], shirt[1], shirt[2]});
     return image;
 }
 
@@ -859,7 +866,9 @@ void writeCharacters(const Pack& pack) {
     lisa["features"] = lisaFeatures();
     lisa["hero"] = {{"weaponAnims", {0, 1, 2, 3, 4, 5, 0, 1, 2}}};
     writeJson(folder / "lisa.json", lisa);
-    writeJson(folder / "thug.json", thugDescription());
+    json thug = thugDescription();
+    thug["lifeBar"]["segments"] = 4;  // the HUD shows its life as four bars of stars
+    writeJson(folder / "thug.json", thug);
     // A boss of its own id on the thug's model, without skins: the stage caps its life on request.
     json roger = thugDescription();
     roger["id"] = "roger";

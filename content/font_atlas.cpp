@@ -134,7 +134,7 @@ const std::array<std::string_view, 7>* hudLetter(char c) {
     return at == std::string_view::npos ? nullptr : &letters[at];
 }
 
-void writeFontAtlas(const Pack& pack) {
+Image fontAtlasPicture() {
     Image atlas(atlasSize, atlasSize, 4);
     drawBarStrip(atlas, 0, 131, true);
     drawBarStrip(atlas, 12, 133, false);
@@ -148,7 +148,9 @@ void writeFontAtlas(const Pack& pack) {
             cy += cellHeight;
         }
     }
-    writeTga(pack.asset("textures/original/panels1.tga"), atlas);
+    return atlas;
 }
+
+void writeFontAtlas(const Pack& pack) { writeTga(pack.asset("textures/original/panels1.tga"), fontAtlasPicture()); }
 
 }  // namespace content

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
         content::writeIntroPack(pack);
         content::writeMenuPictures(pack);
         content::writeMenuTexts(pack);
+        content::writeHudPack(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());
         return 1;

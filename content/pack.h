@@ -100,5 +100,12 @@ void writeStoryMap(const Pack& pack);
 void writeIntroPack(const Pack& pack);
 void writeMenuPictures(const Pack& pack);
 void writeMenuTexts(const Pack& pack);
+// The glyph atlas panels1.tga as writeFontAtlas writes it.
+Image fontAtlasPicture();
+// A face in the portrait corner (u 0.7617 to 0.9531, v 0.0078 to 0.2187) of a 128 x 128 skin.
+void paintSkinPortrait(Image& skin, const uint8_t (&skinRgb)[3], const uint8_t (&hairRgb)[3],
+                       const uint8_t (&shirtRgb)[3]);
+// After writeLanguages, writeFontAtlas and writeCharacters: the overlays' portraits and texts.
+void writeHudPack(const Pack& pack);
 
 }  // namespace content

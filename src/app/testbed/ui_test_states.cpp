@@ -1,9 +1,13 @@
 #include "app/testbed/ui_test_states.h"
 
+#include "gameplay/stage/stage.h"
+#include "state/flow.h"
 #include "state/game_context.h"
 #include "render/font.h"
 #include "gl/texture_cache.h"
 #include "render/render_world.h"
+
+#include <algorithm>
 
 namespace vexa::testbed {
 namespace {
@@ -65,6 +69,55 @@ private:
     render::Font font_;
 };
 
+// stage1 with four heroes, a thug of 40 life that player 1 has hit, and the exit menu open on its second
+// item: the scene, the menu and over them the HUD, drawn without a step so every frame is alike.
+class HudTestState : public GameState {
+public:
+    const char* name() const override { return "test:hud"; }
+    void enter(GameContext& context) override {
+        context.game = GameContext::Game{};
+        context.game.stageIndex = std::max(0, flow::stageIndex("stage1"));
+        context.game.playerCount = 4;
+        for (int i = 0; i < 4; ++i) {
+            context.game.players[i].hero = gameplay::heroName(i);
+            context.game.players[i].active = true;
+        }
+        stage_ = std::make_unique<gameplay::Stage>(context, "stage1");
+        if (!stage_->load()) {
+            stage_.reset();
+            return;
+        }
+        gameplay::EnemySpawn spawn;
+        spawn.type = stage_->enemyTypeIndex("thug");
+        spawn.pos = {3.0f, 0.0f, 0.0f};
+        spawn.life = 40;
+        gameplay::Enemy* thug = spawn.type >= 0 ? stage_->spawnEnemy(spawn.type, spawn) : nullptr;
+        if (thug && !stage_->world.heroes.empty()) {
+            thug->maxLife = 100;  // four segments of 25: one star and 15 of the next
+            stage_->world.heroes.front()->showLifeBarOf(thug);
+        }
+        if (stage_->world.heroes.size() > 1) {
+            stage_->world.heroes[1]->points = 2500;
+        }
+        stage_->phase = gameplay::PhaseExitMenu;
+        stage_->exitMenu.reset();
+        stage_->exitMenu.selection = 1;
+    }
+    void exit(GameContext&) override { stage_.reset(); }
+    void update(GameContext&, float, float) override {}
+    void render(GameContext& context) override {
+        render::RenderWorld& world = *context.renderWorld;
+        world.clearColorEnabled = true;
+        if (stage_) {
+            stage_->render(world);
+            stage_->drawHud(world);
+        }
+    }
+
+private:
+    std::unique_ptr<gameplay::Stage> stage_;
+};
+
 }  // namespace
 
 const std::vector<UiTextLine>& textStateLines() {
@@ -83,6 +136,9 @@ std::unique_ptr<GameState> makeUiTestState(const std::string& name) {
     }
     if (name == "test:panel") {
         return std::make_unique<UiTestState>("test:panel", Page::Panel);
+    }
+    if (name == "test:hud") {
+        return std::make_unique<HudTestState>();
     }
     if (name == "test:loading_bar") {
         return std::make_unique<UiTestState>("test:loading_bar", Page::LoadingBar);

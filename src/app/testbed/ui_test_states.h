@@ -1,6 +1,6 @@
 // The testbed's 2D states for screenshot tests: "test:text" (lines of the HUD font, point-sampled),
-// "test:panel" (a nine-slice panel with a centred title) and "test:loading_bar" (the loading bar
-// at 60 % with its label).
+// "test:panel" (a nine-slice panel with a centred title), "test:loading_bar" (the loading bar
+// at 60 % with its label) and "test:hud" (stage1's HUD of four heroes over the open exit menu).
 #pragma once
 
 #include "state/game_state.h"

@@ -1,9 +1,12 @@
 // The stage objects a Stage holds by value: live props, hints, power-ups, weapons, the HUD, the
-// shell model slot, drop-in and continue, and the exit menu. These forms hold the values the
+// shell model slot, drop-in and continue, and the exit menu (the last three in their own files). These forms hold the values the
 // stage gives them at construction; their loading, steps and drawing build on them.
 #pragma once
 
 #include "core/math/mat4.h"
+#include "gameplay/objects/exit_menu.h"
+#include "gameplay/objects/player_join.h"
+#include "gameplay/objects/stage_hud.h"
 #include "gameplay/stage/stage_def.h"
 #include "gameplay/stage/stage_services.h"
 #include "gameplay/stage/stage_world.h"
@@ -109,15 +112,6 @@ struct Weapons {
     scene::Material materials[3];
 };
 
-struct StageHud {
-    void load(GameContext& context);
-
-    const scene::Model* panel = nullptr;
-    const gl::Texture* lifeBar = nullptr;
-    render::Font fonts[4];
-    std::unordered_map<std::string, int32_t> displayNames;
-};
-
 // A model shared by many instances (the shells of explosions).
 struct GfxModelSlot {
     // False when the model cannot be loaded.
@@ -140,34 +134,6 @@ struct GfxModelSlot {
     };
     std::vector<Instance> placed;       // one per instance
     int32_t next = 0;                   // the next to place
-};
-
-// Drop-in and continue.
-struct PlayerJoin {
-    // Clears the join state; the limit is held to 1..4.
-    void init(int playerLimit);
-    // The drop-in and continue step: 0 when the game is over, above 0 when the player written to
-    // slot joins, -1 otherwise. Busy is set while a continue countdown runs.
-    int update(StageWorld& world, int heroCount, int& slot);
-    bool dropInPending() const { return pending; }
-    // The exit key undoes a pending drop-in; true when one was undone.
-    bool cancelByEsc(StageWorld& world);
-
-    bool pending = false;
-    uint8_t busy = 0;
-    PlayerSlot pendingPlayers[4];
-    int32_t limit = 4;
-    float countdown[4] = {0, 0, 0, 0};  // CONTINUE seconds left per player
-    int32_t joining = -1;               // the player who joins in the next update, -1 none
-};
-
-struct ExitMenu {
-    void reset() { selection = 0; }
-    // The item picked in this step: 0 continue to play, 1 exit to the options menu, 2 exit to
-    // the system, -1 none.
-    int input(StageWorld& world, const Input& input);
-
-    int32_t selection = 0;
 };
 
 }  // namespace vexa::gameplay

@@ -1,5 +1,5 @@
 // Loading the stage objects. These forms keep what the stage's load hands them: the shell model,
-// the signs given out, the weapons laid and the join limit; their models, textures and sounds
+// the signs given out and the weapons laid; their models, textures and sounds
 // come with their own steps.
 #include "gameplay/objects/stage_objects.h"
 
@@ -64,10 +64,6 @@ void Weapons::add(int type, int id, const Vec3& p) {
     weaponCount = static_cast<int32_t>(lying.size());
 }
 
-void StageHud::load(GameContext& context) {
-    (void)context;
-}
-
 bool GfxModelSlot::load(GameContext& context, const std::string& modelName, int count, float param) {
     auto loaded = std::make_shared<scene::Model>();
     if (!context.assets || !context.textures ||
@@ -81,15 +77,6 @@ bool GfxModelSlot::load(GameContext& context, const std::string& modelName, int 
     next = 0;
     parameter = param;
     return true;
-}
-
-void PlayerJoin::init(int playerLimit) {
-    pending = false;
-    busy = 0;
-    for (PlayerSlot& slot : pendingPlayers) {
-        slot = PlayerSlot{};
-    }
-    limit = std::clamp(playerLimit, 1, 4);
 }
 
 }  // namespace vexa::gameplay

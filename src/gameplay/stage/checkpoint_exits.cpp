@@ -78,7 +78,7 @@ bool Stage::leaveCheckpoint(int next, bool end) {
         exitCheckpoint(next);
         return true;
     }
-    if (!playerJoin.busy) {
+    if (!playerJoin.selectionOpen) {
         hints.release(-1);
         phase = PhaseEnd;
         logInfo("stage {}: end (last checkpoint passed) t={:.1f}", name, world.stageClock);

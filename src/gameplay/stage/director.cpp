@@ -113,7 +113,7 @@ void Stage::updateDirector() {
         checkpointChangeTimer = description->number("camera.ckChangeTime", 1.0f);
         return;
     }
-    if (!playerJoin.busy) {
+    if (!playerJoin.selectionOpen) {
         phase = PhaseEnd;
         logInfo("stage {}: end (boss section cleared) t={:.1f}", name, world.stageClock);
     }

@@ -39,7 +39,8 @@ const CheckpointDef& Stage::currentCheckpoint() const {
 }
 
 void Stage::render(render::RenderWorld& out) {
-    drawScene(out);  // the characters and HUD draw here once they are loaded
+    drawScene(out);  // the characters draw here once they are loaded
+    drawHudLayer(out);
 }
 
 // The stage objects that answer these hold nothing yet: no prop, power-up or weapon is found.

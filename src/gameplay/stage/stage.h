@@ -117,6 +117,11 @@ public:
     void drawScene(render::RenderWorld& world);
     void drawProp(render::RenderWorld& world, size_t index);
     void drawMeshAnim(render::RenderWorld& world, const MeshAnim& anim);
+    // The 2D layer over the scene (gameplay/objects/stage_hud_layer.cpp): the HUD's look flag;
+    // in the exit-menu phase the menu; in play, not as a backdrop, the HUD.
+    void drawHudLayer(render::RenderWorld& world);
+    // The HUD: the heroes' panels, the enemies' bars and the drop-in and continue display.
+    void drawHud(render::RenderWorld& world);
     // Keeps a material made for this frame's drawing; it stays put until the next drawScene.
     scene::Material* keepFrameMaterial(scene::Material material);
     // The ambient loops bound to a prop ("stopWhenPropDestroyed") stop when it is removed.

@@ -41,7 +41,7 @@ void stepBackdrop(Stage& stage) {
 }
 
 void stepStart(Stage& stage, float startStage) {
-    if (!stage.playerJoin.busy) {
+    if (!stage.playerJoin.selectionOpen) {
         stage.cameraStep();
     }
     stage.stepRain();
@@ -155,7 +155,7 @@ void finishStage(Stage& stage, int level) {
 
 void stepEnd(Stage& stage) {
     stage.stepWorld(true);
-    if (stage.playerJoin.busy) {
+    if (stage.playerJoin.selectionOpen) {
         return;
     }
     const float endStage = stage.description->number("timing.endStage", 90.0f);

@@ -125,7 +125,7 @@ void Stage::updateActors(bool startPhase) {
 
 void Stage::stepWorld(bool ending) {
     traceSection("camera");
-    if (!playerJoin.busy) {
+    if (!playerJoin.selectionOpen) {
         cameraStep();
     }
 

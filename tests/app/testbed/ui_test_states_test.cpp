@@ -153,6 +153,50 @@ TEST(UiTestStates, ThePanelStateShowsAPanelOverTheBackdrop) {
     EXPECT_GT(ink, 30);
 }
 
+// Pixels of the box [x0, x1) x [y0, y1) that pass the test.
+template <typename Test>
+int countPixels(const UiRun& ui, int x0, int y0, int x1, int y1, Test test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            n += test(ui.at(x, y)) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+TEST(UiTestStates, TheHudStateShowsEachPanelTheEnemyBarAndTheMenu) {
+    const UiRun ui("test:hud");
+    ASSERT_EQ(ui.result.exitCode, 0) << ui.result.err;
+    ASSERT_EQ(ui.shot.width, kWidth);
+    const auto white = [](Rgba p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    for (int player = 0; player < 4; ++player) {
+        // The name's ink from x player x 160 + 36, on the line ending at y 30; none just before.
+        const int c = player * 160 + 36;
+        EXPECT_GT(countPixels(ui, c, 19, c + 24, 31, white), 15) << player;
+        EXPECT_EQ(countPixels(ui, c - 4, 19, c - 1, 31, white), 0) << player;
+        // The full life bar: the atlas's orange strip over y 8 to 18.
+        const Rgba bar = ui.at(c + 50, 13);
+        EXPECT_GT(bar.r, 200) << player;
+        EXPECT_LT(bar.b, 90) << player;
+    }
+    // The thug's bar under player 1's panel, 15 of a 25-unit segment filled: orange from x 30 to
+    // 45, then the empty strip to 55; nothing under player 2's panel.
+    const auto orange = [](Rgba p) { return p.r > 200 && p.g > 120 && p.b < 90; };
+    EXPECT_GT(countPixels(ui, 31, 40, 44, 46, orange), 60);
+    EXPECT_EQ(countPixels(ui, 46, 40, 54, 46, orange), 0);
+    EXPECT_GT(countPixels(ui, 46, 40, 54, 46, [](Rgba p) { return p.r > 30 && p.r < 120; }), 30);
+    EXPECT_EQ(countPixels(ui, 190, 40, 215, 46, orange), 0);
+    // The selected item (the second) in red, the others in blue.
+    const auto red = [](Rgba p) { return p.r > 180 && p.g < 70 && p.b < 70; };
+    const auto blue = [](Rgba p) { return p.b > 180 && p.r < 70 && p.g < 70; };
+    EXPECT_GT(countPixels(ui, 256, 199, 420, 211, red), 40);
+    EXPECT_EQ(countPixels(ui, 256, 169, 420, 181, red), 0);
+    EXPECT_GT(countPixels(ui, 256, 169, 420, 181, blue), 40);
+    EXPECT_GT(countPixels(ui, 256, 229, 420, 241, blue), 40);
+    EXPECT_GT(countPixels(ui, 256, 109, 420, 121, white), 40);  // the title
+}
+
 TEST(UiTestStates, TheLoadingBarStateShowsTheBarAtSixtyPercent) {
     const UiRun ui("test:loading_bar");
     ASSERT_EQ(ui.result.exitCode, 0) << ui.result.err;

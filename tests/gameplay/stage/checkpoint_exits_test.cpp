@@ -106,8 +106,12 @@ TEST(CheckpointExits, TheScriptIsAskedEveryStepAndMayHold) {
 TEST(CheckpointExits, TheEndWaitsForTheDropIn) {
     HeadlessStage run(road({{"end", true}}, true));
     run->phase = PhasePlay;
-    run->playerJoin.busy = 1;
-    run->playerJoin.countdown[1] = 0.5f;
+    // Player 2 is out of lives with a credit: its CONTINUE countdown has half a second left.
+    run->world.playerCount = 2;
+    run->world.players[1].lives = 0;
+    run->world.players[1].credits = 1;
+    run->playerJoin.countdown[1] = 8.5f;
+    run->playerJoin.selectionOpen = true;  // as the step before left it
     run.step(30);
     EXPECT_EQ(run->phase, PhasePlay);
     run.step(30);

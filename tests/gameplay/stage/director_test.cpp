@@ -213,8 +213,12 @@ TEST(Director, TheEndWaitsOutAContinueCountdown) {
     LogCapture log;
     HeadlessStage run(bossYard({{"pool", {0}}}));
     begin(run);
-    run->playerJoin.busy = 1;
-    run->playerJoin.countdown[1] = 0.5f;
+    // Player 2 is out of lives with a credit: its CONTINUE countdown has half a second left.
+    run->world.playerCount = 2;
+    run->world.players[1].lives = 0;
+    run->world.players[1].credits = 1;
+    run->playerJoin.countdown[1] = 8.5f;
+    run->playerJoin.selectionOpen = true;  // as the step before left it
     run.step(20);
     EXPECT_EQ(run->phase, PhasePlay);
     run.step(30);
@@ -229,9 +233,16 @@ TEST(Director, AJoiningPlayersHeroAndSign) {
     HeadlessStage run(bossYard({{"pool", {0}}}));
     begin(run);
     tough(run, 9.0);  // keeps the section from ending
-    run->world.players[1] = PlayerSlot{"max", "", 100, 0, 3, 2, true, {3.0f, 0.0f, 1.0f}};
-    run->playerJoin.joining = 1;
+    // Player 2 has dropped in at (3, 0, 1) and confirms max with a punch.
+    run->world.playerCount = 2;
+    run->world.players[1] = PlayerSlot{"", "", 100, 0, 0, 2, false, {3.0f, 0.0f, 1.0f}};
+    run->playerJoin.selecting[1] = true;
+    run->playerJoin.heroChoice[1] = 0;
+    PlayerInput punch;
+    punch.punch = true;
+    run->world.playerInputs[1] = &punch;
     run.step(1);
+    run->world.playerInputs[1] = nullptr;
     ASSERT_EQ(run->world.heroes.size(), 2u);
     const Hero* joined = run->world.heroes[1];
     EXPECT_EQ(joined->player, 1);

@@ -229,7 +229,9 @@ TEST_F(StageOne, TheTraceNamesEverySectionInOrder) {
 TEST(StagePhases, AnEscThatCancelsADropInOpensNoMenuUntilReleased) {
     HeadlessStage run(street());
     run->phase = PhasePlay;
-    run->playerJoin.pending = true;
+    run->world.playerCount = 2;  // player 2 is dropping in
+    run->playerJoin.selecting[1] = true;
+    run->playerJoin.droppedIn[1] = true;
     run.services.input.addScriptedEvent("key:Escape:3");
     run.step(3);
     EXPECT_EQ(run->phase, PhasePlay);
@@ -361,6 +363,10 @@ TEST(StagePhases, TheEndHandsOnSlotsMusicAndAChapterEnd) {
 TEST(StagePhases, TheEndWaitsWhileTheDropInIsBusy) {
     HeadlessStage run(street());
     run->phase = PhaseEnd;
+    // Player 2 is out of lives with a credit and 4 s of its CONTINUE countdown left.
+    run->world.playerCount = 2;
+    run->world.players[1].lives = 0;
+    run->world.players[1].credits = 1;
     run->playerJoin.countdown[1] = 5.0f;
     run.step(300);
     EXPECT_FALSE(run->ended);

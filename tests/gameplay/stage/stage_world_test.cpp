@@ -42,8 +42,8 @@ TEST(StageObject, NewStage) {
     EXPECT_EQ(stage.weapons.index, -1);
     EXPECT_NE(stage.weapons.emitter, nullptr);
     EXPECT_EQ(stage.shellModel.parameter, 0.11f);
-    EXPECT_EQ(stage.playerJoin.limit, 4);
-    EXPECT_EQ(stage.playerJoin.pendingPlayers[3].credits, 2);
+    EXPECT_EQ(stage.playerJoin.maxPlayers, 4);
+    EXPECT_EQ(stage.playerJoin.savedSlots[3].credits, 2);
     EXPECT_EQ(stage.hints.signTimer, -1.0f);
     for (const AutoState& bot : stage.botStates) {
         EXPECT_EQ(bot.detourAngle, 1.571f);

@@ -8,13 +8,16 @@
 namespace vexa::test {
 
 std::filesystem::path packOverlay() { return packData() / "TheVexa" / "overlay"; }
+std::filesystem::path packHudOverlay() { return packData() / "TheVexa" / "overlay_hud"; }
 
 HeadlessServices::HeadlessServices() : HeadlessServices(Options{}) {}
 
 HeadlessServices::HeadlessServices(const Options& options) {
     const bool loaded = assets.load(options.assetRoot.empty() ? packAssets() : options.assetRoot);
     EXPECT_TRUE(loaded) << "the asset folder did not load";
-    if (options.overlay) {
+    if (!options.overlayFolder.empty()) {
+        assets.setOverlay(options.overlayFolder);
+    } else if (options.overlay) {
         assets.setOverlay(packOverlay());
     }
     textures = std::make_unique<gl::TextureCache>(&assets, gl::TextureMaking::SizesOnly);

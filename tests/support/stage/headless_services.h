@@ -22,6 +22,7 @@ class HeadlessServices {
 public:
     struct Options {
         bool overlay = false;      // the pack's overlay folder is searched first
+        std::filesystem::path overlayFolder;  // not empty: this folder is searched first instead
         bool audio = true;         // false: Audio is never initialised, every sound id is -1
         std::filesystem::path assetRoot;  // empty: the build's pack
     };
@@ -44,5 +45,7 @@ public:
 
 // The content pack's overlay folder (data/TheVexa/overlay).
 std::filesystem::path packOverlay();
+// The HUD tests' overlay folder (data/TheVexa/overlay_hud): portraits and a panels1.tga of its own.
+std::filesystem::path packHudOverlay();
 
 }  // namespace vexa::test
