@@ -3,7 +3,6 @@
 #include "boss_bench.h"
 
 #include "gameplay/characters/take_request.h"
-#include "gameplay/stage/stage_switches.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +199,6 @@ TEST(Cj100, EntrancesByBehaviour) {
 
 TEST(Cj100, DeathFiresOneMissileStraightDown) {
     test::ScopedEnv shot("VEXA_SHOT_ON", "cj100 dies");
-    rereadStageSwitches();
     BossBench bench;
     Cj100& e = bench.add({0.0f, 0.0f, 0.0f});
     bench.arena.step(160);
@@ -217,7 +215,6 @@ TEST(Cj100, DeathFiresOneMissileStraightDown) {
     EXPECT_EQ(s.dir.z, 0.0f);
     EXPECT_LT((s.from - e.pelvisPosition).length(), 0.05f);
     EXPECT_GE(bench.world().shotTime, 0.0f);  // the debug event "cj100 dies"
-    rereadStageSwitches();
 }
 
 TEST(Cj100, ATakenBlowLogsItsLine) {
