@@ -1,15 +1,20 @@
 // The stage objects' per-step and per-frame costs: the props' step and the scene's draw for the
-// pack's stage1 with 40 props playing their idle loop.
+// pack's stage1 with 40 props playing their idle loop, and the whole stage's frame with 4 heroes
+// and 20 enemies.
 #include "gameplay/stage/stage.h"
 #include "render/render_world.h"
 #include "support/stage/headless_stage.h"
 #include "support/test_support.h"
 
+#include "allocation_count.h"
 #include "report.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -68,6 +73,38 @@ void sceneDraw(benchmark::State& state) {
     });
 }
 BENCHMARK(sceneDraw)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// Stage::render filling the frame's records, without GL, for the loaded stage1.
+void stageRender(benchmark::State& state) {
+    // The loading stage links the pack's folders into its own root: they need a full path.
+    const std::filesystem::path data = std::filesystem::absolute(vexa::bench::packAssets()).parent_path().parent_path();
+    setenv("VEXA_TEST_PACK", data.c_str(), 0);
+    vexa::test::HeadlessStage::Options options;
+    options.load = true;
+    options.players = 4;
+    vexa::test::HeadlessStage run(options);
+    if (!run.loaded || run->ownedHeroes.size() != 4 || !run.spawnThugs(20)) {
+        vexa::bench::setupFailed(state, "stage1 with 4 heroes and 20 enemies did not load");
+        return;
+    }
+    for (int i = 0; i < 200; ++i) {
+        run.draw();  // warm: the frame's lists and the characters' draw buffers reach their size
+    }
+    std::vector<double> times;
+    times.reserve(size_t(state.max_iterations));
+    const long long allocationsBefore = vexa::bench::allocationCount();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        run.draw();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const long long allocations = vexa::bench::allocationCount() - allocationsBefore;
+    vexa::bench::report("Stage::render, 4 heroes and 20 enemies", vexa::bench::percentile(times, 0.5),
+                        "ms median a frame");
+    vexa::bench::report("Stage::render, 4 heroes and 20 enemies: allocations",
+                        double(allocations) / double(std::max<size_t>(times.size(), 1)), "per frame");
+}
+BENCHMARK(stageRender)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         content::writeEnemyArena(pack);
         content::writeStageScene(pack);
         content::writeStageEffects(pack);
+        content::writeEffectModels(pack);
         content::writeCharacters(pack);
         content::writeMenuModels(pack);
         content::writeFrontendPictures(pack);

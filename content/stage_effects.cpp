@@ -139,12 +139,6 @@ void writeStageEffects(const Pack& pack) {
     add("gameover.tga");
     addTextureEntries(pack, entries);
 
-    // Six shells fly from an explosion; the model is one small shard.
-    writeBoxModel(pack, "poligonalgfx2.glb", "particle", {{0, 0, 0, 0.06f, 0.02f, 0.04f}});
-    // A hero's own effect model: a ring of small shards.
-    writeBoxModel(pack, "poligonalgfx1.glb", "particle",
-                  {{0.2f, 1.0f, 0, 0.04f, 0.04f, 0.04f}, {-0.2f, 1.0f, 0, 0.04f, 0.04f, 0.04f},
-                   {0, 1.0f, 0.2f, 0.04f, 0.04f, 0.04f}, {0, 1.0f, -0.2f, 0.04f, 0.04f, 0.04f}});
     writeBoxModel(pack, "stage1text.glb", "stage1text", {{0, 1.5f, 0, 2.0f, 0.5f, 0.05f}});
     writeBoxModel(pack, "gameover.glb", "gameover", {{0, 1.5f, 0, 2.4f, 0.6f, 0.05f}});
 }

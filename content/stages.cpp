@@ -34,8 +34,29 @@ json streetCheckpoint(double x0, double x1, double height) {
             {"hplanes", {floorEntry(x0 - 5.0, -6.0, x1 + 5.0, 6.0, 0.0, 0)}}};
 }
 
+// What every stage's frame needs: the projection, the clear colour, the ambient colour (used
+// at light detail 0) and the fog.
+json withLook(json stage, const json& clear, const json& fogColour) {
+    stage["render"] = {{"fov", 0.785375}, {"near", 1.5}, {"far", 140.0}, {"clearColor", clear}};
+    stage["ambientColor"] = {0.3, 0.3, 0.35};
+    stage["fog"] = {{"enabled", true}, {"start", 20.0}, {"end", 70.0}, {"color", fogColour}};
+    return stage;
+}
+
 json cameraKey(double x0, double x1) {
     return {{"start", {x0, 2.5, 7.0}}, {"end", {x1, 2.5, 7.0}}};
+}
+
+// The evening sun; it shines from the stage's start.
+json sunLight() {
+    return {{"type", "directional"},
+            {"diffuse", {1.0, 0.95, 0.85, 1.0}},
+            {"specular", {0.3, 0.3, 0.3, 1.0}},
+            {"ambient", {0.25, 0.25, 0.3, 1.0}},
+            {"position", {0.0, 10.0, 0.0}},
+            {"direction", {-0.3, -1.0, 0.4}},
+            {"attenuation", {1.0, 0.0, 0.0}},
+            {"onAfterInit", true}};
 }
 
 json stage1() {
@@ -52,7 +73,7 @@ json stage1() {
                        {"whenEndPassed", {{"next", 1}, {"camera", "end"}}},
                        {"otherwise", {{"next", 1}, {"camera", "before"}, {"allPlayers", {{"axis", "x"}, {"ge", 12.0}}}}}}}};
     json second = streetCheckpoint(20.0, 40.0, 5.0);
-    second["onEnter"] = {{{"op", "lightOn"}, {"lights", {0}}}};
+    second["onEnter"] = {{{"op", "lightOn"}, {"lights", {0, 2}}}};
     second["exit"] = {{"end", true}};
 
     json crate = {{"id", 0},
@@ -61,19 +82,37 @@ json stage1() {
                   {"half", {1.0, 1.0}},
                   {"height", 1.2},
                   {"tops", {{{"quad", groundQuad(9.0, -4.0, 11.0, -2.0)}, {"y", 1.2}}}}};
-    json sun = {{"type", "directional"},
-                {"diffuse", {1.0, 0.95, 0.85, 1.0}},
-                {"specular", {0.3, 0.3, 0.3, 1.0}},
-                {"ambient", {0.25, 0.25, 0.3, 1.0}},
-                {"position", {0.0, 10.0, 0.0}},
-                {"direction", {-0.3, -1.0, 0.4}},
-                {"attenuation", {1.0, 0.0, 0.0}},
-                {"onAfterInit", true}};
+    const json sun = sunLight();
+    // The street lamp's warm pool of light.
+    json lamp = {{"type", "point"},
+                 {"diffuse", {1.0, 0.75, 0.45, 1.0}},
+                 {"specular", {0.5, 0.4, 0.3, 1.0}},
+                 {"ambient", {0.0, 0.0, 0.0, 1.0}},
+                 {"position", {18.0, 3.2, 4.6}},
+                 {"range", 9.0},
+                 {"attenuation", {1.0, 0.15, 0.02}},
+                 {"onAfterInit", true}};
+    // A shop's spot over the second street, lit when the heroes get there.
+    json shopSpot = {{"type", "spot"},
+                     {"diffuse", {0.55, 0.7, 1.0, 1.0}},
+                     {"specular", {0.3, 0.3, 0.4, 1.0}},
+                     {"ambient", {0.0, 0.0, 0.0, 1.0}},
+                     {"position", {28.0, 6.0, -2.0}},
+                     {"direction", {0.0, -1.0, 0.2}},
+                     {"range", 14.0},
+                     {"falloff", 1.0},
+                     {"attenuation", {1.0, 0.05, 0.0}},
+                     {"theta", 0.5},
+                     {"phi", 0.9},
+                     {"onAfterInit", false}};
     return {{"id", "stage1"},
             {"camera", {{"keys", {cameraKey(0.0, 20.0), cameraKey(20.0, 40.0)}}}},
             {"props", {crate}},
-            {"lights", {sun}},
-            {"stageLights", {0}},
+            {"lights", {sun, lamp, shopSpot}},
+            {"stageLights", {0, 1, 2}},
+            // The sun turns with the view; a baking pipeline bakes it and the shop's spot.
+            {"cameraLight", 0},
+            {"bake", {{"rangeScale", 2}, {"lights", {0, 2}}}},
             {"sounds", {{"ambient", {{{"file", "hwind2.wav"}, {"loop", true}, {"volume", -1200}, {"pan", 0}}}}}},
             {"music", {{"track", "stage1.mp3"}}},
             // Sparks from a broken lamp at the crate, an evening sky, light rain and a bat to pick up.
@@ -111,7 +150,9 @@ json stage1b() {
             {"boss", {{"checkpoint", 1}, {"type", 0}, {"interval", 10.0}, {"perHero", 2}, {"pool", {0}}, {"whenCleared", "end"}}},
             {"music", {{"track", "@continue"}, {"fallback", "stage1.mp3"}}},
             {"weapons", {{{"type", 6}, {"id", 0}, {"pos", {12.0, 0.0, 2.0}}}}},
-            {"timing", {{"startStage", 40}, {"endStage", 30}}},
+            {"lights", {sunLight()}},
+            // A start of 4 s: long enough for the progress shot of its title.
+            {"timing", {{"startStage", 100}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", 1.0}, {"z", 0.0}}}}},
             {"checkpoints", {yard, bossYard}}};
 }
@@ -160,9 +201,12 @@ json stage1Planes() {
 }  // namespace
 
 void writeStages(const Pack& pack) {
-    writeJson(pack.asset("gamedata/stages/stage1.json"), stage1());
-    writeJson(pack.asset("gamedata/stages/stage1b.json"), stage1b());
-    writeJson(pack.asset("gamedata/stages/playroom.json"), playroom());
+    writeJson(pack.asset("gamedata/stages/stage1.json"), withLook(stage1(), {0.16, 0.14, 0.22}, {0.2, 0.18, 0.25}));
+    // The yard keeps its ambient colour at every light detail.
+    json yard = withLook(stage1b(), {0.2, 0.2, 0.24}, {0.25, 0.25, 0.3});
+    yard["ambient"] = {{"lowDetailOnly", false}};
+    writeJson(pack.asset("gamedata/stages/stage1b.json"), yard);
+    writeJson(pack.asset("gamedata/stages/playroom.json"), withLook(playroom(), {0.3, 0.3, 0.32}, {0.3, 0.3, 0.32}));
     const std::filesystem::path overlay = pack.data / "TheVexa" / "overlay";
     writeJson(overlay / "gamedata" / "stages" / "stage1.planes.json", stage1Planes());
 }

@@ -57,6 +57,10 @@ void Model2001Binding::bind(const Assets* assets, gl::TextureCache* textures, co
             inUse.nodes.size());
 }
 
+Mat4 Model2001Binding::nodeMatrix(int node, const Mat4& world) const {
+    return node >= 0 && size_t(node) < fixes.size() ? world * fixes[size_t(node)] : world;
+}
+
 bool Model2001Binding::active() const { return model && settings && settings->renderPipeline == "classic"; }
 
 }  // namespace vexa::scene

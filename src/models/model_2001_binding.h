@@ -38,6 +38,8 @@ public:
               const Model& inUse, std::string_view name);
     // A 2001 model is bound and the settings' render pipeline is "classic".
     bool active() const;
+    // world x the node's correction, or world itself for a node without one.
+    Mat4 nodeMatrix(int node, const Mat4& world) const;
 
     std::unique_ptr<Model> model;   // the 2001 model; empty when none is bound
     std::vector<int32_t> nodeMap;   // per node of the model in use: the 2001 node of its name, or -1

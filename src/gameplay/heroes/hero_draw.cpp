@@ -43,6 +43,7 @@ void Hero::draw(render::RenderWorld& rw) {
     for (int i = 0; i < fxCount; ++i) {
         fx::SpriteSet::draw(fxSets[i].get(), rw);
     }
+    gfx.draw(rw);
     trails.draw(rw);
 }
 

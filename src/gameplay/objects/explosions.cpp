@@ -46,11 +46,7 @@ void Stage::addExplosionShape(const Vec3& p, bool logged) {
     const float top = world.geometry.highestFloorTop(SectionCheckpoint, p.x, p.z, kNoFloor);
     const bool floor = top != kNoFloor;
     const float ground = floor ? top : (p.y >= 0.0f ? 0.0f : kNoFloor);
-    GfxModelSlot& slot = shellModel;
-    if (!slot.placed.empty()) {
-        slot.placed[size_t(slot.next)] = {true, 0.0f, 1.0f, p, 0.0f, logged, ground};
-        slot.next = (slot.next + 1) % int(slot.placed.size());
-    }
+    gfxSlot.place(p, 0.0f, logged, ground);
     if (!logged) {
         return;
     }
@@ -66,8 +62,8 @@ void Stage::addExplosionShape(const Vec3& p, bool logged) {
 
 void Stage::updateFlashes() {
     const float dt = world.worldDt;
-    const float growth = std::pow(1.0f + shellModel.parameter, world.k);
-    for (GfxModelSlot::Instance& shape : shellModel.placed) {
+    const float growth = std::pow(1.0f + gfxSlot.growth, world.k);
+    for (GfxModelSlot::Instance& shape : gfxSlot.instances) {
         if (!shape.active) {
             continue;
         }

@@ -45,7 +45,14 @@ Mat4 nodeWorld(const scene::Pose& pose, int node) {
 }  // namespace
 
 scene::Material* Stage::keepFrameMaterial(scene::Material material) {
-    frameMaterials.push_back(std::make_unique<scene::Material>(std::move(material)));
+    // The last frame's records are reused, so a frame like the last allocates nothing.
+    if (spareFrameMaterials.empty()) {
+        frameMaterials.push_back(std::make_unique<scene::Material>(std::move(material)));
+    } else {
+        frameMaterials.push_back(std::move(spareFrameMaterials.back()));
+        spareFrameMaterials.pop_back();
+        *frameMaterials.back() = std::move(material);
+    }
     return frameMaterials.back().get();
 }
 
@@ -101,6 +108,9 @@ void Stage::drawMeshAnim(render::RenderWorld& out, const MeshAnim& anim) {
 }
 
 void Stage::drawScene(render::RenderWorld& out) {
+    for (std::unique_ptr<scene::Material>& used : frameMaterials) {
+        spareFrameMaterials.push_back(std::move(used));
+    }
     frameMaterials.clear();
     if (!sceneModel) {
         return;

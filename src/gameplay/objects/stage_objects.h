@@ -1,10 +1,11 @@
-// The stage objects a Stage holds by value: live props, hints, power-ups, weapons, the HUD, the
-// shell model slot, drop-in and continue, and the exit menu (the last three in their own files). These forms hold the values the
-// stage gives them at construction; their loading, steps and drawing build on them.
+// The stage objects a Stage holds by value: live props, hints, power-ups, weapons, the HUD,
+// drop-in and continue, and the exit menu (the last three in their own files). These forms hold
+// the values the stage gives them at construction; their loading, steps and drawing build on them.
 #pragma once
 
 #include "core/math/mat4.h"
 #include "gameplay/objects/exit_menu.h"
+#include "gameplay/objects/gfx_model_slot.h"
 #include "gameplay/objects/player_join.h"
 #include "gameplay/objects/stage_hud.h"
 #include "gameplay/stage/stage_def.h"
@@ -110,30 +111,6 @@ struct Weapons {
     int32_t index = -1;
     fx::ParticleEmitter::Handle emitter;  // created, not configured
     scene::Material materials[3];
-};
-
-// A model shared by many instances (the shells of explosions).
-struct GfxModelSlot {
-    // False when the model cannot be loaded.
-    bool load(GameContext& context, const std::string& modelName, int count, float param);
-
-    std::shared_ptr<scene::Model> owned;
-    const scene::Model* model = nullptr;
-    int32_t instances = 0;
-    float parameter = 0.11f;            // the growth of a placed instance per reference step
-
-    // One placed copy: it grows and fades out within 0.6 s.
-    struct Instance {
-        bool active = false;
-        float age = 0.0f;
-        float scale = 1.0f;
-        Vec3 position;
-        float yaw = 0.0f;
-        bool glow = false;
-        float glowValue = 0.0f;         // the ground under an explosion's glow
-    };
-    std::vector<Instance> placed;       // one per instance
-    int32_t next = 0;                   // the next to place
 };
 
 }  // namespace vexa::gameplay

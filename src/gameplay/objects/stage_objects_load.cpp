@@ -64,19 +64,4 @@ void Weapons::add(int type, int id, const Vec3& p) {
     weaponCount = static_cast<int32_t>(lying.size());
 }
 
-bool GfxModelSlot::load(GameContext& context, const std::string& modelName, int count, float param) {
-    auto loaded = std::make_shared<scene::Model>();
-    if (!context.assets || !context.textures ||
-        !loaded->load(context.assets->modelPath("x", modelName), *context.textures)) {
-        return false;
-    }
-    owned = std::move(loaded);
-    model = owned.get();
-    instances = count;
-    placed.assign(size_t(std::max(count, 0)), Instance{});
-    next = 0;
-    parameter = param;
-    return true;
-}
-
 }  // namespace vexa::gameplay

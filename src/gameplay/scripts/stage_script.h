@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace vexa::render {
+struct RenderWorld;
+}
+
 namespace vexa::gameplay {
 
 class Stage;
@@ -31,6 +35,10 @@ public:
     virtual void adjustCameraTarget(Stage& stage, Vec3& focus) { (void)stage, (void)focus; }
     // A car prop exploded.
     virtual void onPropDestroyed(Stage& stage, int prop) { (void)stage, (void)prop; }
+    // Draws after the stage's scene and props.
+    virtual void render(Stage& stage, render::RenderWorld& world) { (void)stage, (void)world; }
+    // Draws before anything of the stage.
+    virtual void preRender(Stage& stage, render::RenderWorld& world) { (void)stage, (void)world; }
 };
 
 // The script of that name: "" the base script; an unknown name logs "stage script '{}' unknown"

@@ -38,11 +38,6 @@ const CheckpointDef& Stage::currentCheckpoint() const {
     return checkpoints[static_cast<size_t>(checkpoint)];
 }
 
-void Stage::render(render::RenderWorld& out) {
-    drawScene(out);  // the characters draw here once they are loaded
-    drawHudLayer(out);
-}
-
 // The stage objects that answer these hold nothing yet: no prop, power-up or weapon is found.
 int Stage::findPowerUp(const Vec3& p) {
     (void)p;

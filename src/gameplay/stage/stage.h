@@ -97,8 +97,22 @@ public:
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
-    // Draws the stage into the frame.
+    // Draws the stage into the frame, already cleared (gameplay/objects/stage_render.cpp); it
+    // changes no gameplay state.
     void render(render::RenderWorld& out);
+    // The frame's camera, projection, route data, clear colour, ambient and fog.
+    void setupFrame(render::RenderWorld& out);
+    void copyRoute(render::RenderWorld& out) const;
+    // The drawing steps of render, in their order.
+    void drawObjects(render::RenderWorld& out);
+    void drawCharacters(render::RenderWorld& out);
+    void drawWeather(render::RenderWorld& out);
+    // The frame's lights and the baked list (gameplay/objects/stage_lights.cpp).
+    void renderLights(render::RenderWorld& out);
+    void bakeLights(render::RenderWorld& out) const;
+    // The route value for a pipeline's stage extension: the backdrop's fraction, else the heroes'
+    // mean progress along the current checkpoint, 0 without heroes.
+    float routeProgress() const;
     // Brings the bot's planner up to the current checkpoint: its view box grown by 8 m, and the
     // live breakable props that a route may break through.
     void autoNavUpdate();
@@ -135,6 +149,7 @@ public:
     void flashAt(const Vec3& p);
     void addExplosionShape(const Vec3& p, bool logged);
     void sparkBurst(const Vec3& p, const Vec3& dir, int count);
+    // The stage lights from the description, their switches ("onAfterInit") and the camera light.
     void setupLights();
     // Player spawn (player_spawn.cpp).
     void spawnPlayers();
@@ -293,18 +308,19 @@ public:
     render::Font overlayFont;
     bool fontReady = false;
     StageCamera camera;
-    std::vector<render::Light> lights;
-    std::vector<uint32_t> lightSwitches;
+    std::vector<render::Light> lights;               // the stage lights, one per description entry
+    std::vector<uint32_t> lightSwitches;             // a set bit: the light is drawn each frame
     int32_t lightSwitchCount = 0;
     int32_t cameraLight = -1;                        // the light that follows the camera
     FlashSlot flashSlots[10];
     fx::SpriteSet::Handle flashSprites[10];
     int32_t nextFlashSlot = 0;
     fx::ParticleEmitter::Handle sparkEmitters[6];
-    GfxModelSlot shellModel;
+    GfxModelSlot gfxSlot;                            // the explosions' shapes
     int32_t nextSparkEmitter = 0;
     // Materials made while drawing one frame; the frame's mesh instances point into them.
     std::vector<std::unique_ptr<scene::Material>> frameMaterials;
+    std::vector<std::unique_ptr<scene::Material>> spareFrameMaterials;  // earlier frames', for reuse
     fx::Rain::Handle rain;
     fx::Skydome::Handle sky;
     bool skyIn2001Pass = true;

@@ -195,7 +195,7 @@ bool Stage::load() {
 
     loadFlashesAndSparks(*this);
     loadEmitters(*this);
-    if (!shellModel.load(*context, "poligonalgfx2.x", 6, 0.11f)) {
+    if (!gfxSlot.load(*context, "poligonalgfx2.x", 6, 0.11f)) {
         logWarn("stage {}: poligonalgfx2 missing", name);
     }
     loadMark("its particles and shells");

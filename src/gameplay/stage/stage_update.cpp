@@ -57,9 +57,9 @@ void stepStart(Stage& stage, float startStage) {
     if (stage.startClock > startStage) {
         stage.phase = PhasePlay;
         const int lightsDetail = stage.context->settings ? stage.context->settings->lightsDetail : 2;
-        if (lightsDetail < 1 && stage.cameraLight >= 0 &&
-            static_cast<size_t>(stage.cameraLight) < stage.lights.size()) {
-            stage.lights[static_cast<size_t>(stage.cameraLight)].enabled = false;
+        const size_t light = static_cast<size_t>(stage.cameraLight);
+        if (lightsDetail < 1 && stage.cameraLight >= 0 && light / 32 < stage.lightSwitches.size()) {
+            stage.lightSwitches[light / 32] &= ~(1u << (light % 32));  // no camera light at low detail
         }
         logInfo("stage {}: start -> game", stage.name);
     }

@@ -206,8 +206,9 @@ TEST(StageRun, ARecordedPlayReplaysAtAnyStepsAFrame) {
     EXPECT_NE(broken.log().find("fatal: "), std::string::npos) << broken.log();
 }
 
-// A data folder that is the pack's but for gamedata/stages, which holds stage1b only.
-fs::path packWithoutStageOne(const fs::path& into) {
+// A data folder that is the pack's but for gamedata/stages, which holds stage1b and, when
+// stageOne is not empty, that text as stage1.json.
+fs::path packWithStageOne(const fs::path& into, const std::string& stageOne) {
     const fs::path pack = test::packData();
     fs::create_symlink(fs::absolute(pack / "SHARED.txt"), into / "SHARED.txt");
     const fs::path assets = into / "TheVexa" / "assets";
@@ -224,12 +225,15 @@ fs::path packWithoutStageOne(const fs::path& into) {
     }
     fs::create_symlink(fs::absolute(pack / "TheVexa" / "assets" / "gamedata" / "stages" / "stage1b.json"),
                        assets / "gamedata" / "stages" / "stage1b.json");
+    if (!stageOne.empty()) {
+        writeFile(assets / "gamedata" / "stages" / "stage1.json", stageOne);
+    }
     return assets;
 }
 
 TEST(StageRun, AStageWithoutItsDescriptionGoesBackToTheMenu) {
     DemoRun run;
-    const fs::path assets = packWithoutStageOne(run.folder());
+    const fs::path assets = packWithStageOne(run.folder(), "");
     const auto result = run.run({"--assets", assets.string(), "--state", "stage:stage1", "--screenshot", "menu.png", "20"},
                                 stageEnv());
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -237,6 +241,21 @@ TEST(StageRun, AStageWithoutItsDescriptionGoesBackToTheMenu) {
                                          "flow: stage1 ended with result 2", "state -> menu"}),
               "")
         << run.log();
+}
+
+// A light index of the wrong type is nobody's to mend: the first frame ends the run.
+TEST(StageRun, ABakeLightThatIsNoNumberEndsTheRun) {
+    DemoRun run;
+    nlohmann::json stage = nlohmann::json::parse(readFile(test::packAssets() / "gamedata" / "stages" / "stage1.json"));
+    stage["bake"]["lights"] = {0, "x"};
+    const fs::path assets = packWithStageOne(run.folder(), stage.dump());
+    const auto result = run.run({"--assets", assets.string(), "--state", "stage:stage1", "--screenshot", "x.png", "20"},
+                                stageEnv());
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    const std::string log = run.log();
+    const size_t fatal = log.find("fatal: ");
+    ASSERT_NE(fatal, std::string::npos) << log;
+    EXPECT_NE(log.find("type must be number, but is string", fatal), std::string::npos) << log;
 }
 
 }  // namespace

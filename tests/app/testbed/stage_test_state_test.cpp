@@ -17,7 +17,7 @@ TEST(StageTestState, LoadsStepsAndShowsTheStage) {
     EXPECT_EQ(test::pngSize(run.file("stage.png")), std::make_pair(320u, 240u));
     const std::string log = run.log();
     EXPECT_EQ(missingInOrder(log, {"stage stage1: seed 12345", "stage stage1: load - ", "stage stage1: checkpoint 0 (",
-                                   "stage stage1 loaded: 8 props, 2 checkpoints, 1 lights, 1 heroes",
+                                   "stage stage1 loaded: 8 props, 2 checkpoints, 3 lights, 1 heroes",
                                    "stage stage1: start -> game", "screenshot stage.png"}),
               "")
         << log;

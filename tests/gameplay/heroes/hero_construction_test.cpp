@@ -101,8 +101,8 @@ TEST(HeroConstruction, EffectsOnlyWithALibrary) {
         const Hero& max = w.hero(w.pack("max"));
         const Hero& lisa = w.hero(w.pack("lisa"));
         EXPECT_EQ(alfred.gfx.model != nullptr, library);
-        EXPECT_EQ(alfred.gfx.instances, library ? 1 : 0);
-        EXPECT_FLOAT_EQ(alfred.gfx.parameter, library ? 0.112f : 0.11f);
+        EXPECT_EQ(alfred.gfx.instances.size(), library ? 1u : 0u);
+        EXPECT_FLOAT_EQ(alfred.gfx.growth, library ? 0.112f : 0.11f);
         EXPECT_EQ(max.gfx.model, nullptr);
         EXPECT_EQ(lisa.holdJumpIsSlam, library);
         EXPECT_EQ(max.trails.built, library);

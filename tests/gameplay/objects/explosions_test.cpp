@@ -14,13 +14,13 @@ using namespace vexa::gameplay;
 TEST(Explosions, TheCursorsWrap) {
     HeadlessStage run;
     Stage& s = *run;
-    s.shellModel.placed.resize(6);
+    s.gfxSlot.instances.resize(6);
     for (int i = 0; i < 9; ++i) {
         s.world.worldDt = 0.05f;
         s.updateFlashes();
         s.explodeAt(0, {float(i), 1.0f, 0.0f});
         if (i == 5) {
-            EXPECT_EQ(s.shellModel.next, 0);  // the seventh reuses the first shape and emitter
+            EXPECT_EQ(s.gfxSlot.next, 0);  // the seventh reuses the first shape and emitter
             EXPECT_EQ(s.nextSparkEmitter, 0);
         }
     }
@@ -30,8 +30,8 @@ TEST(Explosions, TheCursorsWrap) {
     EXPECT_FLOAT_EQ(s.flashSlots[1].time, 0.1f);
     EXPECT_FLOAT_EQ(s.flashSlots[8].position.x, 7.3f);
     EXPECT_FALSE(s.flashSlots[9].inUse);
-    EXPECT_FLOAT_EQ(s.shellModel.placed[0].position.x, 6.0f);
-    EXPECT_FLOAT_EQ(s.shellModel.placed[2].position.x, 8.0f);
+    EXPECT_FLOAT_EQ(s.gfxSlot.instances[0].position.x, 6.0f);
+    EXPECT_FLOAT_EQ(s.gfxSlot.instances[2].position.x, 8.0f);
     int explosions = 0;
     for (const Audio::Call& call : run.services.audio.calls()) {
         explosions += call.sound == "hexplosion1.wav";
@@ -56,18 +56,18 @@ TEST(Explosions, TheGroundUnderAnExplosion) {
         StageGeometry& g = run->world.geometry;  // a floor of the level (no prop's) from x 0 to 10
         StageGeometry::makeFloor(g.floors[g.floorCount], -1, 0, -5, 10, -5, 10, 5, 0, 5, 0.0f);
         g.floorLists[SectionCheckpoint][g.floorListCount[SectionCheckpoint]++] = g.floorCount++;
-        run->shellModel.placed.resize(6);
+        run->gfxSlot.instances.resize(6);
         run->addExplosionShape(c.p, true);
-        EXPECT_EQ(run->shellModel.placed[0].glowValue, c.glow);
-        EXPECT_TRUE(run->shellModel.placed[0].glow);
+        EXPECT_EQ(run->gfxSlot.instances[0].glowValue, c.glow);
+        EXPECT_TRUE(run->gfxSlot.instances[0].glow);
         EXPECT_TRUE(log.contains(c.line)) << c.line;
     }
     LogCapture log;
     HeadlessStage run;
-    run->shellModel.placed.resize(6);
+    run->gfxSlot.instances.resize(6);
     run->explodeAt(1, {5, 1, 0});  // a small one: a shape, no line, no flash
-    EXPECT_TRUE(run->shellModel.placed[0].active);
-    EXPECT_FALSE(run->shellModel.placed[0].glow);
+    EXPECT_TRUE(run->gfxSlot.instances[0].active);
+    EXPECT_FALSE(run->gfxSlot.instances[0].glow);
     EXPECT_FALSE(log.contains("explosion at"));
     EXPECT_FALSE(run->flashSlots[0].inUse);
 }
@@ -75,22 +75,22 @@ TEST(Explosions, TheGroundUnderAnExplosion) {
 TEST(Explosions, ShapesGrowAndEndFlashesEnd) {
     HeadlessStage run;
     Stage& s = *run;
-    s.shellModel.placed.resize(6);
+    s.gfxSlot.instances.resize(6);
     s.explodeAt(0, {5, 1, 0});
     s.world.worldDt = 0.0125f;
     s.world.k = 1.0f;
     s.updateFlashes();
-    EXPECT_FLOAT_EQ(s.shellModel.placed[0].scale, 1.11f);
+    EXPECT_FLOAT_EQ(s.gfxSlot.instances[0].scale, 1.11f);
     s.world.worldDt = 0.025f;
     s.world.k = 2.0f;
     s.updateFlashes();
-    EXPECT_NEAR(s.shellModel.placed[0].scale, 1.11f * 1.11f * 1.11f, 1e-5f);
+    EXPECT_NEAR(s.gfxSlot.instances[0].scale, 1.11f * 1.11f * 1.11f, 1e-5f);
     for (int i = 0; i < 22; ++i) {  // to 0.5875 s
         s.updateFlashes();
     }
-    EXPECT_TRUE(s.shellModel.placed[0].active);
+    EXPECT_TRUE(s.gfxSlot.instances[0].active);
     s.updateFlashes();
-    EXPECT_FALSE(s.shellModel.placed[0].active);  // at 0.6 s
+    EXPECT_FALSE(s.gfxSlot.instances[0].active);  // at 0.6 s
     EXPECT_TRUE(s.flashSlots[0].inUse);
     for (int i = 0; i < 4; ++i) {
         s.updateFlashes();

@@ -139,7 +139,7 @@ TEST_F(PropHits, ACarExplodesIntoItsWreck) {
     LogCapture log;
     CarYard yard;
     Stage& s = *yard.run;
-    s.shellModel.placed.resize(6);
+    s.gfxSlot.instances.resize(6);
     s.props[6].life = 1;
     const int boxesBefore = s.world.geometry.boxCount;
     EXPECT_EQ(s.hitProps(blowAt({30.0f, 0.5f, 3.0f}, 5)), 2000);
@@ -162,7 +162,7 @@ TEST_F(PropHits, ACarExplodesIntoItsWreck) {
     EXPECT_EQ(s.world.geometry.boxCount, boxesBefore);            // the wreck's box comes at its landing
     EXPECT_TRUE(s.flashSlots[0].inUse);
     EXPECT_FLOAT_EQ(s.flashSlots[0].position.y, 1.5f);
-    EXPECT_FLOAT_EQ(s.shellModel.placed[0].position.y, 1.0f);
+    EXPECT_FLOAT_EQ(s.gfxSlot.instances[0].position.y, 1.0f);
     EXPECT_TRUE(log.contains("explosion at (30.00,1.00,3.00)"));
     EXPECT_EQ(s.nextSparkEmitter, 1);
     // The wreck falls: it crushes and, at its end, gains its box.

@@ -269,7 +269,7 @@ TEST_F(StageOneB, TheBossMusicFiveSecondsAfterTheCrossfade) {
     HeadlessStage run(loaded());
     ASSERT_TRUE(run.loaded);
     ASSERT_FLOAT_EQ(run->bossMusicFade, 0.0f);  // the yard's onEnter
-    run.step(128 + 396);                         // the start, then 4.95 s of play
+    run.step(320 + 396);                         // the 4 s start, then 4.95 s of play
     EXPECT_FALSE(log.contains("stage stage1b: boss music"));
     run.step(8);
     EXPECT_TRUE(log.contains("stage stage1b: boss music"));

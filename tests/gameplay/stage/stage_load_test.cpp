@@ -91,7 +91,7 @@ TEST(StageLoad, ThePackStageLoadsAtItsFirstCheckpoint) {
     }
     EXPECT_TRUE(stage.world.random == after[1] || stage.world.random == after[2]);
     EXPECT_TRUE(log.contains("stage stage1: checkpoint 0 ("));
-    EXPECT_TRUE(log.contains("stage stage1 loaded: 8 props, 2 checkpoints, 1 lights, 1 heroes"));
+    EXPECT_TRUE(log.contains("stage stage1 loaded: 8 props, 2 checkpoints, 3 lights, 1 heroes"));
     EXPECT_EQ(stage.phase, 0);
     EXPECT_EQ(stage.checkpoint, 0);
     EXPECT_EQ(stage.checkpointSegments.size(), 2u);

@@ -21,9 +21,14 @@ TEST(StagePack, Stage1) {
     ASSERT_EQ(def->props.size(), 8u);
     EXPECT_TRUE(def->props[0].hasTops);
     EXPECT_EQ(def->props[0].result, -1);  // the crate's drop is drawn at the load
-    ASSERT_EQ(def->lights.size(), 1u);
+    ASSERT_EQ(def->lights.size(), 3u);
     EXPECT_EQ(def->lights[0].enabled, 1);
-    EXPECT_EQ(def->stageLights, std::vector<int32_t>{0});
+    EXPECT_EQ(def->lights[1].type, 1);
+    EXPECT_EQ(def->lights[2].type, 2);
+    EXPECT_EQ(def->lights[2].enabled, 0);  // the shop's spot waits for the second street
+    EXPECT_EQ(def->stageLights, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(def->description["cameraLight"], 0);
+    EXPECT_EQ(def->description["bake"]["lights"], json({0, 2}));
     for (const CheckpointDef& ck : def->checkpoints) {
         EXPECT_EQ(ck.vplanes.size(), 2u);
         EXPECT_EQ(ck.hplanes.size(), 1u);
@@ -45,7 +50,7 @@ TEST(StagePack, Stage1Overlay) {
     const auto def = readStageDef(description);
     EXPECT_EQ(def->checkpoints.size(), 2u);
     EXPECT_EQ(def->props.size(), 8u);
-    EXPECT_EQ(def->lights.size(), 1u);
+    EXPECT_EQ(def->lights.size(), 3u);
     EXPECT_EQ(def->checkpoints[0].vplanes.size(), 2u);
     EXPECT_FLOAT_EQ(def->checkpoints[0].vplanes[0].az, -5.5f);
 }

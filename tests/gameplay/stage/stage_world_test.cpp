@@ -41,7 +41,7 @@ TEST(StageObject, NewStage) {
     EXPECT_TRUE(stage.skyIn2001Pass);
     EXPECT_EQ(stage.weapons.index, -1);
     EXPECT_NE(stage.weapons.emitter, nullptr);
-    EXPECT_EQ(stage.shellModel.parameter, 0.11f);
+    EXPECT_EQ(stage.gfxSlot.growth, 0.11f);
     EXPECT_EQ(stage.playerJoin.maxPlayers, 4);
     EXPECT_EQ(stage.playerJoin.savedSlots[3].credits, 2);
     EXPECT_EQ(stage.hints.signTimer, -1.0f);
