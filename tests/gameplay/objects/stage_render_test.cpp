@@ -317,6 +317,40 @@ TEST(StageRender, TheSceneEnemiesAndHeroesDrawInThatOrder) {
     EXPECT_LT(firstOf(hero), all.size());
 }
 
+// The 2D layer: the HUD in play, nothing of it as a backdrop, the exit menu alone in its phase.
+TEST(StageRender, TheHudOnlyInPlayAndNeverAsABackdrop) {
+    LoadedStage l;
+    ASSERT_TRUE(l.run.loaded);
+    Stage& s = *l.run;
+    const auto quads = [&] {
+        l.run.draw();
+        return l.run.services.renderWorld.quads.size();
+    };
+    render::RenderWorld menuAlone;
+    s.exitMenu.draw(menuAlone, s.hud, l.run.services.context);
+    ASSERT_FALSE(menuAlone.quads.empty());
+    struct Case {
+        int32_t phase;
+        bool backdrop;
+        size_t quads;  // 99: some, from the HUD
+    };
+    const Case cases[] = {{PhasePlay, false, 99},
+                          {PhasePlay, true, 0},
+                          {PhaseExitMenu, false, menuAlone.quads.size()},
+                          {PhaseStart, false, 0},
+                          {PhaseGameOver, true, 0}};
+    for (const Case& c : cases) {
+        s.phase = c.phase;
+        s.backdrop = c.backdrop;
+        const size_t n = quads();
+        if (c.quads == 99) {
+            EXPECT_GT(n, 0u) << c.phase;
+        } else {
+            EXPECT_EQ(n, c.quads) << c.phase << " " << c.backdrop;
+        }
+    }
+}
+
 // Drawing every frame leaves the played state as it is: one scripted play, drawn and not.
 TEST(StageRender, DrawingChangesNoGameplayState) {
     const ScopedEnv seed("VEXA_SEED", "4242");
