@@ -38,7 +38,7 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)"
 cmake -S . -B build-fuzz -G Ninja -DVEXA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
 cmake --build build-fuzz --target fuzz
-python3 tests/fuzz/run_fuzz.py build-fuzz "${VEXA_FUZZ_SECONDS:-15}" || status=1
+python3 tests/fuzz/run_fuzz.py build-fuzz "${VEXA_FUZZ_SECONDS:-20}" || status=1
 
 echo "== loading-screen and updater tests with ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DVEXA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -5,7 +5,7 @@ Usage: run_fuzz.py BUILD_FOLDER [SECONDS] [TARGET...]
 
 Each target listed in BUILD_FOLDER/fuzz/targets.txt runs on a working corpus of its own
 (BUILD_FOLDER/fuzz/corpus/<target>) and its seeds, for SECONDS (default: VEXA_FUZZ_SECONDS,
-else 15). A target marked "clean" fails the run on a crash, a sanitizer report, a leak or a
+else 20). A target marked "clean" fails the run on a crash, a sanitizer report, a leak or a
 time-out of one input; its input is kept in BUILD_FOLDER/fuzz/findings/ and a one-line command
 that reproduces it is printed. A target marked "crash" is the harness's own check: it fails the
 run when it finds nothing. libFuzzer's own output goes to BUILD_FOLDER/fuzz/logs/<target>.log.
@@ -70,7 +70,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     build = pathlib.Path(argv[1]).resolve()
-    seconds = int(argv[2]) if len(argv) > 2 else int(os.environ.get("VEXA_FUZZ_SECONDS", "15"))
+    seconds = int(argv[2]) if len(argv) > 2 else int(os.environ.get("VEXA_FUZZ_SECONDS", "20"))
     chosen = set(argv[3:])
     targets = [t for t in read_targets(build) if not chosen or t[0] in chosen]
     for name, _ in targets:
