@@ -131,6 +131,16 @@ TEST(StageRun, ProgressShotsOfAPlay) {
     EXPECT_FALSE(fs::exists(run.file("shots/002_stage1_ck1.png")));
 }
 
+// The yard's 4 s start is long enough for the shot of its title.
+TEST(StageRun, TheYardsFirstShotIsItsIntro) {
+    DemoRun run;
+    const auto result =
+        run.run({"--state", "stage:stage1b", "--screenshot", "last.png", "80"}, stageEnv({{"VEXA_SHOTS", "shots"}}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(run.file("shots/000_stage1b_intro.png"))) << run.log();
+    EXPECT_TRUE(fs::exists(run.file("shots/001_stage1b_ck0.png"))) << run.log();
+}
+
 // The one file in folder, empty when none.
 fs::path onlyFile(const fs::path& folder) {
     std::error_code error;
