@@ -236,12 +236,6 @@ void Enemy::stepFallLanding(float& moved, float& raised) {
     }
 }
 
-// Until the airborne step is built, an airborne clip has landed once it has run to its end.
-bool Enemy::stepAirborne(int clip, const AirborneProfile&) {
-    const ClipInfo& c = clipInfo(clip);
-    return c.runTime >= c.end;
-}
-
 void Enemy::finishJump() {
     const int clip = jumpKind == 1 ? clipIds.platformJump : clipIds.hop;
     if (clip >= 0 && !stepAirborne(clip, jumpKind == 1 ? platformJump.profile : hop.profile)) return;

@@ -58,6 +58,8 @@ public:
     void stepFallLanding(float& moved, float& raised);
     // Ends a platform jump or hop once its airborne clip has landed.
     void finishJump();
+    // One step of an airborne clip with its profile; true once the clip has passed its end.
+    bool stepAirborne(int clip, const AirborneProfile& profile);
     // Says a voice number: -1 voice 0 or 1 at random, below -1 nothing.
     void sayVoice(int voice);
     // The squared distances to the heroes and the nearest of them.
@@ -555,7 +557,6 @@ protected:
     void placeRoot(const Vec3& pelvis);
     void playFirstClip();
     void setupEffects();
-    bool stepAirborne(int clip, const AirborneProfile& profile);
     // The step's parts (enemy_step.cpp).
     void poseForStatus();
     void controlByStatus();
