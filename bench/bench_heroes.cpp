@@ -1,8 +1,10 @@
 // The heroes' costs: building a hero from its cached description (a drop-in does it in play),
-// with and without the jump-play analysis of its kicks; and four heroes stepped headless
-// (walking, turning, idling) per hero step, with the allocations after warm-up.
+// with and without the jump-play analysis of its kicks; four heroes stepped headless (walking,
+// turning, idling) per hero step, with the allocations after warm-up; and a combo blow offered
+// to a crowd.
 #include "core/assets/assets.h"
 #include "gameplay/characters/character_assets.h"
+#include "gameplay/enemies/enemy.h"
 #include "gameplay/heroes/hero.h"
 #include "gameplay/stage/stage_world.h"
 #include "gl/texture_cache.h"
@@ -67,58 +69,123 @@ void buildHero(benchmark::State& state, bool jumpPlay) {
     }
 }
 
-// Four heroes on one world, each stepped as the stage's actors step does.
-void stepFourHeroes(benchmark::State& state) {
+// A world stepping at 1/80 s on the bench's pack with the four heroes on it, x apart along x at
+// depth z.
+struct FourHeroes {
     HeroBench setup;
-    if (!setup.open(state)) {
-        return;
-    }
-    GameContext& context = setup.context;
-    gameplay::StageWorld world(&context);
-    world.worldDt = 0.0125f;
-    world.k = 1.0f;
-    gameplay::CharacterCache cache(context);
+    std::unique_ptr<gameplay::StageWorld> world;
+    std::unique_ptr<gameplay::CharacterCache> cache;
     std::vector<std::unique_ptr<gameplay::Hero>> heroes;
-    PlayerInput inputs[4];
-    const char* names[4] = {"max", "alfred", "bruce", "lisa"};
-    for (int i = 0; i < 4; ++i) {
-        const std::shared_ptr<gameplay::CharacterAssets> a = cache.load(names[i]);
-        if (!a) {
-            bench::setupFailed(state, std::string(names[i]) + " did not load");
-            return;
+
+    // False, with the failure reported, when the pack or a hero does not load.
+    bool setUp(benchmark::State& state, float x, float z) {
+        if (!setup.open(state)) {
+            return false;
         }
-        heroes.push_back(std::make_unique<gameplay::Hero>(&world, a, nullptr, i, Vec3{float(i), 0, 0}, 0.0f));
-        world.heroes.push_back(heroes.back().get());
-        world.playerInputs[i] = &inputs[i];
+        world = std::make_unique<gameplay::StageWorld>(&setup.context);
+        world->worldDt = 0.0125f;
+        world->k = 1.0f;
+        cache = std::make_unique<gameplay::CharacterCache>(setup.context);
+        const char* names[4] = {"max", "alfred", "bruce", "lisa"};
+        for (int i = 0; i < 4; ++i) {
+            const std::shared_ptr<gameplay::CharacterAssets> a = cache->load(names[i]);
+            if (!a) {
+                bench::setupFailed(state, std::string(names[i]) + " did not load");
+                return false;
+            }
+            heroes.push_back(std::make_unique<gameplay::Hero>(world.get(), a, nullptr, i, Vec3{float(i) * x, 0, z}, 0.0f));
+            world->heroes.push_back(heroes.back().get());
+        }
+        return true;
     }
+};
+
+// Runs one step 10000 times, timing it and counting the allocations after 100 steps of warm-up;
+// the step says how many actor steps it made.
+template <typename Step>
+void timeSteps(const Step& step, const char* timeLabel, const char* unit, const char* allocationLabel) {
     const int kSteps = 10000;
     long long steps = 0;
     long long allocations = 0;
     double seconds = 0.0;
-    for (auto _ : state) {
-        for (int s = 0; s < kSteps; ++s) {
-            if (s == 100) {
-                allocations = -bench::allocationCount();
-            }
-            // Hero 0 turns back and forth, hero 1 walks a circle, the others idle on guard.
-            heroes[0]->wantedFacing = (s / 400) % 2 ? 1.5f : -1.5f;
-            inputs[1].right = (s / 200) % 2 == 0;
-            inputs[1].up = !inputs[1].right;
-            const auto start = std::chrono::steady_clock::now();
-            for (const auto& hero : heroes) {
-                hero->update();
-            }
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            steps += 4;
+    for (int s = 0; s < kSteps; ++s) {
+        if (s == 100) {
+            allocations = -bench::allocationCount();
         }
-        allocations += bench::allocationCount();
+        const auto start = std::chrono::steady_clock::now();
+        steps += step(s);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    if (steps > 0) {
-        bench::report("hero step, four heroes", seconds * 1e6 / double(steps), "us per hero step");
-        bench::report("allocations after warm-up", double(allocations), "per 10000 steps");
+    allocations += bench::allocationCount();
+    bench::report(timeLabel, seconds * 1e6 / double(steps), unit);
+    bench::report(allocationLabel, double(allocations), "per 10000 steps");
+}
+
+// Four heroes on one world, each stepped as the stage's actors step does.
+void stepFourHeroes(benchmark::State& state) {
+    FourHeroes w;
+    if (!w.setUp(state, 1.0f, 0.0f)) {
+        return;
+    }
+    PlayerInput inputs[4];
+    for (int i = 0; i < 4; ++i) {
+        w.world->playerInputs[i] = &inputs[i];
+    }
+    for (auto _ : state) {
+        timeSteps(
+            [&](int s) {
+                // Hero 0 turns back and forth, hero 1 walks a circle, the others idle on guard.
+                w.heroes[0]->wantedFacing = (s / 400) % 2 ? 1.5f : -1.5f;
+                inputs[1].right = (s / 200) % 2 == 0;
+                inputs[1].up = !inputs[1].right;
+                for (const auto& hero : w.heroes) {
+                    hero->update();
+                }
+                return 4;
+            },
+            "hero step, four heroes", "us per hero step", "allocations after warm-up");
     }
 }
 BENCHMARK(stepFourHeroes)->Iterations(1);
+
+// Max's first combo blow inside its hit window, delivered each step to 20 enemies and 3 other
+// heroes that it does not reach.
+void offerComboBlow(benchmark::State& state) {
+    FourHeroes w;
+    if (!w.setUp(state, 3.0f, 3.0f)) {
+        return;
+    }
+    const std::shared_ptr<gameplay::CharacterAssets> thug = w.cache->load("thug");
+    if (!thug) {
+        bench::setupFailed(state, "thug did not load");
+        return;
+    }
+    std::vector<std::unique_ptr<gameplay::Enemy>> enemies;
+    for (int i = 0; i < 20; ++i) {
+        gameplay::EnemySpawn spawn;
+        spawn.pos = {float(i % 5) * 1.5f - 3.0f, 0.0f, -3.0f - float(i / 5) * 1.5f};
+        spawn.life = 60;
+        enemies.push_back(gameplay::makeEnemy(w.world.get(), thug, nullptr, spawn));
+        w.world->enemies.push_back(enemies.back().get());
+    }
+    gameplay::Hero& max = *w.heroes[0];
+    if (max.comboCount < 2) {
+        bench::setupFailed(state, "max has no combo row 1");
+        return;
+    }
+    max.combo = 1;
+    max.comboRowState[1] = {};
+    max.comboTime = 0.3f;
+    for (auto _ : state) {
+        timeSteps(
+            [&](int) {
+                max.deliverBlows();
+                return 1;
+            },
+            "combo blow offered to 20 enemies and 3 heroes", "us per step", "combo blow allocations after warm-up");
+    }
+}
+BENCHMARK(offerComboBlow)->Iterations(1);
 
 void buildHeroPlain(benchmark::State& state) { buildHero(state, false); }
 void buildHeroJumpPlay(benchmark::State& state) { buildHero(state, true); }

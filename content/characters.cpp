@@ -845,7 +845,7 @@ void writeCharacters(const Pack& pack) {
         const auto bytes = fighterModel(look);
         writeBytes(pack.asset("models/characters/" + name + ".glb"), bytes.data(), bytes.size());
     };
-    model("max", {1.0f, "max_skin.png", fighterExtras(0.05f)});
+    model("max", {1.0f, "max_skin.png", withHeroHits(fighterExtras(0.05f))});
     model("alfred", {1.04f, "alfred_skin.png", fighterExtras(0.0f)});
     model("thug", {1.08f, "thug_skin1.png", fighterExtras(0.0f)});
     model("bruce", {1.06f, "bruce.bmp", fighterExtras(0.0f)});
@@ -853,7 +853,7 @@ void writeCharacters(const Pack& pack) {
     // The overlay's max and thug: taller remakes of their own; the asset folder's stay their 2001
     // models.
     const std::filesystem::path overlayModels = pack.data / "TheVexa" / "overlay" / "models" / "characters";
-    const auto overlayMax = fighterModel({1.06f, "max_skin.png", fighterExtras(0.05f), true});
+    const auto overlayMax = fighterModel({1.06f, "max_skin.png", withHeroHits(fighterExtras(0.05f)), true});
     writeBytes(overlayModels / "max.glb", overlayMax.data(), overlayMax.size());
     const auto overlayThug = fighterModel({1.12f, "thug_skin1.png", fighterExtras(0.0f), true});
     writeBytes(overlayModels / "thug.glb", overlayThug.data(), overlayThug.size());

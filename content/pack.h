@@ -94,6 +94,8 @@ void writeStageScene(const Pack& pack);  // after writeStages: extends stage1.js
 void writeStageEffects(const Pack& pack);  // after writeTextures: adds to its table
 void writeEffectModels(const Pack& pack);
 void writeCharacters(const Pack& pack);
+// A hero model's root extras with the hero's own combo hits added.
+nlohmann::json withHeroHits(nlohmann::json extras);
 void writeMenuModels(const Pack& pack);
 void writeFrontendPictures(const Pack& pack);
 void writeFrontendTexts(const Pack& pack);

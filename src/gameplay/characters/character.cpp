@@ -67,6 +67,7 @@ HitDef readHitDef(const json& o, const scene::Model& model) {
     const auto spheres = o.find("spheres");
     if (spheres != o.end() && spheres->is_array()) {
         for (const json& s : *spheres) {
+            h.listedSpheres += s.is_object() ? 1 : 0;
             if (h.spheres.size() >= 5 || !s.is_object()) {
                 continue;
             }

@@ -73,6 +73,7 @@ struct HitDef {
     float to = 0.0f;
     float end = -1.0f;
     std::vector<HitSphere> spheres;  // at most 5
+    int32_t listedSpheres = 0;       // as the file lists them; those past 5 are dropped
     bool off = false;                // "off": from and to are -1
     int32_t warp = -1;               // 0 none, 1 small, 2 strong, 3 explosion; -1 absent
 };

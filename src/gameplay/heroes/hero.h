@@ -92,6 +92,24 @@ public:
     Vec3 leadingPoint(const Vec3& p) const;
     void comboStep();
     void deliverBlows();
+    // Combos: the turn blow that ends a row, the throw gesture, the weapon blow clip of a type.
+    void startTurnBlow(int& rowBlow, float entryFacing);
+    bool weaponThrowGesture(int kick, int punch) const;
+    int weaponAnimFor(int type);
+    // Blows: what an offer reached; the offers to the fighters and props; the flashes.
+    struct BlowResult {
+        bool hit = false;
+        int answer = 0;  // the first enemy's nonzero answer
+    };
+    BlowResult offerBlow(Blow& b, bool aimed);
+    BlowResult offerHitDef(Blow& b, const HitDef& def, bool aimed);
+    void extraHits(const std::string& move, float t, int base, bool aimed, bool marksLanded);
+    void flashForHit(const BlowResult& r, const Blow& b, bool directional, int variant);
+    void startFlash(int slot, const Vec3& at, int variant);
+    void blowOnProps(const Blow& b, int variant);
+    int boneFromDescription(const char* key, const char* defaultName) const;
+    // Adds points to the hero and its player slot.
+    void addScore(int amount);
     void lightStep();
     void gfxsControl();
     void stepHit();
@@ -237,6 +255,13 @@ public:
     // The tunables "fallhitdeltatime1" and "fallhitdeltatime2", looked up once: their names are
     // too long for a string without the heap.
     float fallHitLimits[2] = {1.0f, 2.0f};
+    // The combo and blow steps' own state: the lists the offers walk (kept to reuse their
+    // buffers), the finisher's slow-down looked up once, the warnings given once.
+    std::vector<Enemy*> offerEnemies;
+    std::vector<Hero*> offerHeroes;
+    float finisherSlowTime = -1.0f;
+    bool weaponAnimsWarned = false;
+    std::vector<const HitDef*> sphereWarned;
 
 private:
     void readDescription();
@@ -249,6 +274,7 @@ private:
     void readThrows();
     void readBeamLists();
     void readCombos();
+    void checkComboData();
     void analyseJumpPlay();
     void readEffects();
     void place();
@@ -303,6 +329,28 @@ private:
     void landingPace(ClipInfo& j, const JumpPlay* play);
     void fallStart(const ClipInfo& j);
     void landFromJump();
+
+    // The combo step's parts.
+    bool rowButtonDown(int row) const;
+    bool startsRow(int row) const;
+    bool startAttack(bool throwDecided, int cancelledRow);
+    void startWeaponBlow(int cancelledRow);
+    void startTakingItem(int cancelledRow);
+    void keepBlendSource(int cancelledRow);
+    void startRow();
+    void runRow(float entryFacing);
+    bool turnRequest(int row, float entryFacing, bool now);
+    void nextBlow(int row, float entryFacing);
+    void branchInto(int from, int to, int at);
+    void endRow(int row);
+    // The blow steps' parts.
+    void deliverComboBlows();
+    void deliverTurnBlow();
+    void deliverSuperBlow();
+    void deliverRunBlow();
+    void deliverJumpKick();
+    void sourcesAt(const std::vector<int32_t>& bones);
+    BlowResult offerThrough(const HitDef* def, bool aimed);
 
     LimbPosition limbPosition;  // the trails' limb callback: this hero's bone positions
 };

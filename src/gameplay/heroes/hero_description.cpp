@@ -403,6 +403,7 @@ void Hero::readCombos() {
         }
     }
     analyseClips(std::move(ranges));
+    checkComboData();
 }
 
 // Step 17 of the reading: only a stage with an effects library.

@@ -4,8 +4,6 @@
 
 namespace vexa::gameplay {
 
-void Hero::comboStep() {}
-void Hero::deliverBlows() {}
 void Hero::lightStep() {}
 void Hero::stepHit() {}
 void Hero::stepTaked() {}

@@ -79,7 +79,7 @@ TEST(Character, ThePackModelsExtrasAreReadAndReported) {
     auto thug = stage.make(stage.packAssets("thug"));
     EXPECT_TRUE(log.contains("character max: motion blur on 2 clips (the model's)"));
     EXPECT_TRUE(log.contains("character max: mouth on 3 clips (the model's)"));
-    EXPECT_TRUE(log.contains("hero max: the model's hits: 5 moves, 2 extra hits, 1 off"));
+    EXPECT_TRUE(log.contains("hero max: the model's hits: 8 moves, 3 extra hits, 1 off"));
     EXPECT_TRUE(log.contains("enemy thug: the model's hits: 5 moves, 2 extra hits, 1 off"));
     ASSERT_GE(max->jawNode, 0);
     EXPECT_EQ(max->model().nodes[size_t(max->jawNode)].name, "BIP01 Jaw");
@@ -149,6 +149,7 @@ TEST(Character, HitDefinitions) {
     EXPECT_EQ(c->hits.at("off").power, 0);
     EXPECT_EQ(c->hits.at("off").end, -1.0f);
     EXPECT_EQ(c->hits.at("many").spheres.size(), 5u);
+    EXPECT_EQ(c->hits.at("many").listedSpheres, 6);
 }
 
 TEST(Character, AMouthNeedsTheJawAndAnAxis) {
