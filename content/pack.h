@@ -90,6 +90,7 @@ void writeBrokenModels(const Pack& pack);
 void writeOverlayModels(const Pack& pack);
 void writeStages(const Pack& pack);
 void writeEnemyArena(const Pack& pack);
+void writeAutoplayStages(const Pack& pack);
 void writeStageScene(const Pack& pack);  // after writeStages: extends stage1.json
 void writeStageEffects(const Pack& pack);  // after writeTextures: adds to its table
 void writeEffectModels(const Pack& pack);

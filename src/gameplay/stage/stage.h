@@ -9,9 +9,10 @@
 #include "gameplay/heroes/hero.h"
 #include "gameplay/objects/prop.h"
 #include "gameplay/objects/scene_records.h"
+#include "gameplay/autoplay/auto_nav.h"
+#include "gameplay/autoplay/auto_state.h"
 #include "gameplay/objects/stage_objects.h"
 #include "gameplay/scripts/stage_script.h"
-#include "gameplay/stage/auto_play.h"
 #include "gameplay/stage/stage_camera.h"
 #include "gameplay/stage/stage_def.h"
 #include "gameplay/stage/stage_recorder.h"
@@ -92,6 +93,8 @@ std::string joinSkinName(const PlayerSlot& slot);
 
 class Stage : public StageServices {
 public:
+    using AutoState = gameplay::AutoState;
+
     Stage(GameContext& context, std::string name);
     ~Stage() override;
     Stage(const Stage&) = delete;
@@ -235,9 +238,19 @@ public:
     void updateCheckpointExit();
     void exitCheckpoint(int next);
     bool leaveCheckpoint(int next, bool end);
-    // The per-step work of the scene, props and bot; least forms until their own code lands
-    // (stage_step_least.cpp).
+    // The autoplay bot (gameplay/autoplay): once a step while autoplay is set, it plays every
+    // hero, presses a button for empty slots, warps and lingers on request, and ends the run
+    // with a report when a hero cannot get on.
     void autoplayStep();
+    void autoplayHero(Hero* hero, PlayerInput& in, AutoState& state);
+    // Sets the flags of the direction nearest to heading; with lastDirection, the last one stays
+    // while it lies within 0.6 rad of the heading.
+    void steerInput(PlayerInput& in, float heading, int32_t* lastDirection) const;
+    // The section-0 floor under a body point (10 cm of slack), -1 when none.
+    int32_t floorIndexAt(const Vec3& p) const;
+    void autoplayCheck(Hero* hero, AutoState& state, float routeLength, bool progressing);
+    void autoplayFailed(Hero* hero, const std::string& reason);
+    // The per-step work of the scene and props.
     void updateProps();
     void updateAmbientSounds();
     void updateSmokes();
@@ -342,10 +355,12 @@ public:
     bool autoplay = false;
     float botBlinkClock = 0.0f;
     bool layItemsDone = false;
-    int32_t botTarget = -1;
-    float botClock = 0.0f;
+    float autoplayClock = 0.0f;                      // seconds of bot time
+    int32_t autoplayCheckpoint = -1;                 // the checkpoint seen at the last bot step
+    float warpTimer = 0.0f;                          // seconds since the last warp
+    float lingerTimer = 0.0f;                        // seconds waited in a cleared checkpoint
     PlayerInput botInputs[4];
-    AutoState botStates[4];
+    AutoState autoStates[4];
     int32_t stepCounter = 0;
     std::unique_ptr<StageRecorder> recorder;
     StageRecorderMaker recorderMaker;                // handed down by the run; empty: none

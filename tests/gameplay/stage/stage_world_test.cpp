@@ -45,11 +45,14 @@ TEST(StageObject, NewStage) {
     EXPECT_EQ(stage.playerJoin.maxPlayers, 4);
     EXPECT_EQ(stage.playerJoin.savedSlots[3].credits, 2);
     EXPECT_EQ(stage.hints.signTimer, -1.0f);
-    for (const AutoState& bot : stage.botStates) {
-        EXPECT_EQ(bot.detourAngle, 1.571f);
-        EXPECT_EQ(bot.referenceCheckpoint, -1);
-        EXPECT_EQ(bot.goalFloorId, -3);
-        EXPECT_EQ(bot.distance, 1000000000.0f);
+    EXPECT_EQ(stage.autoplayCheckpoint, -1);
+    for (const AutoState& bot : stage.autoStates) {
+        EXPECT_EQ(bot.unstickTurn, 1.5708f);
+        EXPECT_EQ(bot.progressCheckpoint, -1);
+        EXPECT_EQ(bot.plannedFloor, -3);
+        EXPECT_EQ(bot.bestRouteLength, 1e9f);
+        EXPECT_EQ(bot.lastDirection, -1);
+        EXPECT_EQ(bot.propInWay, -1);
     }
     EXPECT_EQ(stage.world.geometry.floors[0].id, -1);
     EXPECT_EQ(stage.description, nullptr);
