@@ -1,12 +1,18 @@
 // The route planner's costs: a full grid build over full geometry tables, a search that spends
-// its whole expansion budget, and the bot's everyday plan across a 52 m checkpoint.
+// its whole expansion budget, and the bot's everyday plan across a 52 m checkpoint. The bot's
+// costs: its step for four heroes averaged over a play of stage1, and each stage of the game's
+// list that the pack holds played by the bot without drawing, against real time.
 #include "gameplay/autoplay/auto_nav.h"
+#include "state/flow.h"
+#include "support/stage/headless_stage.h"
+#include "support/test_support.h"
 
 #include "report.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +151,97 @@ void planAcrossCheckpoint(benchmark::State& state) {
     vexa::bench::report("plan across a 52 m checkpoint", vexa::bench::percentile(times, 0.5), "ms median");
 }
 BENCHMARK(planAcrossCheckpoint)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kStepCap = 72000;  // 20 minutes of stage time
+
+// A stage loaded as the bot's CI plays it: the bot on, the heroes kept alive, a fixed seed, no
+// sound.
+std::unique_ptr<vexa::test::HeadlessStage> botStage(const std::string& name, int players) {
+    vexa::test::HeadlessStage::Options options;
+    options.stage = name;
+    options.players = players;
+    options.load = true;
+    options.services.audio = false;
+    auto run = std::make_unique<vexa::test::HeadlessStage>(options);
+    if (!run->loaded) {
+        return nullptr;
+    }
+    return run;
+}
+
+// The bot's step alone, for four heroes, over a play of stage1 to its end: the stage steps
+// without its own call of the bot, which is timed here just before each step.
+void botStepFourHeroes(benchmark::State& state) {
+    vexa::test::ScopedEnv autoplay("VEXA_AUTOPLAY", "1");
+    vexa::test::ScopedEnv god("VEXA_GOD", "1");
+    vexa::test::ScopedEnv seed("VEXA_SEED", "4242");
+    double botSeconds = 0.0;
+    long long steps = 0;
+    for (auto _ : state) {
+        auto run = botStage("stage1", 4);
+        if (!run || (*run)->world.heroes.size() != 4) {
+            vexa::bench::setupFailed(state, "stage1 does not load with four heroes");
+            return;
+        }
+        vexa::gameplay::Stage& stage = **run;
+        stage.autoplay = false;  // the bench calls the bot itself
+        stage.world.worldDt = kStep;
+        for (int i = 0; i < kStepCap && !stage.ended && !stage.context->quit; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            stage.autoplayStep();
+            botSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ++steps;
+            run->step(1, kStep);
+        }
+    }
+    if (steps > 0) {
+        vexa::bench::report("bot step, 4 heroes, stage1", botSeconds * 1e6 / double(steps), "us per step");
+    }
+}
+BENCHMARK(botStepFourHeroes)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One stage played by the bot with one hero until it ends (or for 20 minutes of stage time).
+void botPlaysStage(benchmark::State& state, const std::string& name) {
+    vexa::test::ScopedEnv autoplay("VEXA_AUTOPLAY", "1");
+    vexa::test::ScopedEnv god("VEXA_GOD", "1");
+    vexa::test::ScopedEnv seed("VEXA_SEED", "4242");
+    double wall = 0.0;
+    double simulated = 0.0;
+    long long steps = 0;
+    for (auto _ : state) {
+        auto run = botStage(name, 1);
+        if (!run) {
+            vexa::bench::setupFailed(state, name + " does not load");
+            return;
+        }
+        vexa::gameplay::Stage& stage = **run;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kStepCap && !stage.ended && !stage.context->quit; ++i) {
+            run->step(1, kStep);
+            ++steps;
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += stage.world.stageClock;
+    }
+    if (wall > 0.0) {
+        vexa::bench::report("bot plays " + name, simulated / wall, "x real time");
+        vexa::bench::report("bot plays " + name + ", stage step with the bot", wall * 1e6 / double(steps), "us per step");
+    }
+}
+
+// One benchmark for each stage of the list that the pack holds.
+const bool stagesRegistered = [] {
+    for (const std::string& name : vexa::flow::stageList()) {
+        if (std::filesystem::exists(vexa::bench::packAssets() / "gamedata" / "stages" / (name + ".json"))) {
+            benchmark::RegisterBenchmark(("botPlays/" + name).c_str(),
+                                         [name](benchmark::State& state) { botPlaysStage(state, name); })
+                ->Iterations(2)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
 
 }  // namespace
 
