@@ -30,6 +30,9 @@ json stuckStage() {
                    {"exit", {{"end", true}}}};
     return {{"id", "autoplay_stuck"},
             {"meshes", {{"stage", "stage1.mme"}, {"x", "stage1.x"}}},
+            {"render", {{"fov", 0.785375}, {"near", 1.5}, {"far", 140.0}, {"clearColor", {0.16, 0.14, 0.22}}}},
+            {"ambientColor", {0.3, 0.3, 0.35}},
+            {"fog", {{"enabled", true}, {"start", 20.0}, {"end", 70.0}, {"color", {0.2, 0.18, 0.25}}}},
             {"camera", {{"keys", {{{"start", {0.0, 2.5, 7.0}}, {"end", {20.0, 2.5, 7.0}}}}}}},
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", 1.0}, {"y", 0.1}, {"z", 0.0}}}}},
