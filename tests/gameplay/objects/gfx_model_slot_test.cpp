@@ -85,9 +85,14 @@ TEST(GfxModelSlot, TheClassicPipelineDrawsTheOlderModelsNodesOnly) {
         EXPECT_EQ(slot.materials.size(), 2u) << c.pipeline;
         ASSERT_EQ(rw.meshInstances.size(), c.instances) << c.pipeline;
         for (const render::MeshInstance& instance : rw.meshInstances) {
-            const scene::Primitive& first = c.drawn->meshes.front().primitives.front();
-            const scene::Primitive& last = c.drawn->meshes.back().primitives.back();
-            EXPECT_TRUE(instance.primitive >= &first && instance.primitive <= &last) << c.pipeline;
+            // Each mesh keeps its own primitives, so the instance must point into one of them.
+            bool ofDrawn = false;
+            for (const auto& mesh : c.drawn->meshes) {
+                for (const scene::Primitive& primitive : mesh.primitives) {
+                    ofDrawn = ofDrawn || instance.primitive == &primitive;
+                }
+            }
+            EXPECT_TRUE(ofDrawn) << c.pipeline;
         }
     }
 }
