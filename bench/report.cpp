@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 namespace vexa::bench {
@@ -60,7 +61,12 @@ double percentile(std::vector<double> values, double p) {
 
 int run(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception& e) {
+        // A setup that raises (a pack file missing or unreadable) is a failed setup, not a crash.
+        failures().push_back(e.what());
+    }
     benchmark::Shutdown();
     if (!failures().empty()) {
         for (const std::string& why : failures()) {

@@ -40,7 +40,7 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
 
 std::filesystem::path packData() {
     const char* pack = std::getenv("VEXA_TEST_PACK");
-    return pack ? std::filesystem::path(pack) : std::filesystem::path("data");
+    return std::filesystem::path(pack ? pack : VEXA_PACK_DIR);
 }
 
 std::filesystem::path packAssets() { return packData() / "TheVexa" / "assets"; }

@@ -26,7 +26,8 @@ private:
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& text);
 
-// The generated content pack of this build: <build>/data and <build>/data/TheVexa/assets.
+// The generated content pack of this build (VEXA_TEST_PACK names another): <build>/data and
+// <build>/data/TheVexa/assets.
 std::filesystem::path packData();
 std::filesystem::path packAssets();
 // An executable at the top of the build folder (thevexa-demo, thevexa-testbed, tools/vexa-content).
