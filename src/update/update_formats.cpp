@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 namespace vexa::update {
@@ -159,10 +160,17 @@ bool parseManifest(const std::string& text, Manifest& out, std::string& error) {
             if (isSkippedName(name)) {
                 continue;
             }
+            // A size is a whole number: the library's conversion of a float out of range is undefined.
+            const auto bytes = [](const nlohmann::json& v) {
+                if (v.is_number_float()) {
+                    throw std::runtime_error("a file size that is not a whole number");
+                }
+                return v.get<uint64_t>();
+            };
             FileEntry entry;
-            entry.size = value.at(0).get<uint64_t>();
+            entry.size = bytes(value.at(0));
             entry.hash = value.at(1).get<std::string>();
-            entry.packedSize = value.size() >= 3 ? value.at(2).get<uint64_t>() : 0;
+            entry.packedSize = value.size() >= 3 ? bytes(value.at(2)) : 0;
             if (!isHashText(entry.hash)) {
                 error = "bad hash for " + name;
                 out = {};
