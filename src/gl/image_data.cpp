@@ -8,7 +8,6 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -22,14 +21,6 @@ bool powerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
 uint32_t little16(const std::string& b, size_t at) { return uint8_t(b[at]) | uint32_t(uint8_t(b[at + 1])) << 8; }
 uint32_t little32(const std::string& b, size_t at) { return little16(b, at) | little16(b, at + 2) << 16; }
-
-bool extensionIs(const std::filesystem::path& file, const char* lowerExtension) {
-    std::string ext = file.extension().string();
-    for (char& c : ext) {
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return ext == lowerExtension;
-}
 
 // Whether a TGA file holds every pixel its header promises: the decoder reads missing bytes as
 // zeros, so a file cut short would decode as a blank image without a word.
@@ -54,6 +45,18 @@ bool tgaWhole(const std::string& b) {
         done += run;
     }
     return at <= b.size();
+}
+
+// Whether the decoder will read the bytes as a TGA: it tells PNG and BMP by their signatures and
+// takes a header of a TGA colour-map and image type for one, whatever the file is called.
+bool tgaBytes(const std::string& b) {
+    if (b.size() < 18 || b.compare(0, 2, "BM") == 0 || b.compare(0, 4, "\x89PNG") == 0) {
+        return false;
+    }
+    const uint8_t mapType = uint8_t(b[1]);
+    const uint8_t imageType = uint8_t(b[2]);
+    return mapType <= 1 && (imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10 ||
+                            imageType == 11);
 }
 
 // The same for an uncompressed BMP: every row, each padded to four bytes, after the pixel offset.
@@ -81,7 +84,9 @@ uint8_t* decode(const std::filesystem::path& source, int& w, int& h, int& channe
         reason = "can't fopen";
         return nullptr;
     }
-    if ((extensionIs(source, ".tga") && !tgaWhole(*bytes)) || (extensionIs(source, ".bmp") && !bmpWhole(*bytes))) {
+    // Judged by the bytes, not the name: a TGA called .png would otherwise make the decoder size
+    // its pixels from the header before it finds them missing.
+    if ((tgaBytes(*bytes) && !tgaWhole(*bytes)) || !bmpWhole(*bytes)) {
         reason = "file cut short";
         return nullptr;
     }

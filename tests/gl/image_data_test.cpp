@@ -96,6 +96,8 @@ TEST(ImageData, ATgaOrBmpCutShortIsAFailure) {
     const std::string hero = test::readFile(packTexture("hero.bmp"));
     const std::string rle = smallTga(true);
     const std::string raw = smallTga(false);
+    std::string huge = raw;  // a header of 20036 x 18756 pixels over a few bytes of them
+    huge[12] = 0x44, huge[13] = 0x4e, huge[14] = 0x44, huge[15] = 0x49;
     const std::vector<CutCase> cases = {
         {"panels1.tga", panels.substr(0, panels.size() / 2), false},
         {"panels1.tga", panels.substr(0, panels.size() - 1), false},
@@ -107,6 +109,9 @@ TEST(ImageData, ATgaOrBmpCutShortIsAFailure) {
         {"rle.tga", rle.substr(0, 18 + 4), false},
         {"raw.tga", raw, true},
         {"raw.tga", raw.substr(0, raw.size() - 1), false},
+        {"raw.png", raw, true},  // judged by its bytes, whatever its name
+        {"huge.png", huge, false},
+        {"hero.png", hero.substr(0, hero.size() / 2), false},
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name + " of " + std::to_string(c.bytes.size()) + " bytes");
