@@ -45,6 +45,9 @@ void rereadEnvSwitches() { generation.fetch_add(1, std::memory_order_acq_rel); }
 
 bool EnvReread::due() {
     const unsigned now = generation.load(std::memory_order_acquire);
+    if (readAt_.load(std::memory_order_acquire) == now) {
+        return false;  // the common case, on hot paths: a read, no write
+    }
     return readAt_.exchange(now, std::memory_order_acq_rel) != now;
 }
 

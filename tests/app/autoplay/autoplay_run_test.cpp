@@ -13,22 +13,18 @@ namespace vexa {
 namespace {
 
 using test::missingInOrder;
+using test::DemoRun;
 using test::TestbedRun;
 
-std::map<std::string, std::string> botEnv(std::map<std::string, std::string> more = {}) {
-    std::map<std::string, std::string> env = {{"SDL_AUDIODRIVER", "dummy"}, {"VEXA_MUTE", "1"},
-                                              {"VEXA_AUTOPLAY", "1"},        {"VEXA_SEED", "4242"},
-                                              {"VEXA_FIXEDDT", "0.0125"},    {"VEXA_SIMSTEPS", "8"}};
-    for (const auto& [name, value] : more) {
-        env[name] = value;
-    }
-    return env;
+std::map<std::string, std::string> botEnv(const std::map<std::string, std::string>& more = {}) {
+    return test::runEnv({{"SDL_AUDIODRIVER", "dummy"},
+                         {"VEXA_MUTE", "1"},
+                         {"VEXA_AUTOPLAY", "1"},
+                         {"VEXA_SEED", "4242"},
+                         {"VEXA_FIXEDDT", "0.0125"},
+                         {"VEXA_SIMSTEPS", "8"}},
+                        more);
 }
-
-class DemoRun : public TestbedRun {
-public:
-    DemoRun() { useProgram("thevexa-demo"); }
-};
 
 TEST(AutoplayRun, TheDemoPlaysStage1Through) {
     DemoRun run;

@@ -51,6 +51,21 @@ private:
     std::string program_ = "thevexa-testbed";
 };
 
+// The demo edition's executable in a folder of its own.
+class DemoRun : public TestbedRun {
+public:
+    DemoRun() { useProgram("thevexa-demo"); }
+};
+
+// A fixed-step run's environment: its base switches, then more (which win).
+inline std::map<std::string, std::string> runEnv(std::map<std::string, std::string> base,
+                                                 const std::map<std::string, std::string>& more) {
+    for (const auto& [name, value] : more) {
+        base[name] = value;
+    }
+    return base;
+}
+
 // The process whose working folder is folder and whose program is named name, or "" (read from
 // /proc, as the game is started behind a timeout wrapper).
 inline std::string processIn(const std::filesystem::path& folder, const std::string& name) {

@@ -17,28 +17,22 @@ namespace {
 
 using test::missingInOrder;
 using test::readFile;
-using test::TestbedRun;
+using test::DemoRun;
 using test::writeFile;
 namespace fs = std::filesystem;
 
 // The fixed-step play of stage1. The heroes do not walk yet, so the first hero starts far
 // behind the street, where the camera counts as at the end of both checkpoints: the branch lets
 // it on after its 5 s and the second street ends at once.
-std::map<std::string, std::string> stageEnv(std::map<std::string, std::string> more = {}) {
-    std::map<std::string, std::string> env = {{"SDL_AUDIODRIVER", "dummy"}, {"VEXA_MUTE", "1"},
-                                              {"VEXA_SEED", "12345"},      {"VEXA_FIXEDDT", "0.0125"},
-                                              {"VEXA_SIMSTEPS", "8"},      {"VEXA_HERO_START", "-19,0"}};
-    for (const auto& [name, value] : more) {
-        env[name] = value;
-    }
-    return env;
+std::map<std::string, std::string> stageEnv(const std::map<std::string, std::string>& more = {}) {
+    return test::runEnv({{"SDL_AUDIODRIVER", "dummy"},
+                         {"VEXA_MUTE", "1"},
+                         {"VEXA_SEED", "12345"},
+                         {"VEXA_FIXEDDT", "0.0125"},
+                         {"VEXA_SIMSTEPS", "8"},
+                         {"VEXA_HERO_START", "-19,0"}},
+                        more);
 }
-
-// The demo binary in a folder of its own.
-class DemoRun : public TestbedRun {
-public:
-    DemoRun() { useProgram("thevexa-demo"); }
-};
 
 // The "stage stage1: ..." lines but the hand-off's, which holds the wall time.
 std::vector<std::string> playLines(const std::string& log) {

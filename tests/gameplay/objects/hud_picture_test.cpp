@@ -1,13 +1,7 @@
 // The drop-in display through the classic pipeline: a selecting player's overlay portrait,
 // blended over the backdrop, with the hero's name, and a CONTINUE countdown beside it.
-#include "core/assets/assets.h"
-#include "core/settings/settings.h"
-#include "gameplay/stage/stage.h"
-#include "gl/texture_cache.h"
-#include "render/pipeline/classic_pipeline.h"
 #include "render/render_world.h"
-#include "state/game_context.h"
-#include "support/gl/gl_context.h"
+#include "stage_picture.h"
 #include "support/gl/pixels.h"
 #include "support/stage/headless_services.h"
 #include "support/test_support.h"
@@ -19,26 +13,13 @@ namespace {
 
 using namespace vexa::gameplay;
 
-struct HudPicture : GlTest {
-    WindowParams params() const override { return testWindowParams(640, 480); }
+struct HudPicture : StagePicture {
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(assets.load(packAssets()));
-        assets.setOverlay(packOverlay());
-        textures = std::make_unique<gl::TextureCache>(&assets);
-        context.assets = &assets;
-        context.textures = textures.get();
-        context.settings = &settings;
-        pipeline = std::make_unique<render::ClassicPipeline>();
-        ASSERT_TRUE(pipeline->init());
-        stage = std::make_unique<Stage>(context, "stage1");
-        stage->hud.load(context);
-    }
-    void TearDown() override {
-        stage.reset();
-        pipeline.reset();
-        textures.reset();
-        GlTest::TearDown();
+        StagePicture::SetUp();
+        if (!HasFatalFailure()) {
+            assets.setOverlay(packOverlay());
+            stage->hud.load(context);
+        }
     }
     Image draw(const char* name) {
         render::RenderWorld world;
@@ -53,13 +34,6 @@ struct HudPicture : GlTest {
         writePng(imageOutputDir() / name, image);
         return image;
     }
-
-    Assets assets;
-    Settings settings;
-    std::unique_ptr<gl::TextureCache> textures;
-    GameContext context;
-    std::unique_ptr<render::ClassicPipeline> pipeline;
-    std::unique_ptr<Stage> stage;
 };
 
 TEST_F(HudPicture, ASelectingPlayersPortraitAndACountdown) {

@@ -1,14 +1,7 @@
 // A picture of stage1's street through the classic pipeline: the houses, the props, the
 // machinery, the lamp's ray and a puddle, with a broken crate fading.
-#include "core/assets/assets.h"
-#include "core/settings/settings.h"
-#include "gameplay/stage/stage.h"
-#include "gl/texture_cache.h"
-#include "models/model_data.h"
-#include "render/pipeline/classic_pipeline.h"
 #include "render/render_world.h"
-#include "state/game_context.h"
-#include "support/gl/gl_context.h"
+#include "stage_picture.h"
 #include "support/gl/pixels.h"
 #include "support/test_support.h"
 
@@ -22,30 +15,17 @@ namespace {
 
 using namespace vexa::gameplay;
 
-struct ScenePicture : GlTest {
-    WindowParams params() const override { return testWindowParams(640, 480); }
+struct ScenePicture : StagePicture {
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(assets.load(packAssets()));
-        textures = std::make_unique<gl::TextureCache>(&assets);
-        context.assets = &assets;
-        context.textures = textures.get();
-        context.settings = &settings;
-        pipeline = std::make_unique<render::ClassicPipeline>();
-        ASSERT_TRUE(pipeline->init());
-        stage = std::make_unique<Stage>(context, "stage1");
+        StagePicture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         stage->description =
             readStageDef(nlohmann::json::parse(readFile(packAssets() / "gamedata" / "stages" / "stage1.json")));
         stage->checkpoints = stage->description->checkpoints;
         ASSERT_TRUE(stage->loadScene());
         stage->setupProps();
-    }
-    void TearDown() override {
-        stage.reset();
-        pipeline.reset();
-        scene::Model::clearPrefetched();
-        textures.reset();
-        GlTest::TearDown();
     }
     Image draw(const char* name, const Vec3& eye, const Vec3& at) {
         render::RenderWorld world;
@@ -86,13 +66,6 @@ struct ScenePicture : GlTest {
         }
         return seen.size();
     }
-
-    Assets assets;
-    Settings settings;
-    std::unique_ptr<gl::TextureCache> textures;
-    GameContext context;
-    std::unique_ptr<render::ClassicPipeline> pipeline;
-    std::unique_ptr<Stage> stage;
 };
 
 TEST_F(ScenePicture, TheStreetWithItsProps) {
