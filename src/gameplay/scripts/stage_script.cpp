@@ -4,9 +4,38 @@
 
 namespace vexa::gameplay {
 
+namespace {
+
+template <class Script>
+std::unique_ptr<StageScript> make() {
+    return std::make_unique<Script>();
+}
+
+struct ScriptEntry {
+    const char* name;
+    std::unique_ptr<StageScript> (*make)();
+};
+
+// One row per scripted stage. A stage whose script is not written yet plays the base script.
+const ScriptEntry kScripts[] = {
+    {"stage1b", make<StageScript>},
+    {"stage2b", make<StageScript>},
+    {"stage4b", make<StageScript>},
+    {"stage4c", make<StageScript>},
+    {"stage6b", make<StageScript>},
+    {"playroom", make<StageScript>},
+};
+
+}  // namespace
+
 std::unique_ptr<StageScript> makeStageScript(const std::string& name) {
+    for (const ScriptEntry& entry : kScripts) {
+        if (name == entry.name) {
+            return entry.make();
+        }
+    }
     if (!name.empty()) {
-        logWrite(LogWarning, fmt::format("stage script '{}' unknown", name));
+        logWarn("stage script '{}' unknown", name);
     }
     return std::make_unique<StageScript>();
 }

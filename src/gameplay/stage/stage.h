@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -268,6 +269,7 @@ public:
     StageWorld world;
     std::shared_ptr<const StageDef> description;
     std::unique_ptr<StageScript> script;
+    std::function<std::unique_ptr<StageScript>(const std::string&)> scriptMaker;  // empty: makeStageScript
     CharacterCache characterCache;
     fx::GfxLibrary effects;
     // The scene (gameplay/objects/scene_*.cpp).

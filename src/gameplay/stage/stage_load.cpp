@@ -9,6 +9,7 @@
 #include "core/base/whole_file.h"
 #include "core/settings/settings.h"
 #include "gameplay/stage/planes_overlay.h"
+#include "gameplay/stage/stage_json.h"
 #include "gameplay/stage/stage_load_steps.h"
 #include "render/fx/effect_random.h"
 #include "state/game_context.h"
@@ -168,7 +169,8 @@ bool Stage::load() {
     fx::readGfxLibrary(effects, d.contains("gfx") ? d["gfx"] : json::object(), *context->textures);
     loadMark("its effects");
 
-    script = makeStageScript(d.contains("script") ? d["script"].get<std::string>() : std::string());
+    const std::string scriptName = stringOr(d, "script", "");
+    script = scriptMaker ? scriptMaker(scriptName) : makeStageScript(scriptName);
     lookUpSounds(*context, world);
     if (!silent) {
         context->loadingStage = name;

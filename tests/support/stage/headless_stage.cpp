@@ -91,11 +91,12 @@ HeadlessStage::HeadlessStage(const Options& options) : services(loadRoot(options
         if (options.recorder) {
             s.recorderMaker = [maker = options.recorder](GameContext&, const std::string&) { return maker(); };
         }
+        s.scriptMaker = options.script;
         loaded = s.load();
         return;
     }
     s.description = readStageDef(readDescription(options, root));
-    s.script = makeStageScript("");
+    s.script = options.script ? options.script("") : makeStageScript("");
     s.checkpoints = s.description->checkpoints;
     s.world.services = &s;
     s.world.effects = &s.effects;

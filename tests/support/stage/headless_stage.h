@@ -28,6 +28,7 @@ public:
         int players = 1;
         bool load = false;             // Stage::load instead of the hand-built stage
         std::function<std::unique_ptr<gameplay::StageRecorder>()> recorder;  // empty: none
+        std::function<std::unique_ptr<gameplay::StageScript>(const std::string&)> script;  // empty: the factory's
     };
 
     HeadlessStage();
