@@ -1,6 +1,7 @@
 #include "gameplay/scripts/stage_script.h"
 
 #include "core/base/log.h"
+#include "gameplay/scripts/stage1b_script.h"
 
 namespace vexa::gameplay {
 
@@ -18,7 +19,7 @@ struct ScriptEntry {
 
 // One row per scripted stage. A stage whose script is not written yet plays the base script.
 const ScriptEntry kScripts[] = {
-    {"stage1b", make<StageScript>},
+    {"stage1b", make<Stage1bScript>},
     {"stage2b", make<StageScript>},
     {"stage4b", make<StageScript>},
     {"stage4c", make<StageScript>},
