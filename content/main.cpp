@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         content::writeEnemyArena(pack);
         content::writeAutoplayStages(pack);
         content::writeStageScene(pack);
+        content::writeScriptStages(pack);
         content::writeStageEffects(pack);
         content::writeEffectModels(pack);
         content::writeCharacters(pack);

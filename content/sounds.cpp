@@ -167,6 +167,21 @@ Sound voice(Random& random, double seconds, double pitch, double glide, double f
     return s;
 }
 
+// An engine's loop: a low firing pulse with its overtones and a rattle, whole cycles in one
+// second so that it loops without a click.
+Sound engine(double firingHz) {
+    Sound s(1, 1.0);
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = double(i) / rate;
+        const double w = 2.0 * pi * firingHz * t;
+        const double pulse = 0.5 + 0.5 * std::sin(2.0 * pi * 6.0 * t);
+        const double tone = std::sin(w) + 0.6 * std::sin(2.0 * w + 0.3) + 0.35 * std::sin(3.0 * w + 0.9);
+        const double rattle = 0.12 * std::sin(2.0 * pi * 331.0 * t) * std::sin(2.0 * pi * 17.0 * t);
+        s.add(i, 0, 0.3 * (pulse * tone + rattle));
+    }
+    return s;
+}
+
 void writeSounds(const Pack& pack) {
     const int wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     Random random;
@@ -225,6 +240,8 @@ void writeSounds(const Pack& pack) {
     writeSound(music / "stage1.mp3", mp3, tune({0, 3, 7, 10, 7, 3, 5, 2, 0, 3, 7, 12, 10, 7, 5, 3}, {-24, -24, -19, -19, -21, -21, -17, -17}, 0.4));
     // The sandbox's slow waiting tune.
     writeSound(music / "waiting.mp3", mp3, tune({0, 7, 5, 3, 0, -2, 0, 3}, {-24, -24, -29, -29}, 0.6));
+    // Stage 4c's bulldozer engine.
+    writeSound(sfx / "ha1stage4c.wav", wav, engine(38.0));
 }
 
 }  // namespace content

@@ -1,7 +1,7 @@
 // The stage descriptions of the pack: stage1, a street of two checkpoints with a crate to stand
-// on, stage1b, a yard of thugs with a second wave and a boss section, and the characters' test
-// playroom; and stage1's planes overlay in the overlay folder, which moves its walls and floors
-// without changing their count.
+// on, stage1b, a yard of thugs with a second wave and a boss section, stage4c, the street of the
+// bulldozer, and the characters' test playroom; and stage1's planes overlay in the overlay
+// folder, which moves its walls and floors without changing their count.
 #include "pack.h"
 
 namespace content {
@@ -157,6 +157,35 @@ json stage1b() {
             {"checkpoints", {yard, bossYard}}};
 }
 
+// Stage 4c: six stretches of stage1's street; the bulldozer of its ".x" scene drives across the
+// heroes' start (content/script_stages.cpp) where a thug waits on its path; two more wait in the
+// third stretch.
+json stage4c() {
+    const double ends[] = {0.0, 8.0, 14.0, 20.0, 26.0, 32.0, 40.0};
+    json checkpoints = json::array();
+    json keys = json::array();
+    for (int c = 0; c < 6; ++c) {
+        checkpoints.push_back(streetCheckpoint(ends[c], ends[c + 1], 4.0));
+        keys.push_back(cameraKey(ends[c], ends[c + 1]));
+    }
+    checkpoints[0]["enemies"] = {thug(2.0, 3.0)};
+    checkpoints[2]["enemies"] = {thug(17.0, 1.5), thug(18.0, -1.5)};
+    for (const int c : {0, 2}) {
+        for (json& entry : checkpoints[size_t(c)]["enemies"]) entry["life"] = 5;
+    }
+    return {{"id", "stage4c"},
+            {"script", "stage4c"},
+            {"enemies", {"thug"}},
+            {"meshes", {{"stage", "stage1.mme"}, {"x", "stage4c.x"}}},
+            {"hideMeshes", {"debug_marker", "wreck"}},
+            {"camera", {{"keys", keys}}},
+            {"music", {{"track", "stage1.mp3"}}},
+            {"lights", {sunLight()}},
+            {"timing", {{"startStage", 40}, {"endStage", 30}}},
+            {"players", {{"spawn", {{"x", 1.0}, {"y", 0.1}, {"z", 0.0}}}}},
+            {"checkpoints", checkpoints}};
+}
+
 // The playroom: a small walled floor with two steps, 0.3 m and 0.5 m high, and a box hung at
 // head height that a jump reaches from below; the characters' tests stand fighters on its steps
 // and under its box.
@@ -206,6 +235,7 @@ void writeStages(const Pack& pack) {
     json yard = withLook(stage1b(), {0.2, 0.2, 0.24}, {0.25, 0.25, 0.3});
     yard["ambient"] = {{"lowDetailOnly", false}};
     writeJson(pack.asset("gamedata/stages/stage1b.json"), yard);
+    writeJson(pack.asset("gamedata/stages/stage4c.json"), withLook(stage4c(), {0.35, 0.4, 0.5}, {0.45, 0.45, 0.5}));
     writeJson(pack.asset("gamedata/stages/playroom.json"), withLook(playroom(), {0.3, 0.3, 0.32}, {0.3, 0.3, 0.32}));
     const std::filesystem::path overlay = pack.data / "TheVexa" / "overlay";
     writeJson(overlay / "gamedata" / "stages" / "stage1.planes.json", stage1Planes());

@@ -2,6 +2,7 @@
 
 #include "core/base/log.h"
 #include "gameplay/scripts/stage1b_script.h"
+#include "gameplay/scripts/stage4c_script.h"
 
 namespace vexa::gameplay {
 
@@ -22,7 +23,7 @@ const ScriptEntry kScripts[] = {
     {"stage1b", make<Stage1bScript>},
     {"stage2b", make<StageScript>},
     {"stage4b", make<StageScript>},
-    {"stage4c", make<StageScript>},
+    {"stage4c", make<Stage4cScript>},
     {"stage6b", make<StageScript>},
     {"playroom", make<StageScript>},
 };
