@@ -455,6 +455,7 @@ struct FighterLook {
     json rootExtras;          // the biped root's extras
     bool remade = false;      // the overlay's remake: see remakeBones
     bool bossClips = false;   // the boss cj100's entrances and missile volley
+    void (*moreClips)(GltfWriter&, float, int) = nullptr;  // a boss's own moves
 };
 
 // The overlay's remake of a fighter over its older model: a three-bone ponytail with a tip of
@@ -501,6 +502,44 @@ void addBossClips(GltfWriter& w, float height, int firstBone) {
                                  {Spine, {0.05f, 0, 0}}});
     addPoseClip(w, "weaponblow", {0, 0.3f, 0.45f, 0.55f, 0.9f},
                 {g, aim, from(aim, {{Spine, {-0.15f, 0, 0}}}, {0, 0, -0.08f}), aim, g}, firstBone);
+}
+
+// MrDrug's own moves: a leap in that hangs high until he drops, a two-fisted hammer onto the
+// floor, a hook-hook-kick combo and a head-butt. The entrance keeps its lift after the leap, so
+// he lands on his fall rather than on the clip.
+void addMrDrugClips(GltfWriter& w, float height, int firstBone) {
+    const KeyPose g = guardPose(height);
+    const float lift = 1.4f;
+    const KeyPose crouch = from(g, {{LThigh, {-1.2f, 0, 0.1f}}, {LCalf, {1.8f, 0, 0}}, {RThigh, {-1.1f, 0, -0.1f}},
+                                    {RCalf, {1.7f, 0, 0}}, {Spine, {0.5f, 0, 0}}, {LUpperArm, {0.4f, 0, 0.3f}},
+                                    {RUpperArm, {0.4f, 0, -0.3f}}},
+                                {0, -0.4f * height, 0});
+    const KeyPose soar = from(g, {{LThigh, {-1.4f, 0, 0}}, {LCalf, {2.0f, 0, 0}}, {RThigh, {-1.3f, 0, 0}},
+                                  {RCalf, {1.9f, 0, 0}}, {LUpperArm, {-1.2f, 0, 0.6f}}, {RUpperArm, {-1.2f, 0, -0.6f}}},
+                              {0, lift, 0.2f});
+    const KeyPose landing = from(crouch, {}, {0, lift, 0.2f});
+    const KeyPose roar = from(g, {{LUpperArm, {-0.3f, 0, 1.6f}}, {LForearm, {-0.8f, 0, 0}}, {RUpperArm, {-0.3f, 0, -1.6f}},
+                                  {RForearm, {-0.8f, 0, 0}}, {Spine, {-0.3f, 0, 0}}, {Head, {-0.45f, 0, 0}},
+                                  {Jaw, {0.45f, 0, 0}}},
+                              {0, lift, 0.2f});
+    addPoseClip(w, "entering", {0, 0.35f, 0.8f, 1.0f, 1.5f, 1.9f, 2.2f},
+                {g, crouch, soar, landing, roar, roar, from(g, {}, {0, lift, 0.2f})}, firstBone);
+    const KeyPose raise = from(g, {{LUpperArm, {-2.9f, 0, 0.3f}}, {LForearm, {-0.3f, 0, 0}}, {RUpperArm, {-2.9f, 0, -0.3f}},
+                                   {RForearm, {-0.3f, 0, 0}}, {Spine, {-0.3f, 0, 0}}},
+                               {0, 0.05f, 0});
+    const KeyPose slam = from(g, {{LUpperArm, {-1.0f, 0, 0.1f}}, {LForearm, {-0.1f, 0, 0}}, {RUpperArm, {-1.0f, 0, -0.1f}},
+                                  {RForearm, {-0.1f, 0, 0}}, {Spine, {1.2f, 0, 0}}, {Spine1, {0.3f, 0, 0}},
+                                  {LThigh, {-0.9f, 0, 0}}, {LCalf, {1.3f, 0, 0}}, {RThigh, {-0.7f, 0, 0}}, {RCalf, {1.1f, 0, 0}}},
+                              {0, -0.35f * height, 0.1f});
+    addPoseClip(w, "punch", {0, 0.25f, 0.45f, 0.6f, 0.9f}, {g, raise, slam, slam, g}, firstBone);
+    const KeyPose hookR = from(g, {{RUpperArm, {-1.4f, 0, -0.9f}}, {RForearm, {-1.2f, 0, 0}}, {Spine, {0.1f, -0.6f, 0}}});
+    const KeyPose hookL = from(g, {{LUpperArm, {-1.4f, 0, 0.9f}}, {LForearm, {-1.2f, 0, 0}}, {Spine, {0.1f, 0.6f, 0}}});
+    const KeyPose kick = from(g, {{RThigh, {-1.6f, 0, 0}}, {RCalf, {0.1f, 0, 0}}, {RFoot, {0.5f, 0, 0}}, {Spine, {-0.25f, 0, 0}}});
+    addPoseClip(w, "combo", {0, 0.15f, 0.4f, 0.55f, 0.8f, 0.95f, 1.2f}, {g, hookR, g, hookL, g, kick, g}, firstBone);
+    const KeyPose back = from(g, {{Spine, {-0.35f, 0, 0}}, {Head, {-0.4f, 0, 0}}, {LUpperArm, {0.3f, 0, 0.4f}},
+                                  {RUpperArm, {0.3f, 0, -0.4f}}});
+    const KeyPose butt = from(g, {{Spine, {0.6f, 0, 0}}, {Spine1, {0.2f, 0, 0}}, {Head, {0.5f, 0, 0}}}, {0, -0.05f, 0.15f});
+    addPoseClip(w, "headhit", {0, 0.15f, 0.3f, 0.6f}, {g, back, butt, g}, firstBone);
 }
 
 std::vector<uint8_t> fighterModel(const FighterLook& look) {
@@ -560,6 +599,9 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
     addHeroClips(w, look.height, firstBone);
     if (look.bossClips) {
         addBossClips(w, look.height, firstBone);
+    }
+    if (look.moreClips) {
+        look.moreClips(w, look.height, firstBone);
     }
     w.add("scenes", {{"nodes", {0}}});
     return w.glb();
@@ -793,6 +835,62 @@ json cj100Description() {
     return d;
 }
 
+// The boss MrDrug: the quake punch, a three-blow combo, a jump-shot, a turning backhand, a
+// head-butt and a leaping entrance, each section of his "boss" block written out. Voices: a
+// shout as he strikes, a roar as he transforms, a grunt when hurt and a groan when knocked down.
+json mrdrugDescription() {
+    json d = thugDescription();
+    d["id"] = "mrdrug";
+    d["displayName"] = "Mr Drug";
+    d["model"] = "mrdrug";
+    d["skins"] = {{"mode", "fixed"}, {"files", {"mrdrug_skin.png"}}};
+    d["voices"] = {{"files", {"thug_grunt.wav", "hexplosion1.wav", "thug_oof.wav", "alfred_hmm.wav"}}};
+    d["points"] = 20000;
+    d["speeds"]["walk"] = 0.75;
+    d["ai"]["attacks"] = json::array();
+    d["features"] = json::object();
+    d["hurt"] = {{"radiusSq", 0.45}};
+    d["thrown"] = {{"power", 12}, {"toleranceSq", 0.5}};
+    d["fall"] = {{"isHit", {2.0, 1.6}}, {"isHitH", {0.02, 0.015}}, {"taked", {2.4, 2.0}}, {"takedH", {0.03, 0.035, 0.04}}};
+    d["blows"]["punch"] = {{"anim", "punch"}, {"power", 12}, {"toleranceSq", 0.5}, {"blowId", 0}};
+    d["blows"]["turnHit"] = {{"anim", "turn"}, {"power", 10}, {"toleranceSq", 0.2}, {"blowId", 2}};
+    d["blows"]["headhit"] = {{"anim", "headhit"}, {"power", 10}, {"toleranceSq", 0.15}, {"blowId", 5}};
+    json& a = d["anims"];
+    a["turn"] = {{"start", 0}, {"end", 0.4}, {"hitTime", 0.2}, {"endHit", 0.3}};
+    a["entering"] = {{"start", 0}, {"end", 2.2}, {"hitTime", 0.5}, {"endHit", 0.8}};
+    a["punch"] = {{"start", 0}, {"end", 0.9}, {"hitTime", 0.45}, {"endHit", 0.6}};
+    a["combo"] = {{"start", 0}, {"end", 1.2}, {"hitTime", 0.15}, {"endHit", 1.1}};
+    a["headhit"] = {{"start", 0}, {"end", 0.6}, {"hitTime", 0.25}, {"endHit", 0.4}};
+    a["fallback"] = {{"start", 0}, {"end", 1.2}, {"hitTime", 0.7}, {"endHit", 1.0}};
+    a["fallforward"] = {{"motion", "fallback"}, {"start", 0.02}, {"end", 1.2}, {"hitTime", 0.72}, {"endHit", 1.02}};
+    a["riseback"] = {{"start", 0}, {"end", 1.1}, {"hitTime", 0.6}, {"endHit", 0.9}};
+    a["riseforward"] = {{"motion", "riseback"}, {"start", 0.02}, {"end", 1.1}, {"hitTime", 0.62}, {"endHit", 0.92}};
+    a["guardheld"] = {{"motion", "hitlow"}, {"start", 0}, {"end", 0.5}, {"hitTime", 0.2}, {"endHit", 0.4}};
+    a["guardheldback"] = {{"motion", "hitstrong"}, {"start", 0}, {"end", 0.6}, {"hitTime", 0.25}, {"endHit", 0.45}};
+    a["hitheld1"] = {{"motion", "hitstrong"}, {"start", 0.05}, {"end", 0.6}, {"hitTime", 0.25}, {"endHit", 0.5}};
+    a["hitheld2"] = {{"motion", "hitlow"}, {"start", 0.0}, {"end", 0.5}, {"hitTime", 0.2}, {"endHit", 0.4}};
+    // The thrown flights tumble through the fall and land at its hit time.
+    for (int i = 3; i <= 9; ++i) {
+        a["hitheld" + std::to_string(i)] = {{"motion", "fallback"}, {"start", 0.01f * float(i - 3)}, {"end", 1.2},
+                                            {"hitTime", 0.7}, {"endHit", 1.0}};
+    }
+    // Hook, hook and kick from the combo clip.
+    d["combo"] = {{"endHitTime", 1.1},
+                  {"blows", {{{"power", 6}, {"limb", 0}, {"start", 0.0}, {"end", 0.4}, {"hit", 0.15}},
+                             {{"power", 6}, {"limb", 1}, {"start", 0.4}, {"end", 0.8}, {"hit", 0.55}},
+                             {{"power", 9}, {"limb", 2}, {"start", 0.8}, {"end", 1.2}, {"hit", 0.95}}}}};
+    d["boss"] = {{"fightDistanceSq", 3.0}, {"waitingTime", 0.5},
+                 {"quake", {{"shake", 0.5}, {"toleranceSq", 0.1}, {"power", 12}, {"blow", "punch"}}},
+                 {"jumpShot", {{"vy0", -1.8}, {"groundEps", 0.25}, {"dir", {0.0, 0.5, 1.0}}}},
+                 {"rise", {{"vy0", {-0.09, -3.06}}}},
+                 {"entrance", {{"vy0", -4.41}, {"hSpeed", -3.36}, {"slowMo", 0.5}}},
+                 {"counterReact", {{"comboWindow", 1.5}, {"comboMin", 0.8}, {"blow", "headhit"}}},
+                 {"transform", {{"at", 8.433}, {"revive", 10.0}, {"death", 11.367}, {"toleranceSq", 8.0}, {"power", 15},
+                                {"texture", "spheremap.bmp"}}},
+                 {"turnAttack", {{"blow", "turnHit"}}}};
+    return d;
+}
+
 // Adds the fighters' pictures to the texture table written before.
 void addSkins(const Pack& pack) {
     const std::filesystem::path indexPath = pack.asset("textures/index.json");
@@ -812,6 +910,7 @@ void addSkins(const Pack& pack) {
         {"thug_skin1.png", {{190, 140, 110}, {40, 110, 50}, {70, 60, 50}, {20, 20, 20}, {30, 20, 10}}, 103},
         {"thug_skin2.png", {{150, 100, 70}, {200, 160, 40}, {40, 40, 90}, {60, 30, 20}, {10, 10, 10}}, 104},
         {"cj100_skin.png", {{150, 156, 166}, {170, 30, 30}, {70, 74, 84}, {40, 40, 48}, {220, 200, 60}}, 109},
+        {"mrdrug_skin.png", {{196, 150, 118}, {120, 40, 150}, {30, 30, 36}, {20, 20, 20}, {230, 200, 40}}, 110},
     };
     // The menu's heroes: each hero's skin as {hero}.bmp, and a second look for max and alfred.
     const Skin menuSkins[] = {
@@ -910,6 +1009,10 @@ void writeCharacters(const Pack& pack) {
     cj100.bossClips = true;
     model("cj100", cj100);
     writeJson(folder / "cj100.json", cj100Description());
+    FighterLook mrdrug = {1.15f, "mrdrug_skin.png", fighterExtras(0.0f)};
+    mrdrug.moreClips = addMrDrugClips;
+    model("mrdrug", mrdrug);
+    writeJson(folder / "mrdrug.json", mrdrugDescription());
 
     // The hero selection's timing and traits files (game data keeps the display name's capital).
     struct Raw {

@@ -178,6 +178,24 @@ void Boss::stepVertical() {
 
 bool Boss::withinGround(float margin) const { return footToPelvis + pelvisPosition.y < groundY + margin; }
 
+bool Boss::stepAirborneMove(ClipInfo& c, float until, float flightFrom, float margin, float vy0) {
+    const bool down = withinGround(margin);
+    if (c.runTime < until || down) c.runTime += world->worldDt;
+    if (down) {
+        inFlight = false;
+        if (c.runTime > until && !moveLanded) {
+            moveLanded = true;
+            return true;
+        }
+    } else if (c.runTime >= flightFrom && !inFlight) {
+        inFlight = true;
+        fallVy = vy0;
+        fallY0 = position.y;
+        fallTime = 0.0f;
+    }
+    return false;
+}
+
 void Boss::landingPuffs() { placeDustAtBones({"rCalf", "lFoot"}); }
 
 void Boss::startClip(int clip) {

@@ -32,6 +32,10 @@ public:
     void stepVertical();
     // The landed test of an airborne move with that ground margin.
     bool withinGround(float margin) const;
+    // One step of an airborne move on clip c: the clip runs while before `until` or while the
+    // body is within the margin of the floor, the flight starts once at or after `flightFrom`
+    // with that start speed. True once, on the first landing past `until`.
+    bool stepAirborneMove(ClipInfo& c, float until, float flightFrom, float margin, float vy0);
     // The two landing puffs, at the right calf and the left foot.
     void landingPuffs();
     // The clip from its start and posed, the pose finished and recentred.

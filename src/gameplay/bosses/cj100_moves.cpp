@@ -125,7 +125,6 @@ void Cj100::buildBlow() {
 }
 
 void Cj100::stepJumpShot() {
-    const float dt = world->worldDt;
     ClipInfo& c = clipInfo(jumpClip);
     if (jumpClip < 0 || c.runTime > c.end) {
         backToWaiting();
@@ -138,20 +137,7 @@ void Cj100::stepJumpShot() {
         shotFired = true;
         logInfo("cj100 jump-shot");
     }
-    const bool down = withinGround(jumpShotGroundEps);
-    if (c.runTime < c.endHit || down) c.runTime += dt;
-    if (down) {
-        inFlight = false;
-        if (c.runTime > c.endHit && !moveLanded) {
-            moveLanded = true;
-            landingPuffs();
-        }
-    } else if (c.runTime >= c.endHit && !inFlight) {
-        inFlight = true;
-        fallVy = jumpShotVy0;
-        fallY0 = position.y;
-        fallTime = 0.0f;
-    }
+    if (stepAirborneMove(c, c.endHit, c.endHit, jumpShotGroundEps, jumpShotVy0)) landingPuffs();
 }
 
 void Cj100::stepVolley() {

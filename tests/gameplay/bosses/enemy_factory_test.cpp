@@ -1,6 +1,7 @@
 // The enemy factory: the class by the description's exact id, a malformed "boss" block passed
 // out of the factory and the spawn, and the boss life cap of the spawn.
 #include "boss_bench.h"
+#include "gameplay/bosses/mrdrug.h"
 
 #include "support/test_support.h"
 
@@ -28,15 +29,18 @@ TEST(EnemyFactory, TheExactIdPicksTheClass) {
     ASSERT_TRUE(cj100 && cj100->model);
     struct Case {
         const char* id;
-        bool boss;
+        bool cj100;
+        bool mrdrug;
     };
-    for (const Case c : {Case{"cj100", true}, Case{"Cj100", false}, Case{"roger", false}, Case{"Roger", false},
-                         Case{"mrdrug", false}, Case{"", false}}) {
+    for (const Case c : {Case{"cj100", true, false}, Case{"Cj100", false, false}, Case{"roger", false, false},
+                         Case{"Roger", false, false}, Case{"mrdrug", false, true}, Case{"MrDrug", false, false},
+                         Case{"", false, false}}) {
         EnemySpawn spawn;
         spawn.behaviour = 5;
         const std::unique_ptr<Enemy> e = makeEnemy(&bench.world(), withId(cj100, c.id), nullptr, spawn);
         ASSERT_TRUE(e);
-        EXPECT_EQ(dynamic_cast<Cj100*>(e.get()) != nullptr, c.boss) << c.id;
+        EXPECT_EQ(dynamic_cast<Cj100*>(e.get()) != nullptr, c.cj100) << c.id;
+        EXPECT_EQ(dynamic_cast<MrDrug*>(e.get()) != nullptr, c.mrdrug) << c.id;
     }
 }
 
