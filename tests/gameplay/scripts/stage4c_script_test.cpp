@@ -140,6 +140,33 @@ TEST_F(Stage4c, ItRunsOverWhoeverStandsInItsWay) {
     EXPECT_GT(s.frame, 0.0f);
 }
 
+// The hero at the start stands on its path too, once heroes take blows.
+TEST_F(Stage4c, ItRunsOverTheHeroAtTheStart) {
+    LogCapture log;
+    HeadlessStage run(options());
+    ASSERT_TRUE(run.loaded);
+    stepIntoPlay(run);
+    Hero& hero = *run->world.heroes.front();
+    hero.life = 1000;
+    int hits = 0;
+    for (int i = 0; i < 800; ++i) {
+        const int life = hero.life;
+        run.step(1);
+        hits += hero.life < life;
+    }
+    if (hits == 0 && !log.contains("stage4c: the bulldozer runs over 2")) {
+        Blow probe;
+        probe.power = 1;
+        probe.count = 1;
+        probe.radius = 100.0f;
+        probe.sources[0] = hero.pelvisPosition;
+        if (hero.hit(probe) == 0) {
+            GTEST_SKIP() << "heroes take no blows yet";
+        }
+    }
+    EXPECT_GE(hits, 2);  // again once his hit reaction was over
+}
+
 TEST_F(Stage4c, CheckpointFourSnapsTheDrive) {
     LogCapture log;
     HeadlessStage run(options());
@@ -213,7 +240,7 @@ TEST_F(Stage4c, DrawingChangesNothingOfThePlay) {
 TEST_F(Stage4c, ABulldozerWithoutMotionStaysIdle) {
     TempDir overlay;
     content::GltfWriter w;
-    w.add("nodes", json{{"name", "bulldozer"}, {"translation", {1.5, 0, 4}}});
+    w.add("nodes", json{{"name", "bulldozer"}, {"translation", {1.5, 0, 4.5}}});
     w.add("scenes", json{{"nodes", {0}}});
     const auto bytes = w.glb();
     writeFile(overlay / "models/x/stage4c.glb", std::string(bytes.begin(), bytes.end()));
