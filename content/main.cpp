@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
         content::writeMenuPictures(pack);
         content::writeMenuTexts(pack);
         content::writeHudPack(pack);
+        content::writeHintsPack(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());
         return 1;

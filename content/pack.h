@@ -112,5 +112,7 @@ void paintSkinPortrait(Image& skin, const uint8_t (&skinRgb)[3], const uint8_t (
                        const uint8_t (&shirtRgb)[3]);
 // After writeLanguages, writeFontAtlas and writeCharacters: the overlays' portraits and texts.
 void writeHudPack(const Pack& pack);
+// After writeStageScene and writeHudPack: the hints' pictures and arrows, the animated title.
+void writeHintsPack(const Pack& pack);
 
 }  // namespace content

@@ -1,6 +1,5 @@
-// What a stage's load draws beside its scene: the particle, rain, splash and sky pictures, the
-// explosion's shell model, the stage title and the game-over sign.
-#include "model_shapes.h"
+// What a stage's load draws beside its scene: the particle, rain, splash and sky pictures, and the
+// pictures of the stage title and the game-over sign (their plates are the hints pack's).
 #include "pack.h"
 
 #include <algorithm>
@@ -95,22 +94,6 @@ Image sign(const char* text, const uint8_t (&ink)[4]) {
     return image;
 }
 
-// A model of boxes with one textured, lit material.
-void writeBoxModel(const Pack& pack, const char* file, const char* texture, const std::vector<std::array<float, 6>>& boxes) {
-    GltfWriter w;
-    const int material = w.add("materials", json{{"name", std::string(texture) + "_face"},
-                                                 {"extras", {{"renderState", "KOVR_1LT"}, {"textures", {texture}}}}});
-    MeshData shape;
-    for (const auto& b : boxes) {
-        shape.addBox({b[0], b[1], b[2]}, {b[3], b[4], b[5]});
-    }
-    const int mesh = w.add("meshes", {{"name", texture}, {"primitives", {shape.primitive(w, material)}}});
-    w.add("nodes", {{"name", texture}, {"mesh", mesh}});
-    w.add("scenes", {{"nodes", {0}}});
-    const auto bytes = w.glb();
-    writeBytes(pack.asset(std::string("models/x/") + file), bytes.data(), bytes.size());
-}
-
 }  // namespace
 
 void writeStageEffects(const Pack& pack) {
@@ -138,9 +121,6 @@ void writeStageEffects(const Pack& pack) {
     writeTga(original("gameover.tga"), sign("GAME OVER", red));
     add("gameover.tga");
     addTextureEntries(pack, entries);
-
-    writeBoxModel(pack, "stage1text.glb", "stage1text", {{0, 1.5f, 0, 2.0f, 0.5f, 0.05f}});
-    writeBoxModel(pack, "gameover.glb", "gameover", {{0, 1.5f, 0, 2.4f, 0.6f, 0.05f}});
 }
 
 }  // namespace content

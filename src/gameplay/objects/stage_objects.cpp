@@ -2,12 +2,6 @@
 
 namespace vexa::gameplay {
 
-StageHints::StageHints() {
-    for (fx::SpriteSet::Handle& sprite : sprites) {
-        sprite = fx::SpriteSet::create();
-    }
-}
-
 // The transforms start as identities (Mat4's default).
 PowerUps::PowerUps() = default;
 

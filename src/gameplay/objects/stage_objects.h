@@ -7,6 +7,7 @@
 #include "gameplay/objects/exit_menu.h"
 #include "gameplay/objects/gfx_model_slot.h"
 #include "gameplay/objects/player_join.h"
+#include "gameplay/objects/stage_hints.h"
 #include "gameplay/objects/stage_hud.h"
 #include "gameplay/stage/stage_def.h"
 #include "gameplay/stage/stage_services.h"
@@ -33,34 +34,6 @@ class Texture;
 }
 
 namespace vexa::gameplay {
-
-// GO sign, guide arrows and signs.
-struct StageHints {
-    StageHints();
-
-    void load(GameContext& context);
-    // A blinking sign of the kind at p for time seconds; its slot, 0 to 9.
-    int addSign(int kind, const Vec3& p, float time);
-    void moveSign(int slot, const Vec3& p);
-    // Takes every sign down.
-    void clearSigns();
-    // A guide arrow of the kind at p facing yaw for time seconds.
-    void addArrow(int kind, const Vec3& p, float yaw, float time, float up, float up2);
-    void update(float dt);
-    // At each checkpoint exit; -1 at the stage's end.
-    void release(int checkpoint);
-    void endArrows();
-
-    bool goSign = false;
-    Vec3 lastArrow;                      // where the last arrow and sign were put
-    Vec3 lastSign;
-    int32_t arrowCount = 0;
-    int32_t signCount = 0;
-    float signTimer = -1.0f;
-    fx::SpriteSet::Handle sprites[10];
-    scene::Material arrowMaterials[3];
-    scene::Material signMaterials[3];
-};
 
 struct PowerUps {
     PowerUps();

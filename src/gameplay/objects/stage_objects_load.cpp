@@ -1,5 +1,5 @@
-// Loading the stage objects. These forms keep what the stage's load hands them: the shell model,
-// the signs given out and the weapons laid; their models, textures and sounds
+// Loading the stage objects. These forms keep what the stage's load hands them: the shell model
+// and the weapons laid; their models, textures and sounds
 // come with their own steps.
 #include "gameplay/objects/stage_objects.h"
 
@@ -12,20 +12,6 @@
 #include <algorithm>
 
 namespace vexa::gameplay {
-
-void StageHints::load(GameContext& context) {
-    (void)context;
-    signCount = 0;
-}
-
-int StageHints::addSign(int kind, const Vec3& p, float time) {
-    (void)kind;
-    lastSign = p;
-    const int slot = signCount % 10;
-    ++signCount;
-    signTimer = time;
-    return slot;
-}
 
 void PowerUps::load(GameContext& context) {
     (void)context;

@@ -117,7 +117,7 @@ void Stage::render(render::RenderWorld& out) {
     drawObjects(out);
     drawCharacters(out);
     drawWeather(out);
-    // The phase's title, end fade or game-over screen draws here, before the 2D layer.
+    drawPhaseOverlay(out);  // title, end fade or game over, under the 2D layer
     drawHudLayer(out);  // the HUD's look; the exit menu in its phase, else in play the HUD
 }
 
@@ -162,7 +162,10 @@ void Stage::drawCharacters(render::RenderWorld& out) {
     for (const std::unique_ptr<Hero>& h : ownedHeroes) {
         h->draw(out);
     }
-    // The weapons, then the power-ups, draw here; then the hints, except in backdrop mode.
+    // The weapons, then the power-ups, draw here.
+    if (!backdrop) {
+        hints.draw(out);
+    }
 }
 
 void Stage::drawWeather(render::RenderWorld& out) {

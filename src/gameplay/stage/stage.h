@@ -111,6 +111,13 @@ public:
     void drawObjects(render::RenderWorld& out);
     void drawCharacters(render::RenderWorld& out);
     void drawWeather(render::RenderWorld& out);
+    // The phase's overlay (gameplay/objects/stage_overlays.cpp): the title in the start phase,
+    // the fade to black of the end, the game-over screen.
+    void drawPhaseOverlay(render::RenderWorld& out);
+    // Black over the whole screen at alpha clamp(fraction, 0, 1).
+    void drawEndFade(render::RenderWorld& out, float fraction);
+    void drawTitle(render::RenderWorld& out);
+    void drawGameOver(render::RenderWorld& out);
     // The frame's lights and the baked list (gameplay/objects/stage_lights.cpp).
     void renderLights(render::RenderWorld& out);
     void bakeLights(render::RenderWorld& out) const;
@@ -320,8 +327,8 @@ public:
     float endClock = 0.0f;
     float gameOverCounter = 0.0f;
     float gameOverSeconds = 0.0f;
-    render::Font overlayFont;
-    bool fontReady = false;
+    render::Font gameOverFont;                       // the prompt's, built on its first frame
+    bool gameOverFontBuilt = false;
     StageCamera camera;
     std::vector<render::Light> lights;               // the stage lights, one per description entry
     std::vector<uint32_t> lightSwitches;             // a set bit: the light is drawn each frame
@@ -352,6 +359,7 @@ public:
     std::unique_ptr<scene::Model> titleModel;
     std::unique_ptr<scene::Model> gameOverModel;
     scene::Pose titlePose;
+    scene::Pose gameOverPose;                        // rebuilt when its node count does not fit
     std::vector<int32_t> playerIndicationSigns;
     std::vector<float> playerIndicationTimers;
     bool autoplay = false;

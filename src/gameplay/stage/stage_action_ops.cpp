@@ -74,12 +74,10 @@ void Stage::runActions(const nlohmann::json& actions) {
         } else if (op == "lightOff") {
             actionLightOff(action);
         } else if (op == "arrow") {
-            (void)intOr(action, "kind", 0), (void)floatOr(action, "yaw", 0.0f), (void)floatOr(action, "time", 10.0f);
-            (void)floatOr(action, "up", 0.0f), (void)floatOr(action, "up2", 0.0f), (void)pos;
-            ++hints.arrowCount;
+            hints.addArrow(intOr(action, "kind", 0), pos, floatOr(action, "yaw", 0.0f), floatOr(action, "time", 10.0f),
+                           floatOr(action, "up", 0.0f), floatOr(action, "up2", 0.0f));
         } else if (op == "text") {
-            (void)intOr(action, "kind", 0), (void)floatOr(action, "time", 5.0f);
-            ++hints.signCount;
+            hints.addSign(intOr(action, "kind", 0), pos, floatOr(action, "time", 5.0f));
         } else if (op == "playMeshAnim") {
             const std::string id = stringOr(action, "id", "");
             for (MeshAnim& anim : meshAnims) {

@@ -190,7 +190,9 @@ bool Stage::load() {
     loadMark("its enemies");
 
     hud.load(*context);
-    hints.load(*context);
+    if (!hints.load(*context)) {
+        logWarn("stage {}: arrows missing, no guide arrows", name);  // the stage plays on without them
+    }
     playerJoin.init(playerLimit(*context));
     exitMenu.reset();
     loadMark("its HUD and hints");

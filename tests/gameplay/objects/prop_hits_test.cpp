@@ -200,14 +200,14 @@ TEST_F(PropHits, CarTwentyFiveShowsTheWayOnceTheEnemiesAreGone) {
         }
         EXPECT_EQ(run->hitProps(blowAt({30.0f, 0.5f, 3.0f})), 2000);
         const StageHints& hints = run->hints;
-        EXPECT_EQ(hints.arrowCount, enemyLeft ? 0 : 1);
+        EXPECT_EQ(hints.arrows[0].active, !enemyLeft);
         if (!enemyLeft) {
-            EXPECT_FLOAT_EQ(hints.lastArrow.x, -8.5f);
-            EXPECT_FLOAT_EQ(hints.lastArrow.y, 0.02f);
-            EXPECT_FLOAT_EQ(hints.lastArrow.z, 22.5f);
-            EXPECT_FLOAT_EQ(hints.lastSign.x, -6.5f);
-            EXPECT_FLOAT_EQ(hints.lastSign.y, 2.5f);
-            EXPECT_FLOAT_EQ(hints.lastSign.z, 22.5f);
+            EXPECT_FLOAT_EQ(hints.arrows[0].world.m[12], -8.5f);
+            EXPECT_FLOAT_EQ(hints.arrows[0].world.m[13], 0.02f);
+            EXPECT_FLOAT_EQ(hints.arrows[0].world.m[14], 22.5f);
+            EXPECT_FLOAT_EQ(hints.signs[0].position.x, -6.5f);
+            EXPECT_FLOAT_EQ(hints.signs[0].position.y, 2.5f);
+            EXPECT_FLOAT_EQ(hints.signs[0].position.z, 22.5f);
         }
         run->world.enemies.clear();
     }

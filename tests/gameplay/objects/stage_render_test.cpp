@@ -337,8 +337,8 @@ TEST(StageRender, TheHudOnlyInPlayAndNeverAsABackdrop) {
     const Case cases[] = {{PhasePlay, false, 99},
                           {PhasePlay, true, 0},
                           {PhaseExitMenu, false, menuAlone.quads.size()},
-                          {PhaseStart, false, 0},
-                          {PhaseGameOver, true, 0}};
+                          {PhaseStart, false, 1},  // only the title's fade
+                          {PhaseGameOver, true, 1}};
     for (const Case& c : cases) {
         s.phase = c.phase;
         s.backdrop = c.backdrop;

@@ -44,7 +44,7 @@ TEST(StageObject, NewStage) {
     EXPECT_EQ(stage.gfxSlot.growth, 0.11f);
     EXPECT_EQ(stage.playerJoin.maxPlayers, 4);
     EXPECT_EQ(stage.playerJoin.savedSlots[3].credits, 2);
-    EXPECT_EQ(stage.hints.signTimer, -1.0f);
+    EXPECT_EQ(stage.hints.releaseClock, -1.0f);
     EXPECT_EQ(stage.autoplayCheckpoint, -1);
     for (const AutoState& bot : stage.autoStates) {
         EXPECT_EQ(bot.unstickTurn, 1.5708f);
