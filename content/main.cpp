@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         content::writeAutoplayStages(pack);
         content::writeStageScene(pack);
         content::writeScriptStages(pack);
+        content::writeSetPieceStages(pack);
         content::writeStageEffects(pack);
         content::writeEffectModels(pack);
         content::writeCharacters(pack);

@@ -1,7 +1,8 @@
 // The stage descriptions of the pack: stage1, a street of two checkpoints with a crate to stand
 // on, stage1b, a yard of thugs with a second wave and a boss section, stage4c, the street of the
-// bulldozer, and the characters' test playroom; and stage1's planes overlay in the overlay
-// folder, which moves its walls and floors without changing their count.
+// bulldozer, the characters' test playroom, the disco and the demolition site of the scripted
+// stages; and stage1's planes overlay in the overlay folder, which moves its walls and floors
+// without changing their count.
 #include "pack.h"
 
 namespace content {
@@ -208,11 +209,117 @@ json playroom() {
                 {"half", {0.5, 0.5}},
                 {"height", 0.4}};
     return {{"id", "playroom"},
+            {"script", "playroom"},
             {"camera", {{"keys", {{{"start", {0.0, 2.0, 5.0}}, {"end", {10.0, 2.0, 5.0}}}}}}},
             {"props", {box}},
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", 0.0}, {"y", 0.0}, {"z", 0.0}}}}},
             {"checkpoints", {room}}};
+}
+
+// A street checkpoint moved along z by dz: its path, view, walls and floors.
+json shiftedZ(json checkpoint, double dz) {
+    for (const char* key : {"start", "end"}) {
+        checkpoint[key][2] = checkpoint[key][2].get<double>() + dz;
+    }
+    checkpoint["view"]["minZ"] = checkpoint["view"]["minZ"].get<double>() + dz;
+    checkpoint["view"]["maxZ"] = checkpoint["view"]["maxZ"].get<double>() + dz;
+    for (json& wall : checkpoint["vplanes"]) {
+        wall["a"][1] = wall["a"][1].get<double>() + dz;
+        wall["b"][1] = wall["b"][1].get<double>() + dz;
+    }
+    for (json& floor : checkpoint["hplanes"]) {
+        for (json& corner : floor["quad"]) {
+            corner[1] = corner[1].get<double>() + dz;
+        }
+    }
+    return checkpoint;
+}
+
+json cameraKeyAt(double x0, double x1, double z) {
+    return {{"start", {x0, 2.5, z + 7.0}}, {"end", {x1, 2.5, z + 7.0}}};
+}
+
+// A spot light of the disco, switched by the script.
+json discoSpot(const json& position, const json& direction, const json& colour, bool on) {
+    return {{"type", "spot"},
+            {"diffuse", colour},
+            {"specular", {0.2, 0.2, 0.2, 1.0}},
+            {"ambient", {0.0, 0.0, 0.0, 1.0}},
+            {"position", position},
+            {"direction", direction},
+            {"range", 12.0},
+            {"falloff", 1.0},
+            {"attenuation", {1.0, 0.05, 0.0}},
+            {"theta", 0.4},
+            {"phi", 0.8},
+            {"onAfterInit", on}};
+}
+
+// The disco: a hall along x at z 23 in six checkpoints, the dance floor at the second; four
+// light heads over it, a dim house light and the strobe; at the first checkpoint the front wall
+// turns see-through while a hero stands beyond x -4.7.
+json stage2b() {
+    const double z = 23.0;
+    const double edges[7] = {-14.0, -4.0, 4.0, 12.0, 20.0, 28.0, 36.0};
+    json checkpoints = json::array();
+    json keys = json::array();
+    for (int c = 0; c < 6; ++c) {
+        json ck = shiftedZ(streetCheckpoint(edges[c], edges[c + 1], 5.0), z);
+        if (c % 2 == 1) {
+            ck["enemies"] = {thug(edges[c + 1] - 2.0, z + 1.5), thug(edges[c + 1] - 1.0, z - 1.5)};
+        }
+        checkpoints.push_back(ck);
+        keys.push_back(cameraKeyAt(edges[c], edges[c + 1], z));
+    }
+    checkpoints.back()["exit"] = {{"end", true}};
+    json lights = {discoSpot({0.967, 4.448, 17.304}, {0.0, -1.0, 1.0}, {1.0, 0.2, 0.2, 1.0}, false),
+                   discoSpot({-4.312, 4.448, 25.783}, {1.0, -1.0, 0.0}, {0.2, 1.0, 0.3, 1.0}, false),
+                   discoSpot({0.967, 4.448, 29.523}, {0.0, -1.0, -1.0}, {0.3, 0.4, 1.0, 1.0}, false),
+                   discoSpot({3.558, 4.448, 25.783}, {-1.0, -1.0, 0.0}, {1.0, 0.9, 0.2, 1.0}, false)};
+    // The house light, always on, dim and purple.
+    lights.push_back({{"type", "point"}, {"diffuse", {0.45, 0.3, 0.55, 1.0}}, {"specular", {0.0, 0.0, 0.0, 1.0}},
+                      {"ambient", {0.15, 0.1, 0.2, 1.0}}, {"position", {10.0, 4.5, 23.0}}, {"range", 40.0},
+                      {"attenuation", {1.0, 0.0, 0.0}}, {"onAfterInit", true}});
+    // The strobe: white and strong over the floor.
+    lights.push_back({{"type", "point"}, {"diffuse", {1.0, 1.0, 1.0, 1.0}}, {"specular", {0.5, 0.5, 0.5, 1.0}},
+                      {"ambient", {0.3, 0.3, 0.3, 1.0}}, {"position", {0.0, 4.0, 23.0}}, {"range", 25.0},
+                      {"attenuation", {1.0, 0.02, 0.0}}, {"onAfterInit", false}});
+    return {{"id", "stage2b"},
+            {"script", "stage2b"},
+            {"enemies", {"thug"}},
+            {"meshes", {{"stage", "stage2b.mme"}, {"x", nullptr}}},
+            {"seeThrough", {{"murotras01", {{"material", {{"diffuse", {0.6, 0.5, 0.8, 0.35}}, {"power", 10}}}, {"on", false}}}}},
+            {"camera", {{"keys", keys}}},
+            {"lights", lights},
+            {"stageLights", {0, 1, 2, 3, 4, 5}},
+            {"music", {{"track", "stage1.mp3"}}},
+            {"timing", {{"startStage", 40}, {"endStage", 30}}},
+            {"players", {{"spawn", {{"x", -12.0}, {"y", 0.0}, {"z", z}}}}},
+            {"checkpoints", checkpoints}};
+}
+
+// The demolition site: a street along x at z -17 whose crane swings its wrecking ball across
+// the way, between two checkpoints of thugs.
+json stage4b() {
+    const double z = -17.0;
+    json first = shiftedZ(streetCheckpoint(-10.0, 6.0, 4.0), z);
+    first["enemies"] = {thug(4.0, z + 1.5)};
+    json second = shiftedZ(streetCheckpoint(6.0, 20.0, 4.0), z);
+    second["enemies"] = {thug(14.0, z - 1.5), thug(16.0, z + 1.0)};
+    second["exit"] = {{"end", true}};
+    return {{"id", "stage4b"},
+            {"script", "stage4b"},
+            {"enemies", {"thug"}},
+            {"meshes", {{"stage", "stage4b.mme"}, {"x", nullptr}}},
+            {"externMeshes", {{{"mesh", "bracciodem"}, {"frames", 60}}}},
+            {"camera", {{"keys", {cameraKeyAt(-10.0, 6.0, z), cameraKeyAt(6.0, 20.0, z)}}}},
+            {"lights", {sunLight()}},
+            {"stageLights", {0}},
+            {"music", {{"track", "stage1.mp3"}}},
+            {"timing", {{"startStage", 40}, {"endStage", 30}}},
+            {"players", {{"spawn", {{"x", -8.0}, {"y", 0.0}, {"z", z}}}}},
+            {"checkpoints", {first, second}}};
 }
 
 // Moves stage1's side walls half a metre inward: as many walls and floors as before, so the stage
@@ -237,6 +344,8 @@ void writeStages(const Pack& pack) {
     writeJson(pack.asset("gamedata/stages/stage1b.json"), yard);
     writeJson(pack.asset("gamedata/stages/stage4c.json"), withLook(stage4c(), {0.35, 0.4, 0.5}, {0.45, 0.45, 0.5}));
     writeJson(pack.asset("gamedata/stages/playroom.json"), withLook(playroom(), {0.3, 0.3, 0.32}, {0.3, 0.3, 0.32}));
+    writeJson(pack.asset("gamedata/stages/stage2b.json"), withLook(stage2b(), {0.05, 0.02, 0.08}, {1.0, 0.0, 0.0}));
+    writeJson(pack.asset("gamedata/stages/stage4b.json"), withLook(stage4b(), {0.45, 0.5, 0.55}, {0.5, 0.52, 0.55}));
     const std::filesystem::path overlay = pack.data / "TheVexa" / "overlay";
     writeJson(overlay / "gamedata" / "stages" / "stage1.planes.json", stage1Planes());
 }

@@ -21,6 +21,7 @@ enum NodeOwner : int32_t {
     OwnerAnimated = -3,    // an extern mesh or a mesh animation
     OwnerLightRay = -4,
     OwnerSeeThrough = -5,
+    OwnerScript = -6,      // drawn by the stage's script
 };
 
 // Machinery that loops for the whole stage.

@@ -1,8 +1,12 @@
 #include "gameplay/scripts/stage_script.h"
 
 #include "core/base/log.h"
+#include "gameplay/scripts/playroom_script.h"
 #include "gameplay/scripts/stage1b_script.h"
+#include "gameplay/scripts/stage2b_script.h"
+#include "gameplay/scripts/stage4b_script.h"
 #include "gameplay/scripts/stage4c_script.h"
+#include "gameplay/scripts/stage6b_script.h"
 
 namespace vexa::gameplay {
 
@@ -18,14 +22,14 @@ struct ScriptEntry {
     std::unique_ptr<StageScript> (*make)();
 };
 
-// One row per scripted stage. A stage whose script is not written yet plays the base script.
+// One row per scripted stage.
 const ScriptEntry kScripts[] = {
     {"stage1b", make<Stage1bScript>},
-    {"stage2b", make<StageScript>},
-    {"stage4b", make<StageScript>},
+    {"stage2b", make<Stage2bScript>},
+    {"stage4b", make<Stage4bScript>},
     {"stage4c", make<Stage4cScript>},
-    {"stage6b", make<StageScript>},
-    {"playroom", make<StageScript>},
+    {"stage6b", make<Stage6bScript>},
+    {"playroom", make<PlayroomScript>},
 };
 
 }  // namespace

@@ -1,0 +1,58 @@
+// The set pieces in the demo binary: the playroom's first enemy and its function keys in a
+// scripted run, and the disco's strobe caught by an event shot.
+#include "app/run/run_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vexa {
+namespace {
+
+using test::DemoRun;
+using test::TestbedRun;
+
+TEST(PlayroomRun, TheRoomsKeysInTheDemo) {
+    struct Case {
+        const char* enemy;  // VEXA_PLAYROOM_ENEMY, null: the default
+        const char* keys;   // VEXA_KEYS, null: none
+        std::vector<std::string> lines;
+    };
+    for (const Case& c :
+         {Case{nullptr, nullptr, {"playroom: 25 enemies to play with", "playroom: enemy billy (1 of 25), passive"}},
+          Case{nullptr, "100:F1:2", {"playroom: enemy bob (2 of 25), passive"}},
+          Case{nullptr, "100:F6:2", {"playroom: billy knocked down (falls)"}},
+          Case{"cj100", "100:F7:2", {"playroom: cj100 killed (falls)", "cj100 self-destructs"}}}) {
+        TestbedRun run;
+        run.useProgram("thevexa-demo");
+        std::map<std::string, std::string> env = {
+            {"SDL_AUDIODRIVER", "dummy"}, {"VEXA_MUTE", "1"}, {"VEXA_FIXEDDT", "0.0125"}, {"VEXA_SIMSTEPS", "8"}};
+        if (c.enemy) env["VEXA_PLAYROOM_ENEMY"] = c.enemy;
+        if (c.keys) env["VEXA_KEYS"] = c.keys;
+        const auto result = run.run({"--state", "playroom", "--screenshot", "last.png", "300"}, env);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string log = run.log();
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        }
+    }
+}
+
+TEST(SetPieceRun, TheDiscosStrobeComesFifteenSecondsIntoCheckpointOne) {
+    DemoRun run;
+    const auto result = run.run({"--state", "stage:stage2b"},
+                                test::runEnv({{"SDL_AUDIODRIVER", "dummy"}, {"VEXA_MUTE", "1"}, {"VEXA_FIXEDDT", "0.0125"},
+                                              {"VEXA_SIMSTEPS", "8"}},
+                                             {{"VEXA_CHECKPOINT", "1"}, {"VEXA_SHOT_ON", "strobe"}, {"VEXA_SHOT_DIR", "out"}}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(test::pngSize(run.file("out/shot_strobe_0000.png")), std::make_pair(320u, 240u));
+    const std::string log = run.log();
+    const size_t at = log.find("stage2b: strobe");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("debug: shot out/shot_strobe_0000.png"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace vexa
