@@ -217,22 +217,22 @@ json playroom() {
             {"checkpoints", {room}}};
 }
 
-// A street checkpoint moved along z by dz: its path, view, walls and floors.
+// A street checkpoint's path and view moved along z by dz (its walls and floors are the hall's).
 json shiftedZ(json checkpoint, double dz) {
     for (const char* key : {"start", "end"}) {
         checkpoint[key][2] = checkpoint[key][2].get<double>() + dz;
     }
     checkpoint["view"]["minZ"] = checkpoint["view"]["minZ"].get<double>() + dz;
     checkpoint["view"]["maxZ"] = checkpoint["view"]["maxZ"].get<double>() + dz;
-    for (json& wall : checkpoint["vplanes"]) {
-        wall["a"][1] = wall["a"][1].get<double>() + dz;
-        wall["b"][1] = wall["b"][1].get<double>() + dz;
-    }
-    for (json& floor : checkpoint["hplanes"]) {
-        for (json& corner : floor["quad"]) {
-            corner[1] = corner[1].get<double>() + dz;
-        }
-    }
+    return checkpoint;
+}
+
+// Walls and floor of a whole hall from x0 to x1, 12 m wide about z, closed at both ends: every
+// checkpoint of a scripted stage keeps its heroes inside it.
+json withinHall(json checkpoint, double x0, double x1, double z, double height) {
+    checkpoint["vplanes"] = {wallEntry(x0, z - 6.0, x1, z - 6.0, height), wallEntry(x0, z + 6.0, x1, z + 6.0, height),
+                             wallEntry(x0, z - 6.0, x0, z + 6.0, height), wallEntry(x1, z - 6.0, x1, z + 6.0, height)};
+    checkpoint["hplanes"] = {floorEntry(x0, z - 6.0, x1, z + 6.0, 0.0, 0)};
     return checkpoint;
 }
 
@@ -265,14 +265,13 @@ json stage2b() {
     json checkpoints = json::array();
     json keys = json::array();
     for (int c = 0; c < 6; ++c) {
-        json ck = shiftedZ(streetCheckpoint(edges[c], edges[c + 1], 5.0), z);
-        if (c % 2 == 1) {
-            ck["enemies"] = {thug(edges[c + 1] - 2.0, z + 1.5), thug(edges[c + 1] - 1.0, z - 1.5)};
-        }
+        json ck = withinHall(shiftedZ(streetCheckpoint(edges[c], edges[c + 1], 5.0), z), -16.0, 38.0, z, 5.0);
+        // The heroes go on once all stand near the checkpoint's end.
+        ck["exit"] = {{"allPlayers", {{"axis", "x"}, {"ge", edges[c + 1] - 1.0}}}};
         checkpoints.push_back(ck);
         keys.push_back(cameraKeyAt(edges[c], edges[c + 1], z));
     }
-    checkpoints.back()["exit"] = {{"end", true}};
+    checkpoints.back()["exit"]["end"] = true;
     json lights = {discoSpot({0.967, 4.448, 17.304}, {0.0, -1.0, 1.0}, {1.0, 0.2, 0.2, 1.0}, false),
                    discoSpot({-4.312, 4.448, 25.783}, {1.0, -1.0, 0.0}, {0.2, 1.0, 0.3, 1.0}, false),
                    discoSpot({0.967, 4.448, 29.523}, {0.0, -1.0, -1.0}, {0.3, 0.4, 1.0, 1.0}, false),
@@ -300,14 +299,13 @@ json stage2b() {
 }
 
 // The demolition site: a street along x at z -17 whose crane swings its wrecking ball across
-// the way, between two checkpoints of thugs.
+// the way, in two checkpoints.
 json stage4b() {
     const double z = -17.0;
-    json first = shiftedZ(streetCheckpoint(-10.0, 6.0, 4.0), z);
-    first["enemies"] = {thug(4.0, z + 1.5)};
-    json second = shiftedZ(streetCheckpoint(6.0, 20.0, 4.0), z);
-    second["enemies"] = {thug(14.0, z - 1.5), thug(16.0, z + 1.0)};
-    second["exit"] = {{"end", true}};
+    json first = withinHall(shiftedZ(streetCheckpoint(-10.0, 6.0, 4.0), z), -16.0, 26.0, z, 4.0);
+    json second = withinHall(shiftedZ(streetCheckpoint(6.0, 20.0, 4.0), z), -16.0, 26.0, z, 4.0);
+    first["exit"] = {{"allPlayers", {{"axis", "x"}, {"ge", 5.0}}}};
+    second["exit"] = {{"end", true}, {"allPlayers", {{"axis", "x"}, {"ge", 19.0}}}};
     return {{"id", "stage4b"},
             {"script", "stage4b"},
             {"enemies", {"thug"}},
