@@ -18,20 +18,22 @@ TEST(PlayroomRun, TheRoomsKeysInTheDemo) {
     struct Case {
         const char* enemy;  // VEXA_PLAYROOM_ENEMY, null: the default
         const char* keys;   // VEXA_KEYS, null: none
+        const char* frames; // the run's length
         std::vector<std::string> lines;
     };
     for (const Case& c :
-         {Case{nullptr, nullptr, {"playroom: 25 enemies to play with", "playroom: enemy billy (1 of 25), passive"}},
-          Case{nullptr, "100:F1:2", {"playroom: enemy bob (2 of 25), passive"}},
-          Case{nullptr, "100:F6:2", {"playroom: billy knocked down (falls)"}},
-          Case{"cj100", "100:F7:2", {"playroom: cj100 killed (falls)", "cj100 self-destructs"}}}) {
+         {Case{nullptr, nullptr, "40", {"playroom: 25 enemies to play with", "playroom: enemy billy (1 of 25), passive"}},
+          Case{nullptr, "30:F1:2", "40", {"playroom: enemy bob (2 of 25), passive"}},
+          Case{nullptr, "30:F6:2", "40", {"playroom: billy knocked down (falls)"}},
+          Case{"cj100", "100:F7:2", "300", {"playroom: cj100 killed (falls)", "cj100 self-destructs"}}}) {
         TestbedRun run;
         run.useProgram("thevexa-demo");
         std::map<std::string, std::string> env = {
-            {"SDL_AUDIODRIVER", "dummy"}, {"VEXA_MUTE", "1"}, {"VEXA_FIXEDDT", "0.0125"}, {"VEXA_SIMSTEPS", "8"}};
+            {"SDL_AUDIODRIVER", "dummy"}, {"VEXA_MUTE", "1"}, {"VEXA_SEED", "12345"}, {"VEXA_FIXEDDT", "0.0125"},
+            {"VEXA_SIMSTEPS", "8"}};
         if (c.enemy) env["VEXA_PLAYROOM_ENEMY"] = c.enemy;
         if (c.keys) env["VEXA_KEYS"] = c.keys;
-        const auto result = run.run({"--state", "playroom", "--screenshot", "last.png", "300"}, env);
+        const auto result = run.run({"--state", "playroom", "--screenshot", "last.png", c.frames}, env, 120);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string log = run.log();
         for (const std::string& line : c.lines) {
@@ -45,7 +47,8 @@ TEST(SetPieceRun, TheDiscosStrobeComesFifteenSecondsIntoCheckpointOne) {
     const auto result = run.run({"--state", "stage:stage2b"},
                                 test::runEnv({{"SDL_AUDIODRIVER", "dummy"}, {"VEXA_MUTE", "1"}, {"VEXA_FIXEDDT", "0.0125"},
                                               {"VEXA_SIMSTEPS", "8"}},
-                                             {{"VEXA_CHECKPOINT", "1"}, {"VEXA_SHOT_ON", "strobe"}, {"VEXA_SHOT_DIR", "out"}}));
+                                             {{"VEXA_CHECKPOINT", "1"}, {"VEXA_SHOT_ON", "strobe"}, {"VEXA_SHOT_DIR", "out"}}),
+                                120);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(test::pngSize(run.file("out/shot_strobe_0000.png")), std::make_pair(320u, 240u));
     const std::string log = run.log();
