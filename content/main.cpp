@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
         content::writeStageEffects(pack);
         content::writeEffectModels(pack);
         content::writeCharacters(pack);
+        content::writeBossLook(pack);
         content::writeMenuModels(pack);
         content::writeFrontendPictures(pack);
         content::writeFrontendTexts(pack);

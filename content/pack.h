@@ -97,6 +97,7 @@ void writeSetPieceStages(const Pack& pack);  // the disco's and the demolition s
 void writeStageEffects(const Pack& pack);  // after writeTextures: adds to its table
 void writeEffectModels(const Pack& pack);
 void writeCharacters(const Pack& pack);
+void writeBossLook(const Pack& pack);  // after writeTextures: adds to its table
 // A hero model's root extras with the hero's own combo hits added.
 nlohmann::json withHeroHits(nlohmann::json extras);
 void writeMenuModels(const Pack& pack);

@@ -159,7 +159,7 @@ TEST(MrDrug, TheTransformedLook) {
         const char* texture;
         bool chrome;
     };
-    for (const Case c : {Case{"cj100_skin.png", true}, Case{"no_such_map.bmp", false}}) {
+    for (const Case c : {Case{"spheremap.bmp", true}, Case{"no_such_map.bmp", false}}) {
         BossBench bench;
         bench.arena.editDef = [&](CharacterDef& d) { d.root["boss"]["transform"]["texture"] = c.texture; };
         MrDrug& e = addMrDrug(bench, {0.0f, 0.0f, 0.0f});
