@@ -375,7 +375,8 @@ void addFighterClips(GltfWriter& w, float height, int firstBone) {
 
 // The 39 hero clips: the animation each is copied from, start, end, hitTime, endHit. Every clip
 // has an animation of its own name (walk and run play the strides in place). The guard's
-// hitTime lies past its end: the stretch between is the idle joke.
+// hitTime lies past its end: the stretch between is the idle joke. A knock-down's clip waits in
+// the air from its endHit until the body nears the floor, and lands at its hitTime.
 struct HeroClipRow {
     const char* name;
     const char* motion;
@@ -395,7 +396,7 @@ const HeroClipRow kHeroClipRows[] = {
     {"holdjump", "jump", 0.05f, 0.95f, 0.42f, 0.66f}, {"holdbackjump", "jump", 0.1f, 0.9f, 0.45f, 0.7f},
     {"hitlow", "hitlow", 0, 0.5f, 0.15f, 0.35f},     {"hitdown", "hitlow", 0.02f, 0.5f, 0.16f, 0.36f},
     {"hitstrong", "hitstrong", 0, 0.6f, 0.2f, 0.4f}, {"hitback", "hitstrong", 0.02f, 0.6f, 0.21f, 0.41f},
-    {"fallback", "fallback", 0, 1.2f, 0.7f, 1.0f},   {"fallforward", "fallback", 0.02f, 1.2f, 0.72f, 1.02f},
+    {"fallback", "fallback", 0, 1.2f, 0.7f, 0.5f},   {"fallforward", "fallback", 0.02f, 1.2f, 0.72f, 0.52f},
     {"riseback", "riseback", 0, 1.1f, 0.6f, 0.9f},   {"riseforward", "riseback", 0.02f, 1.1f, 0.62f, 0.92f},
     {"takingpowerup", "idle", 0, 0.8f, 0.4f, 0.6f},  {"weaponblow1", "punch1", 0, 0.45f, 0.11f, 0.2f},
     {"weaponblow2", "punch2", 0, 0.5f, 0.13f, 0.25f}, {"weaponblow3", "punch3", 0, 0.6f, 0.16f, 0.31f},
@@ -958,7 +959,14 @@ void writeCharacters(const Pack& pack) {
     writeBytes(overlayModels / "thug.glb", overlayThug.data(), overlayThug.size());
 
     const std::filesystem::path folder = pack.asset("gamedata/characters");
-    writeJson(folder / "max.json", heroFighter("max", "Max", {"max_hey.wav", "max_hah.wav"}, "max_skin.png"));
+    // Max: the two random shouts, the two kick shouts and the last cry; a longer guard after a
+    // hit, and the default run of quick hits (a pause of 1 s, a knock-down after 2 s).
+    json max = heroFighter("max", "Max", {"max_hey.wav", "max_hah.wav", "max_hiyah.wav", "max_hup.wav", "max_death.wav"},
+                           "max_skin.png");
+    max["hurt"]["unhitTime"] = 0.5;
+    max["constants"]["fallhitdeltatime1"] = 1.0;
+    max["constants"]["fallhitdeltatime2"] = 2.0;
+    writeJson(folder / "max.json", max);
     writeJson(folder / "alfred.json", heroFighter("alfred", "Alfred", {"alfred_hmm.wav", "max_hah.wav"}, "alfred_skin.png"));
     writeJson(folder / "bruce.json", heroFighter("bruce", "Bruce", {"max_hey.wav", "max_hah.wav"}, "bruce.bmp"));
     json lisa = heroFighter("lisa", "Lisa", {"max_hey.wav", "max_hah.wav"}, "lisa.bmp");

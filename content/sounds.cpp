@@ -207,6 +207,13 @@ void writeSounds(const Pack& pack) {
     // The fighters' voices.
     writeSound(sfx / "max_hey.wav", wav, voice(random, 0.35, 130.0, 0.3, 700.0, 1200.0));
     writeSound(sfx / "max_hah.wav", wav, voice(random, 0.25, 120.0, -0.2, 800.0, 1300.0));
+    // Max's kick shouts and his last cry, on a generator of their own so the sounds after them
+    // stay as they were.
+    Random shouts;
+    shouts.state = 4712;
+    writeSound(sfx / "max_hiyah.wav", wav, voice(shouts, 0.3, 140.0, 0.5, 750.0, 1250.0));
+    writeSound(sfx / "max_hup.wav", wav, voice(shouts, 0.2, 125.0, 0.1, 650.0, 1150.0));
+    writeSound(sfx / "max_death.wav", wav, voice(shouts, 0.9, 115.0, -0.6, 600.0, 1000.0));
     writeSound(sfx / "alfred_hmm.wav", wav, voice(random, 0.4, 105.0, -0.1, 300.0, 900.0));
     writeSound(sfx / "thug_grunt.wav", wav, voice(random, 0.3, 90.0, -0.3, 500.0, 1000.0));
     writeSound(sfx / "thug_oof.wav", wav, voice(random, 0.3, 100.0, -0.4, 450.0, 800.0));

@@ -158,6 +158,12 @@ public:
     // Slides position toward p by at most 2 x walk speed x dt; true when there.
     bool moveToward(const Vec3& p, bool alsoY);
     void sprayBlood(const Vec3& at, float angle);
+    // Struck by a blow (blow_touch.cpp): the first of its sources strictly within its radius +
+    // reachSq (squared) of the head, then the left foot, then the pelvis decides; -2 no touch.
+    int touchedBone(const Blow& blow, float reachSq) const;
+    // The height a hit reaction starts at: the lowest of feet, pelvis and hands, with the clips'
+    // own height the current height for an early hit or the floor near it, never below floor.
+    float struckHeight(float floor, bool early) const;
 
     // Pose finish: grip, mouth, world matrices about the yaw; modelOffset becomes zero.
     void applyYaw(float yaw);

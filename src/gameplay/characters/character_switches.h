@@ -5,5 +5,6 @@ namespace vexa::gameplay {
 
 bool footLiftOff();    // VEXA_NO_FOOT_LIFT: no foot lift, no drawn-pose cross-fade
 bool corpseTraceOn();  // VEXA_TRACE_CORPSE
+bool blowTraceOn();    // VEXA_TRACE_EHIT: the enemies' "ehit: ..." and the heroes' "hhit: ..." lines
 
 }  // namespace vexa::gameplay

@@ -3,8 +3,8 @@
 // turn attack, counter-react and weapon blow).
 #include "gameplay/enemies/enemy.h"
 
-#include "core/base/env_switch.h"
 #include "core/base/log.h"
+#include "gameplay/characters/character_switches.h"
 #include "gameplay/heroes/hero.h"
 #include "gameplay/stage/stage_services.h"
 
@@ -117,9 +117,7 @@ void Enemy::attackBlow() {
         blow.blood = false;
         blow.radius = comboHit.toleranceSq;
         deliverBlow(blow, comboHit.hitsEnemies, -1);
-        static EnvSwitch traceSwitch("VEXA_TRACE_EHIT");
-        const bool trace = traceSwitch.set();
-        if (trace) {
+        if (blowTraceOn()) {
             logInfo("ehit: {} t={:.4f} clip={:.3f} blow={} src {:.3f},{:.3f},{:.3f}", def().id, world->stageClock,
                     c.runTime, s, blow.sources[0].x, blow.sources[0].y, blow.sources[0].z);
         }

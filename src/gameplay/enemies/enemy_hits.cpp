@@ -18,8 +18,6 @@ namespace {
 
 float wrapHeading(float a) { return a > 3.1416f ? a - 6.2832f : a; }
 
-float squaredDistance(const Vec3& a, const Vec3& b) { return (a - b).lengthSquared(); }
-
 }  // namespace
 
 // A clip switch outside the enemy's own step (modelOffset is the placement there): the pelvis's
@@ -66,17 +64,7 @@ int Enemy::hit(const Blow& blow) {
     const float side = std::fabs(blow.facing - facing);
     const bool behind = side < 1.58f || side > 4.71f;
 
-    // The first source point that touches the head, the left foot or the pelvis decides.
-    const float reach = blow.radius + def().hurt.radiusSq;
-    int touched = -2;
-    for (int s = 0; s < std::min(blow.count, Blow::kMaxSources) && touched == -2; ++s) {
-        for (int bone : {headBone, lFootBone, pelvisBone}) {
-            if (squaredDistance(bonePosition(bone), blow.sources[s]) < reach) {
-                touched = bone;
-                break;
-            }
-        }
-    }
+    const int touched = touchedBone(blow, def().hurt.radiusSq);
     if (touched == -2) return 0;
     const bool foot = touched == lFootBone && touched != headBone && touched != pelvisBone;
     if (touched == headBone && blow.power > 2) sprayBlood(bonePosition(headBone), behind ? facing : facing + 3.14f);
@@ -191,16 +179,7 @@ void Enemy::startHitReaction(bool behind, bool early) {
     position.x = pelvis.x;
     position.z = pelvis.z;
     if (!behind) playClip(clip, c.start);
-    float lowest = std::min({bonePosition(lFootBone).y, bonePosition(rFootBone).y, pelvisPosition.y,
-                             bonePosition(lHandBone).y, bonePosition(rHandBone).y});
-    if (heightFromClip) {
-        if (early) {
-            lowest = position.y;
-        } else if (lowest < groundY + 0.1f) {
-            lowest = groundY;
-        }
-    }
-    lowest = std::max(lowest, groundY);
+    const float lowest = struckHeight(groundY, early);
     position.y = lowest;
     footToPelvis = lowest - pelvisPosition.y;
     fallVy = 0.0f;

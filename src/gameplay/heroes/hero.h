@@ -38,7 +38,8 @@ public:
     ~Hero() override;
 
     void update() override;
-    int hit(const Blow&) override { return 0; }
+    // A blow offered to the hero: 0 when it does not count, 1 when it was taken (also a kill).
+    int hit(const Blow& blow) override;
     bool isHero() const override { return true; }
     // The character, its blow flashes, dust and trails.
     void draw(render::RenderWorld& rw) override;
@@ -108,12 +109,18 @@ public:
     void startFlash(int slot, const Vec3& at, int variant);
     void blowOnProps(const Blow& b, int variant);
     int boneFromDescription(const char* key, const char* defaultName) const;
-    // Adds points to the hero and its player slot.
-    void addScore(int amount);
     void lightStep();
     void gfxsControl();
     void stepHit();
     void stepTaked();
+    // A life lost, or the death when none is left: true when the hero is now Dying.
+    bool loseLife();
+    // Points scored, with an extra life each time the total crosses a multiple of 300000.
+    void addScore(int p);
+    // The five dust puffs of a fall's landing.
+    void startLandingDust();
+    // The smallest squared distance from the blow's sources to the bone; 1e9 without sources.
+    float blowDistSq(const Blow& blow, int bone) const;
     void stepGrab();
     void stepHoldMove();
     void stepThrow();
@@ -351,6 +358,18 @@ private:
     void deliverJumpKick();
     void sourcesAt(const std::vector<int32_t>& bones);
     BlowResult offerThrough(const HitDef* def, bool aimed);
+    // Taking hits' parts.
+    bool refusesBlow(const Blow& blow) const;
+    void traceBlow(const Blow& blow, bool refused) const;
+    void takeDamage(int power);
+    void dropWeapon();
+    void faceBlow(const Blow& blow, bool behind);
+    void react(const Blow& blow, bool behind, bool foot);
+    void startHitClip(bool early);
+    void absorbRootMotionPlaced();
+    bool advanceFallClip(ClipInfo& c, float floorBand);
+    bool diesAtClipEnd(int clip);
+    void offerThrownBody();
 
     LimbPosition limbPosition;  // the trails' limb callback: this hero's bone positions
 };

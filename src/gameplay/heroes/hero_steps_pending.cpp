@@ -5,8 +5,6 @@
 namespace vexa::gameplay {
 
 void Hero::lightStep() {}
-void Hero::stepHit() {}
-void Hero::stepTaked() {}
 void Hero::stepGrab() {}
 void Hero::stepHoldMove() {}
 void Hero::stepThrow() {}

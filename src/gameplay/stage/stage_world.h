@@ -34,6 +34,7 @@ struct PlayerSlot {
     int32_t credits = 2;  // continues left
     bool active = false;
     Vec3 position;        // where the player's hero last was
+    Vec3 deathPosition;   // where the player's hero died
 };
 
 // One blow offered to a character or to the props.

@@ -46,7 +46,7 @@ TEST(CharacterCache, OneRecordPerName) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second);
     EXPECT_EQ(cache.entries().size(), 1u);
-    EXPECT_EQ(log.count("character max: 46 anims, 2 voices, 1 skins"), 1u);
+    EXPECT_EQ(log.count("character max: 46 anims, 5 voices, 1 skins"), 1u);
     EXPECT_EQ(first->def->id, "max");
     EXPECT_FALSE(first->model->nodes.empty());
     EXPECT_FALSE(first->model->animations.empty());
@@ -188,7 +188,7 @@ TEST(CharacterCache, VoicesAndSkins) {
     const auto alfred = cache.load("alfred");
     const auto thug = cache.load("thug");
     ASSERT_TRUE(max && alfred && thug);
-    ASSERT_EQ(max->voiceIds.size(), 2u);
+    ASSERT_EQ(max->voiceIds.size(), 5u);
     ASSERT_EQ(alfred->voiceIds.size(), 2u);
     EXPECT_GE(max->voiceIds[0], 0);
     EXPECT_GE(alfred->voiceIds[0], 0);
@@ -218,7 +218,7 @@ TEST(CharacterCache, WithoutAudioEverySoundIsMissing) {
     CharacterCache cache(services.context);
     const auto max = cache.load("max");
     ASSERT_TRUE(max);
-    EXPECT_EQ(max->voiceIds, (std::vector<int>{-1, -1}));
+    EXPECT_EQ(max->voiceIds, (std::vector<int>(5, -1)));
 }
 
 TEST(CharacterCache, AMissingSkinIsNull) {

@@ -163,7 +163,7 @@ TEST(Voices, AVoiceOfTheCharacterPlaysAtFullVolume) {
     CharacterStage stage;
     auto c = stage.make(stage.packAssets("max"));
     c->playVoice(-1);
-    c->playVoice(2);
+    c->playVoice(5);  // past the five voices
     EXPECT_EQ(c->lastVoice, -1);
     EXPECT_TRUE(stage.services.audio.calls().empty());
     c->playVoice(1);
