@@ -22,7 +22,10 @@ struct HitArena {
     test::HeadlessStage stage;
     PlayerInput input[2];
 
-    explicit HitArena(int players = 1, int lives = 3) : stage(options(players)) {
+    // Max at (1.5, 0, 0.7) facing 0 (along -z), alfred where asked.
+    explicit HitArena(int players = 1, int lives = 3, const Vec3& secondAt = {2.1f, 0.0f, 0.7f},
+                      float secondFacing = 0.0f)
+        : stage(options(players)) {
         static const char* const names[2] = {"max", "alfred"};
         Stage& s = *stage;
         s.world.heroes.clear();
@@ -31,8 +34,8 @@ struct HitArena {
             s.world.players[p].lives = lives;
             auto assets = s.characterCache.load(names[p]);
             EXPECT_TRUE(assets) << names[p];
-            s.ownedHeroes.push_back(
-                std::make_unique<Hero>(&s.world, assets, nullptr, p, Vec3{1.5f + 0.6f * float(p), 0.0f, 0.7f}, 0.0f));
+            const Vec3 at = p == 0 ? Vec3{1.5f, 0.0f, 0.7f} : secondAt;
+            s.ownedHeroes.push_back(std::make_unique<Hero>(&s.world, assets, nullptr, p, at, p == 0 ? 0.0f : secondFacing));
             s.ownedHeroes.back()->inputOverride = &input[p];
             s.world.heroes.push_back(s.ownedHeroes.back().get());
         }
@@ -335,6 +338,23 @@ TEST(HeroHits, TheThrownBodyStrikesEnemiesAndTheOtherHeroButNotItself) {
     EXPECT_EQ(thrown.hitKind, 5);
     EXPECT_NEAR(std::fabs(thrown.facing), 3.1416f, 1e-3f);  // turned about
     EXPECT_EQ(thrown.life, 100);
+}
+
+TEST(HeroHits, AHerosComboBlowLandsOnTheOtherHero) {
+    // Alfred stands 0.8 m in front of max, facing him.
+    HitArena arena(2, 3, {1.5f, 0.0f, -0.1f}, 3.1416f);
+    Hero& max = arena.hero(0);
+    Hero& alfred = arena.hero(1);
+    arena.step(kTwoSeconds);
+    arena.input[0].punch = true;
+    arena.step();
+    arena.input[0].punch = false;
+    for (int i = 0; i < 100 && alfred.life == 100; ++i) arena.step();
+    ASSERT_LT(alfred.life, 100);
+    EXPECT_EQ(alfred.status, HeroIsHit);
+    EXPECT_EQ(alfred.lastDamage, float(100 - alfred.life));
+    EXPECT_TRUE(max.blowLanded);
+    EXPECT_EQ(max.life, 100);
 }
 
 TEST(HeroHits, TheBlowTraceLogsBlowsWithSourcesOnly) {
