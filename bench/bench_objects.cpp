@@ -1,6 +1,7 @@
 // The stage objects' per-step and per-frame costs: the props' step and the scene's draw for the
-// pack's stage1 with 40 props playing their idle loop, and the whole stage's frame with 4 heroes
-// and 20 enemies.
+// pack's stage1 with 40 props playing their idle loop, the whole stage's frame with 4 heroes
+// and 20 enemies, and the weapons' step with a full list of items and shots among a crowd of
+// fighters.
 #include "gameplay/stage/stage.h"
 #include "render/render_world.h"
 #include "support/stage/headless_stage.h"
@@ -10,6 +11,7 @@
 #include "report.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -105,6 +107,57 @@ void stageRender(benchmark::State& state) {
                         double(allocations) / double(std::max<size_t>(times.size(), 1)), "per frame");
 }
 BENCHMARK(stageRender)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// 100 items (60 lying, 20 falling, 20 flying) and 40 bullets beside 23 thugs and a hero; none
+// of them strikes anyone, so every step starts from the same lists.
+void weaponsStep(benchmark::State& state) {
+    using namespace vexa::gameplay;
+    vexa::test::HeadlessStage run;
+    Stage& stage = *run;
+    if (!stage.weapons.load(run.services.context, stage.world) || !run.spawnThugs(23)) {
+        vexa::bench::setupFailed(state, "the weapons model or the thugs did not load");
+        return;
+    }
+    Weapons& weapons = stage.weapons;
+    for (int i = 0; i < 100; ++i) {
+        const float x = float(i % 20);
+        weapons.add(i % 9, i, {x, 0.0f, 4.5f});
+        WeaponItem& item = weapons.items.back();
+        item.lyingTime = 0.0f;
+        if (i >= 60 && i < 80) {
+            item.state = WeaponFalling;
+            item.pos.y = 1.0f;
+            item.spin = 2.0f;
+        } else if (i >= 80) {
+            item.state = WeaponFlying;
+            item.pos = {x * 0.5f, 1.0f, 4.3f};
+            item.heading = -1.5708f;
+            item.throwDir = {1.0f, 0.0f, 0.0f};
+        }
+    }
+    for (int i = 0; i < 40; ++i) {
+        weapons.fire(i % 3, {float(i % 20) * 0.5f, 1.0f + 0.02f * float(i), 4.6f}, {1.0f, 0.0f, 0.0f}, 0.0f, -1);
+    }
+    const std::vector<WeaponItem> items = weapons.items;
+    const std::vector<Shot> shots = weapons.shots;
+    stage.world.worldDt = 0.0125f;
+    stage.world.k = 1.0f;
+    std::vector<double> times;
+    for (auto _ : state) {
+        weapons.items = items;
+        weapons.shots = shots;
+        const auto start = std::chrono::steady_clock::now();
+        weapons.update();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (weapons.items.size() != items.size() || weapons.shots.size() != shots.size()) {
+        vexa::bench::setupFailed(state, fmt::format("{} items and {} shots left: one struck something", weapons.items.size(), weapons.shots.size()));
+        return;
+    }
+    vexa::bench::report("Weapons::update with 100 items and 40 shots among 24 characters", vexa::bench::percentile(times, 0.5),
+                        "ms median a step");
+}
+BENCHMARK(weaponsStep)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
         content::writeSetPieceStages(pack);
         content::writeStageEffects(pack);
         content::writeEffectModels(pack);
+        content::writePickups(pack);
         content::writeCharacters(pack);
         content::writeBossLook(pack);
         content::writeMenuModels(pack);

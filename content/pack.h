@@ -96,6 +96,7 @@ void writeScriptStages(const Pack& pack);  // the scripted stages' scene models
 void writeSetPieceStages(const Pack& pack);  // the disco's and the demolition site's scenes
 void writeStageEffects(const Pack& pack);  // after writeTextures: adds to its table
 void writeEffectModels(const Pack& pack);
+void writePickups(const Pack& pack);  // after writeTextures: adds to its table
 void writeCharacters(const Pack& pack);
 void writeBossLook(const Pack& pack);  // after writeTextures: adds to its table
 // A hero model's root extras with the hero's own combo hits added.

@@ -249,6 +249,14 @@ void writeSounds(const Pack& pack) {
     writeSound(music / "waiting.mp3", mp3, tune({0, 7, 5, 3, 0, -2, 0, 3}, {-24, -24, -29, -29}, 0.6));
     // Stage 4c's bulldozer engine.
     writeSound(sfx / "ha1stage4c.wav", wav, engine(38.0));
+    // Shots: the missile's rush, the gun's crack, two ricochet pings and the bomb's bounce.
+    Random shots;
+    shots.state = 5150;
+    writeSound(sfx / "hbullet1.wav", wav, wind(shots, 0.45));
+    writeSound(sfx / "hbullet2.wav", wav, blow(shots, 0.1, 320.0, 0.015));
+    writeSound(sfx / "hbulletwall1.wav", wav, chime({26, 31}, 0.02));
+    writeSound(sfx / "hbulletwall2.wav", wav, chime({28, 35}, 0.02));
+    writeSound(sfx / "hbulletwall3.wav", wav, blow(shots, 0.14, 200.0, 0.03));
 }
 
 }  // namespace content

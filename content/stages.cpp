@@ -122,7 +122,12 @@ json stage1() {
             {"skydome", {{"numSubdiv", 6}, {"vertSweep", 80.0}, {"radius", 60.0}, {"heightScale", 0.4},
                          {"origin", {20.0, -2.0, 0.0}}}},
             {"rain", {{"radius", 3.0}, {"height", 8.0}, {"speed", 2.5}, {"sound", "hrain1.wav"}}},
-            {"weapons", {{{"type", 1}, {"id", 0}, {"pos", {6.0, 0.0, 2.0}}}}},
+            // A bat and a knife by the crate, a bazooka, a machine gun and a pistol further on.
+            {"weapons", {{{"type", 0}, {"id", 0}, {"pos", {6.0, 0.0, 2.0}}},
+                         {{"type", 3}, {"id", 1}, {"pos", {7.0, 0.0, 2.5}}},
+                         {{"type", 5}, {"id", 2}, {"pos", {13.0, 0.0, 1.5}}},
+                         {{"type", 6}, {"id", 3}, {"pos", {15.0, 0.0, -1.5}}},
+                         {{"type", 7}, {"id", 4}, {"pos", {17.0, 0.0, 2.0}}}}},
             {"intro", {{"titleFile", "stage1text.x"}}},
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", 1.0}, {"y", 0.1}, {"z", 0.0}}}}},

@@ -7,8 +7,10 @@
 #include "gameplay/objects/exit_menu.h"
 #include "gameplay/objects/gfx_model_slot.h"
 #include "gameplay/objects/player_join.h"
+#include "gameplay/objects/power_ups.h"
 #include "gameplay/objects/stage_hints.h"
 #include "gameplay/objects/stage_hud.h"
+#include "gameplay/objects/weapons.h"
 #include "gameplay/stage/stage_def.h"
 #include "gameplay/stage/stage_services.h"
 #include "gameplay/stage/stage_world.h"
@@ -32,58 +34,3 @@ class Model;
 namespace vexa::gl {
 class Texture;
 }
-
-namespace vexa::gameplay {
-
-struct PowerUps {
-    PowerUps();
-
-    void load(GameContext& context);
-    void update(float dt, float k);
-    // Lays an item of type 0 to 9; another type, or a 201st item, is ignored.
-    void spawn(int type, int id, const Vec3& pos);
-
-    // One item lying or taken, or one rising label.
-    struct Item {
-        int32_t type = 0;
-        int32_t id = 0;
-        float time = 0.0f;       // items: since taken; labels: age
-        bool taken = false;
-        float spinRate = 0.016f;  // labels, radians a reference step
-        Vec3 pos;
-        Mat4 transform;
-    };
-    std::vector<Item> items;
-    std::vector<Item> labels;
-    int32_t itemCount = 0;
-    Mat4 transforms[16];  // identities
-    scene::Material materials[4];
-};
-
-struct Weapons {
-    Weapons();
-
-    void load(GameContext& context, StageWorld& world);
-    // Lays a weapon of type 0 to 8; another type, or a 101st weapon, is ignored.
-    void add(int type, int id, const Vec3& p);
-    // Weapons, bullets and missiles of one step.
-    void update(StageWorld& world);
-
-    struct Lying {
-        int32_t type = 0;
-        int32_t id = 0;
-        Vec3 position;
-    };
-    std::vector<Lying> lying;
-
-    int32_t weaponCount = 0;
-    int32_t bulletCount = 0;
-    int32_t missileCount = 0;
-    Mat4 transforms[9];                // one per weapon type
-    const WeaponType* types;           // the weapons table
-    int32_t index = -1;
-    fx::ParticleEmitter::Handle emitter;  // created, not configured
-    scene::Material materials[3];
-};
-
-}  // namespace vexa::gameplay

@@ -162,7 +162,8 @@ void Stage::drawCharacters(render::RenderWorld& out) {
     for (const std::unique_ptr<Hero>& h : ownedHeroes) {
         h->draw(out);
     }
-    // The weapons, then the power-ups, draw here.
+    weapons.draw(out);
+    powerUps.draw(out);
     if (!backdrop) {
         hints.draw(out);
     }

@@ -27,6 +27,7 @@ void Stage::removeGoneCharacters() {
             ++i;
             continue;
         }
+        weapons.dropFromCorpse(gone);
         for (Hero* hero : world.heroes) {
             hero->forget(gone);
         }
@@ -58,6 +59,7 @@ void Stage::removeGoneCharacters() {
         for (Enemy* enemy : world.enemies) {
             enemy->forget(ownedHeroes[i].get());
         }
+        weapons.dropFromCorpse(ownedHeroes[i].get());
         forgetBounds(ownedHeroes[i].get());
         takeLastInto(ownedHeroes, i);
         i = 0;

@@ -38,38 +38,4 @@ const CheckpointDef& Stage::currentCheckpoint() const {
     return checkpoints[static_cast<size_t>(checkpoint)];
 }
 
-// The stage objects that answer these hold nothing yet: no prop, power-up or weapon is found.
-int Stage::findPowerUp(const Vec3& p) {
-    (void)p;
-    return -1;
-}
-
-int Stage::takePowerUp(int id, Hero& taker) {
-    (void)id, (void)taker;
-    return 0;
-}
-
-int Stage::findWeapon(const Vec3& p, WeaponInfo* out, int typeFilter) {
-    (void)p, (void)out, (void)typeFilter;
-    return -1;
-}
-
-int Stage::takeWeapon(int id, Character& holder, const char* clip, WeaponInfo* out) {
-    (void)id, (void)holder, (void)clip, (void)out;
-    return -1;
-}
-
-void Stage::releaseWeapon(int id, int how, float angle, int, Character* by) {
-    (void)id, (void)how, (void)angle, (void)by;
-}
-
-int Stage::nearestWeapon(const Vec3& p, Vec3* out) {
-    (void)p, (void)out;
-    return -1;
-}
-
-void Stage::fireShot(int type, const Vec3& from, const Vec3& dir, float heading, int) {
-    (void)type, (void)from, (void)dir, (void)heading;
-}
-
 }  // namespace vexa::gameplay

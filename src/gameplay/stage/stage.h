@@ -167,15 +167,15 @@ public:
     Vec3 unblockSpawn(const Vec3& spawnPoint, const Vec3& start) const;
     bool pathClearOfWalls(const Vec3& from, const Vec3& to) const;
 
-    // StageServices; the stage objects answer them.
+    // StageServices; the stage objects answer them (prop_hits.cpp, pickup_services.cpp).
     int hitProps(const Blow& blow) override;
     int findPowerUp(const Vec3& p) override;
     int takePowerUp(int id, Hero& taker) override;
     int findWeapon(const Vec3& p, WeaponInfo* out, int typeFilter) override;
-    int takeWeapon(int id, Character& holder, const char* clip, WeaponInfo* out) override;
-    void releaseWeapon(int id, int how, float angle, int, Character* by) override;
+    int takeWeapon(int id, Character& holder, const char* bone, WeaponInfo* out) override;
+    void releaseWeapon(int id, int how, float angle, int ammo, Character* by) override;
     int nearestWeapon(const Vec3& p, Vec3* out) override;
-    void fireShot(int type, const Vec3& from, const Vec3& dir, float heading, int) override;
+    void fireShot(int type, const Vec3& from, const Vec3& dir, float heading, int shooterPlayer) override;
     void explodeAt(int kind, const Vec3& p) override;
 
     // The camera: placed once after the heroes, then stepped once per step.

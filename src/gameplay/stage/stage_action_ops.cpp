@@ -86,11 +86,11 @@ void Stage::runActions(const nlohmann::json& actions) {
                 }
             }
         } else if (op == "addWeapon") {
-            (void)jsonInt(action.at("id")), (void)jsonInt(action.at("type"));
-            ++weapons.weaponCount;
+            const int id = jsonInt(action.at("id"));
+            weapons.add(jsonInt(action.at("type")), id, jsonVec3(action.value("pos", nlohmann::json())));
         } else if (op == "addPowerup") {
-            (void)jsonInt(action.at("id")), (void)jsonInt(action.at("type"));
-            ++powerUps.itemCount;
+            const int id = jsonInt(action.at("id"));
+            powerUps.spawn(jsonInt(action.at("type")), id, jsonVec3(action.value("pos", nlohmann::json())));
         } else if (op == "seeThrough") {
             const bool on = boolOr(action, "on", true);
             const std::string mesh = stringOr(action, "mesh", "");

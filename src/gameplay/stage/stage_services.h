@@ -10,11 +10,11 @@ class Character;
 class Hero;
 struct Blow;
 
-// What a weapon call hands back.
+// What finding or taking a weapon hands back.
 struct WeaponInfo {
     int type = 0;
-    int usesLeft = 0;
-    float number = 0.0f;  // the weapons table's number for the type
+    int ammo = 0;
+    float length = 0.0f;  // from the hand to the weapon's striking point, m
 };
 
 class StageServices {
@@ -27,22 +27,16 @@ public:
     virtual int takePowerUp(int id, Hero& taker) = 0;
     // Id of a lying weapon near p of the type asked (-1 any) and its information, or -1.
     virtual int findWeapon(const Vec3& p, WeaponInfo* out, int typeFilter) = 0;
-    virtual int takeWeapon(int id, Character& holder, const char* clip, WeaponInfo* out) = 0;
-    // how: 0 dropped, 1 thrown at the angle, 2 falls.
-    virtual void releaseWeapon(int id, int how, float angle, int, Character* by) = 0;
+    // The holder takes the first item of that id not held, into the logical bone: 1, else 0.
+    virtual int takeWeapon(int id, Character& holder, const char* bone, WeaponInfo* out) = 0;
+    // how: 0 dropped, 1 thrown at the angle, 2 falls; ammo is what the releaser hands back.
+    virtual void releaseWeapon(int id, int how, float angle, int ammo, Character* by) = 0;
+    // The TYPE of the lying weapon nearest p in x and z, its position in out; -1 none.
     virtual int nearestWeapon(const Vec3& p, Vec3* out) = 0;
-    virtual void fireShot(int type, const Vec3& from, const Vec3& dir, float heading, int) = 0;
+    // shooterPlayer: the player index for the shot life bar, -1 none.
+    virtual void fireShot(int type, const Vec3& from, const Vec3& dir, float heading, int shooterPlayer) = 0;
     // kind 1 is a small explosion.
     virtual void explodeAt(int kind, const Vec3& p) = 0;
 };
-
-// One row of the weapons table, by weapon type 0 to 8.
-struct WeaponType {
-    const char* mesh;
-    float number;     // handed to the holder
-    int thrownPower;  // power of the blow when thrown
-};
-constexpr int kWeaponTypeCount = 9;
-extern const WeaponType kWeaponTypes[kWeaponTypeCount];
 
 }  // namespace vexa::gameplay

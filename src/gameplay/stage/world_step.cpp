@@ -149,7 +149,7 @@ void Stage::stepWorld(bool ending) {
     powerUps.update(world.worldDt, world.k);
 
     traceSection("weapons");
-    weapons.update(world);
+    weapons.update();
     hints.update(world.worldDt);
     updatePlayerIndications();
     updateWave();

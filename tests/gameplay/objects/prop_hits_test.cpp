@@ -88,9 +88,9 @@ TEST_F(PropHits, LifeBreaksAndDrops) {
     s.props[1].life = s.props[2].life = 1;
     EXPECT_EQ(s.hitProps(blowAt({14.0f, 0.5f, 3.0f})), 500);
     EXPECT_EQ(s.hitProps(blowAt({16.0f, 0.5f, -4.0f})), 500);
-    ASSERT_FALSE(s.weapons.lying.empty());
-    EXPECT_EQ(s.weapons.lying.back().type, 1);
-    EXPECT_EQ(s.weapons.lying.back().id, 1);
+    ASSERT_FALSE(s.weapons.items.empty());
+    EXPECT_EQ(s.weapons.items.back().type, 1);
+    EXPECT_EQ(s.weapons.items.back().id, 1);
     ASSERT_FALSE(s.powerUps.items.empty());
     EXPECT_EQ(s.powerUps.items.back().type, 5);
     EXPECT_EQ(s.powerUps.items.back().id, 2);

@@ -291,8 +291,8 @@ TEST(StageLoad, ThePistolChangeInTheYard) {
         LogCapture log;
         Stage stage(services.context, c.stage);
         ASSERT_TRUE(stage.load());
-        ASSERT_EQ(stage.weapons.lying.size(), 1u) << "the entry without an id is not laid";
-        EXPECT_EQ(stage.weapons.lying[0].type, c.type) << c.stage << c.change;
+        ASSERT_EQ(stage.weapons.items.size(), 1u) << "the entry without an id is not laid";
+        EXPECT_EQ(stage.weapons.items[0].type, c.type) << c.stage << c.change;
         EXPECT_EQ(log.contains(std::string("stage ") + c.stage +
                                ": weapon 3 a pistol, not the machine gun (gameplay change)"),
                   c.type == 7);

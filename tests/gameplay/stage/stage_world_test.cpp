@@ -39,8 +39,7 @@ TEST(StageObject, NewStage) {
     EXPECT_EQ(stage.camera.exitMenuHookTimer, 0.0f);
     EXPECT_EQ(stage.camera.cameraLogTimer, -1.0f);
     EXPECT_TRUE(stage.skyIn2001Pass);
-    EXPECT_EQ(stage.weapons.index, -1);
-    EXPECT_NE(stage.weapons.emitter, nullptr);
+    EXPECT_NE(stage.weapons.sparks, nullptr);
     EXPECT_EQ(stage.gfxSlot.growth, 0.11f);
     EXPECT_EQ(stage.playerJoin.maxPlayers, 4);
     EXPECT_EQ(stage.playerJoin.savedSlots[3].credits, 2);
@@ -65,9 +64,9 @@ TEST(StageObject, Tables) {
     EXPECT_STREQ(kStageSoundFiles[SoundPropHit2], "hoblow2.wav");
     EXPECT_STREQ(kStageSoundFiles[SoundHurtLight2], "hblow3.wav");
     EXPECT_STREQ(kStageSoundFiles[SoundFall], "hfall1.wav");
-    EXPECT_STREQ(kWeaponTypes[4].mesh, "spada");
+    EXPECT_STREQ(kWeaponTypes[4].node, "spada");
     EXPECT_EQ(kWeaponTypes[4].thrownPower, 10);
-    EXPECT_FLOAT_EQ(kWeaponTypes[6].number, 0.44f);
+    EXPECT_FLOAT_EQ(kWeaponTypes[6].length, 0.44f);
     const Blow cleared;
     EXPECT_EQ(cleared.power + cleared.blowId + cleared.count, 0);
     EXPECT_FALSE(cleared.blood);
