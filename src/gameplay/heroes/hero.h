@@ -45,8 +45,6 @@ public:
     void draw(render::RenderWorld& rw) override;
     // Shows an enemy's life bar under this player's panel for 2.5 s, hiding the one shown before.
     void showLifeBarOf(Enemy* e);
-    // Adds to the score and the player slot's; an extra life at each further 300000.
-    void addScore(int amount);
 
     // The stage's start phase: the guard and the placement, no input.
     void updateStartPhase();
