@@ -1,13 +1,17 @@
 // The frontend's drawing of single nodes: every node of a 30-node model submitted alone and
 // recoloured through the screen's material copies, per frame, with the heap allocations a frame
 // makes once the copies exist; the menu's update and render into the render world (the pipeline
-// left out) over the pack's set with its knobs; and a frame of the intro's logo video at 640 x 360,
-// decoded and uploaded into its texture as the intro does.
+// left out) over the pack's set with its knobs; a frame of the intro's logo video at 640 x 360,
+// decoded and uploaded into its texture as the intro does; the demo edition's menu warm-up at the
+// default budget (the demo run as a process, read from its ready line); and the stage backdrop's
+// cone cull over stage1's drawn instances.
 #include "core/assets/assets.h"
 #include "core/settings/localization.h"
 #include "core/settings/settings.h"
 #include "frontend/material_overrides.h"
 #include "frontend/menu/menu_state.h"
+#include "frontend/selection/stage_backdrop.h"
+#include "gameplay/stage/stage.h"
 #include "frontend/node_drawer.h"
 #include "gl/texture.h"
 #include "gl/texture_cache.h"
@@ -17,6 +21,7 @@
 #include "render/render_world.h"
 #include "state/game_context.h"
 #include "support/gl/gl_context.h"
+#include "support/test_support.h"
 
 #include "allocation_count.h"
 #include "report.h"
@@ -25,6 +30,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <regex>
 
 namespace {
 
@@ -100,26 +106,39 @@ void menuFrame(frontend::MenuState& menu, GameContext& context, render::RenderWo
     menu.render(context);
 }
 
-void menuFrames(benchmark::State& state) {
+// A GL context and the pack's assets, textures, settings, texts and render world in a context.
+struct PackContext {
     test::GlContext gl;
     Assets assets;
-    if (!gl.ok() || !assets.load(vexa::bench::packAssets())) {
-        vexa::bench::setupFailed(state, "no GL context or no pack");
-        return;
-    }
-    gl::TextureCache textures(&assets);
+    std::unique_ptr<gl::TextureCache> textures;
     Settings settings;
     Input input;
     Localization localization;
-    localization.load(vexa::bench::packAssets() / "lang", "en");
     render::RenderWorld world;
     GameContext context;
-    context.assets = &assets;
-    context.textures = &textures;
-    context.settings = &settings;
-    context.input = &input;
-    context.localization = &localization;
-    context.renderWorld = &world;
+
+    bool load() {
+        if (!gl.ok() || !assets.load(vexa::bench::packAssets())) return false;
+        textures = std::make_unique<gl::TextureCache>(&assets);
+        localization.load(vexa::bench::packAssets() / "lang", "en");
+        context.assets = &assets;
+        context.textures = textures.get();
+        context.settings = &settings;
+        context.input = &input;
+        context.localization = &localization;
+        context.renderWorld = &world;
+        return true;
+    }
+};
+
+void menuFrames(benchmark::State& state) {
+    PackContext pack;
+    if (!pack.load()) {
+        vexa::bench::setupFailed(state, "no GL context or no pack");
+        return;
+    }
+    GameContext& context = pack.context;
+    render::RenderWorld& world = pack.world;
     frontend::MenuState menu(0);
     menu.enter(context);
     // The game options' four knobs stand on the set, as on the options pages.
@@ -193,6 +212,89 @@ void logoVideoFrames(benchmark::State& state) {
 }
 
 BENCHMARK(logoVideoFrames)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// The demo beside the bench folder, or in VEXA_TEST_BIN.
+std::filesystem::path demoProgram() {
+    if (std::getenv("VEXA_TEST_BIN") != nullptr) return test::buildFile("thevexa-demo");
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "thevexa-demo";
+}
+
+// The demo's menu from its start, at the default warm budget; Escape twice ends it.
+void menuWarmUp(benchmark::State& state) {
+    test::TempDir dir;
+    test::writeFile(dir / "settings.json", R"({"windowWidth": 640, "windowHeight": 480, "vsync": false,
+                                                "frameRateCap": 60, "checkUpdates": false})");
+    const std::regex ready(R"(menu: ready (\d+) ms after it began, (\d+) frames, the longest warming (\d+) ms)");
+    std::vector<double> readyMs, longestMs;
+    for (auto _ : state) {
+        const std::vector<std::string> argv = {demoProgram().string(), "--settings", (dir / "settings.json").string(),
+                                               "--state", "menu"};
+        const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "offscreen"},
+                                                        {"SDL_AUDIODRIVER", "dummy"},
+                                                        {"VEXA_KEYS", "120:Escape:2,240:Escape:2,360:Return:2"},
+                                                        {"VEXA_QUIT_ON", "credits"},
+                                                        {"VEXA_TEST_BIN", ""}};
+        const test::ProcessResult result = test::runProcess(argv, dir.path(), env, 120);
+        std::smatch m;
+        const std::string log = test::readFile(dir / "thevexademo.log");
+        if (result.exitCode != 0 || !std::regex_search(log, m, ready)) {
+            vexa::bench::setupFailed(state, "the demo's menu did not log its ready line (exit code " +
+                                                std::to_string(result.exitCode) + ")");
+            return;
+        }
+        readyMs.push_back(std::stod(m[1]));
+        longestMs.push_back(std::stod(m[3]));
+    }
+    vexa::bench::report("menu warm-up, time to ready (median)", vexa::bench::percentile(readyMs, 0.5), "ms");
+    vexa::bench::report("menu warm-up, longest step (median)", vexa::bench::percentile(longestMs, 0.5), "ms");
+}
+
+BENCHMARK(menuWarmUp)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// stage1 drawn once as a backdrop stage; each frame its instances are put back and culled from
+// the menu's camera placed as the overlay places it.
+void backdropCull(benchmark::State& state) {
+    PackContext pack;
+    if (!pack.load()) {
+        vexa::bench::setupFailed(state, "no GL context or no pack");
+        return;
+    }
+    render::RenderWorld& world = pack.world;
+    gameplay::Stage stage(pack.context, "stage1");
+    stage.backdrop = stage.silent = true;
+    if (!stage.load()) {
+        vexa::bench::setupFailed(state, "stage1 did not load");
+        return;
+    }
+    stage.jumpToCheckpoints({0}, 0.0f);
+    stage.render(world);
+    const std::vector<render::MeshInstance> drawn = world.meshInstances;
+    world.view = Mat4::lookAt({6.0f, 2.0f, 5.5f}, {6.0f, 1.15f, 1.0f}, {0.0f, 1.0f, 0.0f});
+    world.cameraPos = {6.0f, 2.0f, 5.5f};
+    if (drawn.size() < 10) {
+        vexa::bench::setupFailed(state, "stage1 drew fewer than 10 instances");
+        return;
+    }
+    double restoreSeconds = 0.0, cullSeconds = 0.0;
+    long long frames = 0;
+    size_t kept = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        world.meshInstances.assign(drawn.begin(), drawn.end());
+        const auto restored = std::chrono::steady_clock::now();
+        frontend::cullBackdrop(world, 0);
+        restoreSeconds += std::chrono::duration<double>(restored - start).count();
+        cullSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - restored).count();
+        kept = world.meshInstances.size();
+        ++frames;
+    }
+    vexa::bench::report("backdrop cone cull over stage1", cullSeconds * 1e6 / double(frames), "us per frame");
+    vexa::bench::report("backdrop instances drawn by stage1", double(drawn.size()), "instances");
+    vexa::bench::report("backdrop instances kept by the cull", double(kept), "instances");
+    benchmark::DoNotOptimize(restoreSeconds);
+}
+
+BENCHMARK(backdropCull)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -199,14 +199,8 @@ Image powupsPicture() {
         }
     }
     downTriangle(image, 84.0f, 142.0f, 132.0f, 169.0f, {60, 230, 90, 255});
-    // The players' marks: "P1" to "P4" over a pointer, in the players' colours.
-    const std::array<uint8_t, 4> colours[4] = {
-        {70, 140, 255, 255}, {255, 70, 60, 255}, {80, 235, 80, 255}, {255, 220, 50, 255}};
-    for (int i = 0; i < 4; ++i) {
-        const std::string label = "P" + std::to_string(i + 1);
-        packText(image, 44 * i + 10, 175, label, 2, colours[i]);
-        downTriangle(image, float(44 * i + 12), float(44 * i + 32), 193.0f, 209.0f, colours[i]);
-    }
+    // The players' marks, shared with the hero selection's markers in a stage.
+    drawPlayerMarkers(image);
     return image;
 }
 

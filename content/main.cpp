@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
         content::writeMenuTexts(pack);
         content::writeHudPack(pack);
         content::writeHintsPack(pack);
+        content::writeSelectionPack(pack);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexa-content: %s\n", e.what());
         return 1;

@@ -22,6 +22,12 @@ const Text texts[] = {
     {"menu.network_unavailable", "NETWORK PLAY IS NOT AVAILABLE", "IL GIOCO IN RETE NON E' DISPONIBILE"},
     {"menu.back", "BACK", "INDIETRO"},
     {"menu.not_in_demo", "NOT IN THE DEMO", "NON NELLA DEMO"},
+    {"menu.press_punch_to_select", "PRESS PUNCH TO SELECT", "PREMI PUGNO PER SCEGLIERE"},
+    {"menu.power", "POWER", "FORZA"},
+    {"menu.speed", "SPEED", "VELOCITA'"},
+    {"menu.technique", "TECHNIQUE", "TECNICA"},
+    {"menu.not_available", "NOT AVAILABLE", "NON DISPONIBILE"},
+    {"menu.in_demo", "IN THE DEMO", "NELLA DEMO"},
 
     {"menu.difficulty", "DIFFICULTY", "DIFFICOLTA'"},
     {"menu.difficulty_easy", "EASY", "FACILE"},

@@ -117,5 +117,8 @@ void paintSkinPortrait(Image& skin, const uint8_t (&skinRgb)[3], const uint8_t (
 void writeHudPack(const Pack& pack);
 // After writeStageScene and writeHudPack: the hints' pictures and arrows, the animated title.
 void writeHintsPack(const Pack& pack);
+void writeSelectionPack(const Pack& pack);
+// The four players' marker cells of powups.bmp (u 44j..44j+43, v 172..211).
+void drawPlayerMarkers(Image& sheet);
 
 }  // namespace content

@@ -38,6 +38,7 @@ void RenderWorld::clear() {
     endScreenBlock = EndScreenBlock{};
     backdropFlag = false;
     menuValue = 0;
+    hiddenNames = nullptr;
 }
 
 }  // namespace vexa::render

@@ -143,6 +143,9 @@ struct RenderWorld {
     EndScreenBlock endScreenBlock;
     bool backdropFlag = false;
     uint64_t menuValue = 0;
+    // Names a pipeline may leave out of the scene (the menu's stage scene sets them); the
+    // classic pipeline reads none.
+    const std::vector<std::string>* hiddenNames = nullptr;
     bool layout4x3 = true;                       // the overlay keeps the virtual screen at 4:3
     float brightness = 0.0f;                     // added per channel by the post pass (/ 65535)
     float contrast = 1.0f;                       // multiplies every channel in the post pass

@@ -7,6 +7,7 @@
 #include "core/window/window.h"
 #include "frontend/frontend_common.h"
 #include "frontend/hero_selection.h"
+#include "frontend/selection/stage_backdrop.h"
 #include "gl/texture_cache.h"
 #include "models/model_data.h"
 #include "render/draw_2d.h"
@@ -21,11 +22,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-bool demoOffers(const AppConfig::DemoConfig& demo, int hero) {
-    const bool offered[4] = {demo.heroMax, demo.heroAlfred, demo.heroBruce, demo.heroLisa};
-    return hero < 0 || hero > 3 || offered[hero];
-}
-
 }  // namespace
 
 const std::string& MenuState::text(GameContext& context, const std::string& key) {
@@ -34,8 +30,19 @@ const std::string& MenuState::text(GameContext& context, const std::string& key)
 
 void MenuState::render(GameContext& context) {
     render::RenderWorld& world = *context.renderWorld;
-    placeCamera(context);
-    addSpotLight(world);
+    const Vec3 eye{0.0f, 1.5f + cameraLift, -4.5f};
+    const Vec3 target{0.0f, 1.15f, 0.0f};
+    const bool staged = backdropShown() && !scene.titleShot;
+    if (staged) {
+        selection.backdrop->setCamera(selection.placement.transformPoint(eye),
+                                      selection.placement.transformPoint(target));
+        selection.backdrop->render(world);
+        world.hiddenNames = selection.hide.empty() ? nullptr : &selection.hide;
+    }
+    const size_t firstInstance = world.meshInstances.size();
+    const size_t firstLight = world.lights.size();
+    placeCamera(context, eye, target, staged);
+    addSpotLight(world, staged ? selection.spot : 1.0f);
     drawTweens(world);
     if (scene.titleShot) {
         for (int i = 0; i < 3; ++i) world.clearColor[i] = scene.titleShotColour[i];
@@ -44,18 +51,18 @@ void MenuState::render(GameContext& context) {
     }
     drawKnobs(world);
     if (gauge.model) gauge.submit(world, gaugeRows, overrides);
-    drawStreet(world);
+    if (!staged) drawStreet(world);
     drawPreviews(context);
+    if (staged) placeSceneInBackdrop(*this, world, firstInstance, firstLight, eye, target);
     drawRows(context);
     if (context.demo.demo) drawDemoNotice(context);
     drawUpdateOffer(context);
-    drawBeam(world);
+    drawBeam(world, staged ? selection.beam : 1.0f);
 }
 
-void MenuState::placeCamera(GameContext& context) {
+void MenuState::placeCamera(GameContext& context, const Vec3& eye, const Vec3& target, bool staged) {
     render::RenderWorld& world = *context.renderWorld;
-    const Vec3 eye{0.0f, 1.5f + cameraLift, -4.5f};
-    world.view = Mat4::lookAt(eye, {0.0f, 1.15f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    world.view = Mat4::lookAt(eye, target, {0.0f, 1.0f, 0.0f});
     float aspect = 0.75f;
     const bool wide = context.settings != nullptr && context.settings->widescreen;
     if (wide && context.window != nullptr && context.window->drawableWidth > 0) {
@@ -64,15 +71,16 @@ void MenuState::placeCamera(GameContext& context) {
     world.projection = Mat4::perspective(0.785375f, aspect, 1.5f, 140.0f);
     world.cameraPos = eye;
     world.clearColorEnabled = true;
+    if (staged) return;  // the stage's sky and ambient stay
     world.clearColor[0] = world.clearColor[1] = world.clearColor[2] = 0.0f;
     world.clearColor[3] = 1.0f;
     world.ambient = {0.0f, 0.0f, 0.0f};
 }
 
-void MenuState::addSpotLight(render::RenderWorld& world) const {
+void MenuState::addSpotLight(render::RenderWorld& world, float factor) const {
     render::Light light;
     light.type = 2;
-    const float s = dimmer;
+    const float s = dimmer * factor;
     light.diffuse[0] = lightIntensity * tintRed * s;
     light.diffuse[1] = lightIntensity * tintGreen * s;
     light.diffuse[2] = lightIntensity * s;
@@ -142,7 +150,7 @@ void MenuState::drawPreviews(GameContext& context) {
         preview->model->submit(world, preview->working, 1.0f);
         overrideTag_ = preview->hero + 100;
         skinTexture_ = preview->skin.empty() ? nullptr : frontendTexture(context, preview->skin);
-        const bool greyed = context.demo.demo && !demoOffers(context.demo, preview->hero);
+        const bool greyed = context.demo.demo && !demoOffersHero(context.demo, preview->hero);
         tintA_ = greyed ? 0.0f : 1.0f;
         tintB_ = greyed ? 0.45f : 1.0f;
         for (size_t i = first; i < world.meshInstances.size(); ++i) restyle(world.meshInstances[i]);
@@ -185,9 +193,9 @@ void MenuState::drawRows(GameContext& context) {
     }
 }
 
-void MenuState::drawBeam(render::RenderWorld& world) const {
+void MenuState::drawBeam(render::RenderWorld& world, float factor) const {
     const float s = spotAngle / (kPi / 18.0f) - 1.0f;
-    const float d = dimmer;
+    const float d = dimmer * factor;
     world.quads.emplace_back();
     render::makeQuad(world.quads.back(), atlas, {316.0f, -50.0f * s}, {643.0f + 100.0f * s, 312.0f + 50.0f * s},
                      {0.0f, 0.35546875f}, {0.3125f, 0.65625f}, render::packColor(d * tintRed, d * tintGreen, d, 1.0f),

@@ -7,6 +7,7 @@
 #include "frontend/frontend_common.h"
 #include "frontend/frontend_music.h"
 #include "frontend/hero_selection.h"
+#include "frontend/selection/stage_backdrop.h"
 #include "frontend/user_bindings.h"
 #include "io/audio/audio.h"
 #include "io/input/input.h"
@@ -143,6 +144,8 @@ void MenuState::enter(GameContext& context) {
     preload.materials.clear();
     preload.primitives.clear();
     preloadPreviews.clear();
+    selection.warmStep = 0;
+    selection.warmFrames = 0;
     loadSelectionScene(*this, context);
     if (gauge.model) {
         for (const auto& material : gauge.model->materials) preload.materials.push_back(*material);
@@ -194,7 +197,7 @@ void MenuState::exit(GameContext& context) {
         context.renderWorld->preloadPrimitives.clear();
     }
     preloadPreviews.clear();
-    releaseSelectionScene(*this, context);
+    releaseSelectionScene(*this);
 }
 
 bool MenuState::busy() const {
@@ -208,6 +211,12 @@ void MenuState::update(GameContext& context, float dt, float k) {
     cameraLift = lifted ? std::min(1.0f, cameraLift + 0.02f * k) : std::max(0.0f, cameraLift - 0.02f * k);
     stepLight(k);
     if (warming) warmStep(*this, context);
+    if (backdropShown()) {
+        const Mat4& placement = selection.placement;
+        selection.backdrop->setCamera(placement.transformPoint({0.0f, 1.5f + cameraLift, -4.5f}),
+                                      placement.transformPoint({0.0f, 1.15f, 0.0f}));
+        selection.backdrop->update(dt);
+    }
     if (busy()) {
         if (page == HeroSelectionPage || (page == PlayersPage && backFromSelection)) {
             for (auto& preview : previews) preview->update(dt);

@@ -12,6 +12,7 @@
 #include "frontend/menu/menu_gauge.h"
 #include "frontend/menu/options_scene.h"
 #include "frontend/menu_keys.h"
+#include "frontend/selection/selection_scene.h"
 #include "render/font.h"
 #include "render/render_world.h"
 #include "state/game_state.h"
@@ -190,6 +191,8 @@ public:
     void setLight(float intensity, float cone);
     // The update offer takes page 1's input while it shows.
     bool offerShowing(GameContext& context) const;
+    // The stage backdrop stands behind the hero selection (in place of the street) while it is open.
+    bool backdropShown() const { return selection.backdrop != nullptr && streetShown; }
 
     // The page machine.
     int mode;
@@ -271,6 +274,9 @@ public:
     std::vector<VideoMode> modeList;        // the video mode list, rebuilt as it is shown
     std::vector<std::string> optionChoices;  // an edition option's values, filled when asked
 
+    // The hero selection's stage scene and markers.
+    SelectionScene selection;
+
     // The warm-up of the selection scene.
     bool warming = false;
     float warmProgress = 0.0f;
@@ -290,14 +296,16 @@ private:
     void fadeRows(float dt, float k);
 
     // Rendering (menu_render.cpp).
-    void placeCamera(GameContext& context);
-    void addSpotLight(render::RenderWorld& world) const;
+    // With a stage behind (staged), its clear colour and ambient stay.
+    void placeCamera(GameContext& context, const Vec3& eye, const Vec3& target, bool staged);
+    // factor: the stage scene's spot factor, 1 without it.
+    void addSpotLight(render::RenderWorld& world, float factor) const;
     void drawTweens(render::RenderWorld& world);
     void drawKnobs(render::RenderWorld& world);
     void drawStreet(render::RenderWorld& world);
     void drawPreviews(GameContext& context);
     void drawRows(GameContext& context);
-    void drawBeam(render::RenderWorld& world) const;
+    void drawBeam(render::RenderWorld& world, float factor) const;
     void restyle(render::MeshInstance& instance);
 
     // What the per-instance callback of drawTweens applies (kept here so it captures only this).

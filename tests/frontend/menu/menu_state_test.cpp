@@ -28,7 +28,10 @@ TEST_F(Menu, WhileTheSetMovesKeysWaitAndAKeyStillHeldThenCounts) {
 TEST_F(Menu, TheScriptTakesOneActionPerStillFrame) {
     test::ScopedEnv script("VEXA_FRONTEND_SCRIPT", "any,down,down");
     start();
-    frame();
+    for (int i = 0; i < 20 && menu->warming; ++i) {
+        EXPECT_EQ(menu->script.nextAction, 0u) << "no action while the menu warms up";
+        frame();
+    }
     EXPECT_EQ(menu->page, MainPage);
     EXPECT_EQ(menu->script.nextAction, 1u);
     for (int i = 0; i < 5; ++i) frame();
