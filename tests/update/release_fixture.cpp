@@ -75,13 +75,20 @@ std::string ReleaseServer::manifestText(const std::string& version, const Files&
     return json.dump(1);
 }
 
+std::string ReleaseServer::notes(const std::string& language, const std::string& version) {
+    if (language == "it") {
+        return "Novità " + version + ":\n\tmenù più veloci\ngià fatto: è ok, sì\nmeno errori\npiù eroi in arrivo.";
+    }
+    return "What is new in " + version + ":\n\tfaster menus, a café on the docks\nfewer crashes\nmore heroes\nand more.";
+}
+
 std::string ReleaseServer::channelText(const std::string& version, const std::string& manifestText,
                                        const std::string& product) {
     const nlohmann::json json = {{"product", product},
                                  {"version", version},
                                  {"manifest", "releases/" + version + ".json"},
                                  {"manifest_hash", blake2b128Hex(manifestText)},
-                                 {"notes", {{"en", "What is new in " + version}, {"it", "Novità " + version}}}};
+                                 {"notes", {{"en", notes("en", version)}, {"it", notes("it", version)}}}};
     return json.dump(1) + "\n";
 }
 

@@ -34,6 +34,8 @@ public:
     static std::string xz(const std::string& bytes, lzma_check check = LZMA_CHECK_CRC32, uint32_t preset = 6);
     static std::string manifestText(const std::string& version, const Files& files,
                                     const std::string& product = "TheVexaDemo");
+    // The release notes of a version in "en" or "it": five lines with accented vowels and a tab.
+    static std::string notes(const std::string& language, const std::string& version);
     static std::string channelText(const std::string& version, const std::string& manifestText,
                                    const std::string& product = "TheVexaDemo");
 

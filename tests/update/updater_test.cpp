@@ -44,7 +44,7 @@ void endToEnd(UpdaterFixture& fixture, const UpdateConfig& config, const std::st
     EXPECT_TRUE(fixture.log.contains(
         "[info ] update: 1.0.1 available over 1.0.0: 2 files, 0.0 MB to download - the player asked"));
     EXPECT_EQ(updater.status().version, "1.0.1");
-    EXPECT_EQ(updater.status().notes, "What is new in 1.0.1");
+    EXPECT_EQ(updater.status().notes, ReleaseServer::notes("en", "1.0.1"));
     EXPECT_EQ(updater.status().fileCount, 2);
 
     updater.chooseDownload();
@@ -154,9 +154,9 @@ TEST(Updater, ChannelsStartAndChoices) {
     ASSERT_EQ(fixture.check(), kOffered);
     updater.start();  // a second start does nothing
     EXPECT_EQ(fixture.server.http().requestCount(ReleaseServer::path("test.json")), 1u);
-    EXPECT_EQ(updater.status().notes, "What is new in 1.0.1");  // no "de": the "en" text
+    EXPECT_EQ(updater.status().notes, ReleaseServer::notes("en", "1.0.1"));  // no "de": the "en" text
     updater.setLanguage("it");
-    EXPECT_EQ(updater.status().notes, "Novità 1.0.1");
+    EXPECT_EQ(updater.status().notes, ReleaseServer::notes("it", "1.0.1"));
     updater.chooseLater();
     updater.chooseLater();
     EXPECT_EQ(fixture.log.count("update: the player chose LATER"), 1u);

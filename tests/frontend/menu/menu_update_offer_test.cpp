@@ -113,6 +113,22 @@ TEST_F(Offer, TheBoxShowsTheNotesTitleSizeAndButtons) {
     EXPECT_LT(top, 150.0f);
 }
 
+// The release's five lines of notes (a tab, accented vowels) show as four rows of the update font.
+TEST_F(Offer, TheBoxShowsFourRowsOfTheReleasesFiveLinesOfNotes) {
+    const std::string notes = fixture.updater->status().notes;
+    ASSERT_GT(std::count(notes.begin(), notes.end(), '\n'), 3);
+    world.clear();
+    menu->render(context);
+    std::vector<float> tops;
+    for (const render::Quad2D& q : world.quads) {
+        if (q.texture != nullptr && q.texture == menu->updateFont.atlas) tops.push_back(q.points[0].y);
+    }
+    std::sort(tops.begin(), tops.end());
+    int rows = tops.empty() ? 0 : 1;
+    for (size_t i = 1; i < tops.size(); ++i) rows += tops[i] - tops[i - 1] > 5.0f;  // rows stand 1.15 lines apart
+    EXPECT_EQ(rows, 4);
+}
+
 TEST_F(Offer, EscapeIsLaterAndNoQuit) {
     test::LogCapture log;
     frame({41});
