@@ -14,9 +14,11 @@ struct IntroRun : testing::Test {
         run.writeSettings(R"({"windowWidth": 640, "windowHeight": 480, "frameRateCap": 60, "vsync": false})");
         run.useProgram("thevexa-demo");
     }
-    // A fixed 1/60 s frame step, so frame numbers are the intro's time.
+    // A fixed 1/60 s frame step, so frame numbers are the intro's time; the menu warms up at once
+    // (it takes no keys while it warms, and on a loaded machine its loader may take seconds).
     ProcessResult start(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
         env["VEXA_FRAME_DT"] = "0.0166667";
+        env.emplace("VEXA_MENU_WARM_MS", "1000000000");
         return run.run(args, env, 120);
     }
 };

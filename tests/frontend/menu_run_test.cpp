@@ -16,8 +16,11 @@ struct MenuRun : testing::Test {
         run.useProgram("thevexa-demo");
     }
     // A fixed frame step (1/60 s unless told), so frame numbers are game time.
+    // The menu warms up at once: it takes no keys while it warms, which on a loaded machine may
+    // last past the first timed key.
     ProcessResult menu(std::vector<std::string> args, std::map<std::string, std::string> env) {
         env.emplace("VEXA_FRAME_DT", "0.0166667");
+        env.emplace("VEXA_MENU_WARM_MS", "1000000000");
         args.insert(args.begin(), {"--state", "menu"});
         return run.run(args, env, 120);
     }

@@ -4,6 +4,8 @@
 
 #include "frontend/menu/menu_state.h"
 
+#include "frontend/hero_selection.h"
+
 #include "core/assets/assets.h"
 #include "core/settings/localization.h"
 #include "core/settings/settings.h"
@@ -67,6 +69,10 @@ struct Menu : test::GlTest {
     void start(int mode = 0) {
         menu = std::make_unique<MenuState>(mode);
         menu->enter(context);
+    }
+    // The warm-up's steps at once: the menu takes keys only after it.
+    void warmUp() {
+        for (int i = 0; i < 50 && menu->warming; ++i) warmStep(*menu, context);
     }
     // One frame: the keys held in it, then the menu's update and render.
     void frame(std::initializer_list<int> held = {}) {

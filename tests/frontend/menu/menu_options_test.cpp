@@ -27,6 +27,7 @@ std::vector<std::string> with(std::vector<std::string> first, const std::vector<
 struct Options : Menu {
     void open(const std::vector<std::string>& commands) {
         start();
+        warmUp();
         menu->runCommands(context, commands);
     }
     void enterTimes(int n) {
