@@ -1,7 +1,10 @@
+#include "gameplay/objects/scene_records.h"
+#include "models/model_data.h"
 #include "support/stage/headless_stage.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace vexa::test {
@@ -218,6 +221,102 @@ TEST(EnemyWaves, ATypesKeyThatIsNoNumberIsFatal) {
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "invalid stoi argument");
     }
+}
+
+TEST(CheckpointEnemies, SpawnTimingAndTheNoEnemiesSwitch) {
+    struct Case {
+        bool immediately;
+        bool noEnemies;
+        size_t spawnedAtStart;
+        size_t spawnedAfterWave;
+    };
+    const Case cases[] = {{false, false, 0, 2}, {true, false, 1, 2}, {false, true, 0, 0}, {true, true, 0, 0}};
+    for (const Case& c : cases) {
+        std::optional<ScopedEnv> off;
+        if (c.noEnemies) {
+            off.emplace("VEXA_NO_ENEMIES", "1");
+        }
+        HeadlessStage run(yard({{"enemies", {entry(1), entry(1)}}, {"wave", {{"after", 1}, {"count", 2}}}},
+                               {{"spawnFirstImmediately", c.immediately}}));
+        start(run);
+        EXPECT_EQ(run->world.enemies.size(), c.spawnedAtStart) << c.immediately << c.noEnemies;
+        run->spawnPendingEnemy();
+        run->spawnPendingEnemy();
+        run->world.enemies.clear();
+        run->world.worldDt = 1.0f;
+        run->updateWave();
+        EXPECT_EQ(run->waveStarted, 1);
+        run->spawnPendingEnemy();
+        run->spawnPendingEnemy();
+        EXPECT_EQ(run->world.enemies.size(), c.spawnedAfterWave) << c.immediately << c.noEnemies;
+        EXPECT_EQ(run->nextPendingEnemy, -1);
+    }
+}
+
+TEST(EnemyWaves, Stage1bLogsItsSecondWave) {
+    HeadlessStage::Options options;
+    options.stage = "stage1b";
+    HeadlessStage run(options);
+    run->checkpoint = 0;
+    run->startCheckpoint(0);
+    LogCapture log;
+    run->world.worldDt = 0.5f;
+    for (int i = 0; i < 8 && run->waveStarted == 0; ++i) {
+        run->updateWave();
+    }
+    EXPECT_EQ(run->waveStarted, 1);
+    EXPECT_TRUE(log.contains("stage stage1b: checkpoint 0 second wave (3 enemies) t="));
+}
+
+TEST(StageActions, SpawnEvilsQueuesBehindThePendingEntries) {
+    HeadlessStage run(yard({{"enemies", {entry(1)}}}));
+    start(run);
+    LogCapture log;
+    run->runActions(json::array(
+        {{{"op", "spawnEvils"}, {"enemies", {{{"type", 0}, {"life", 7}}, {{"type", 0}, {"life", 9}}}}}}));
+    EXPECT_TRUE(log.contains("stage yard: checkpoint 0 adds 2 enemies t="));
+    EXPECT_EQ(run->nextPendingEnemy, 0);
+    for (int i = 0; i < 4; ++i) run->spawnPendingEnemy();
+    ASSERT_EQ(run->world.enemies.size(), 3u);
+    const std::string lines = log.text();  // the pending entry first, then the two added
+    ASSERT_NE(lines.find("spawn thug (type 0) at (0.0,0.0,0.0) life"), std::string::npos);
+    EXPECT_LT(lines.find("spawn thug (type 0) at (4.0,0.0,0.0)"), lines.find("spawn thug (type 0) at (0.0,0.0,0.0)"));
+    EXPECT_EQ(run->nextPendingEnemy, -1);
+    // With nothing pending the added ones start at once.
+    run->runActions(json::array({{{"op", "spawnEvils"}, {"enemies", {{{"type", 0}}}}}}));
+    EXPECT_EQ(run->nextPendingEnemy, 3);
+}
+
+TEST(StageActions, JumpToCheckpointsChangesOnlyTheFractionTheSecondTime) {
+    HeadlessStage run(yard(json::object()));
+    run->checkpoints.resize(3, run->checkpoints[0]);
+    start(run);
+    const std::vector<int32_t> path = {0, 2};
+    run->jumpToCheckpoints(path, 0.25f);
+    EXPECT_EQ(run->checkpointsEntered, path);
+    EXPECT_EQ(run->checkpoint, 2);
+    EXPECT_FLOAT_EQ(run->backdropProgress, 0.25f);
+    run->checkpoint = 1;  // the second jump on the same path leaves the rest
+    run->jumpToCheckpoints(path, 2.0f);
+    EXPECT_EQ(run->checkpoint, 1);
+    EXPECT_FLOAT_EQ(run->backdropProgress, 1.0f);
+    run->jumpToCheckpoints({0, 7}, 0.5f);  // a checkpoint the stage lacks: only the fraction
+    EXPECT_EQ(run->checkpointsEntered, path);
+}
+
+TEST(StageActions, HideMeshLeavesAPropsNode) {
+    HeadlessStage run;
+    ASSERT_TRUE(run->loadScene());
+    run->setupProps();
+    const int crate = run->sceneModel->findNode("crate");
+    const int street = run->sceneModel->findNode("street");
+    ASSERT_GE(crate, 0);
+    ASSERT_GE(street, 0);
+    const int32_t crateOwner = run->nodeOwner[size_t(crate)];
+    ASSERT_GE(crateOwner, 0);  // the crate prop's node
+    run->runActions(json::array({{{"op", "hideMesh"}, {"mesh", "crate"}}, {{"op", "hideMesh"}, {"mesh", "street"}}}));
+    EXPECT_EQ(run->nodeOwner[size_t(crate)], crateOwner);
+    EXPECT_EQ(run->nodeOwner[size_t(street)], OwnerNobody);
 }
 
 }  // namespace
