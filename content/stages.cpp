@@ -19,8 +19,10 @@ json floorEntry(double x0, double z0, double x1, double z1, double y, int id) {
     return {{"quad", groundQuad(x0, z0, x1, z1)}, {"y", y}, {"id", id}};
 }
 
+// A wall from 1 m below the floor: the walls are met at the pelvis lowered by half a metre, and a
+// hero lying after a knock-down must still be stopped by them.
 json wallEntry(double ax, double az, double bx, double bz, double height) {
-    return {{"a", {ax, az}}, {"b", {bx, bz}}, {"y", {0.0, height}}};
+    return {{"a", {ax, az}}, {"b", {bx, bz}}, {"y", {-1.0, height}}};
 }
 
 // A stretch of street from x0 to x1, 12 m wide, walled on both sides.
