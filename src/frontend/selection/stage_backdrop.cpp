@@ -3,6 +3,7 @@
 #include "core/assets/assets.h"
 #include "core/base/log.h"
 #include "core/math/mat4.h"
+#include "gameplay/objects/stage_hints.h"
 #include "gameplay/objects/stage_hud.h"
 #include "gameplay/stage/stage.h"
 #include "gl/texture_cache.h"
@@ -46,9 +47,6 @@ json readDescription(const Assets& assets, const std::string& stage) {
     if (!in) return json();
     return json::parse(in, nullptr, false);
 }
-
-// The HUD's own pictures beside the portraits: the portraits' call already asks for its picture.
-bool hudTexturesReady(GameContext&) { return true; }
 
 Vec3 mul3(const Mat4& m, const Vec3& v) {
     return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
@@ -161,7 +159,7 @@ bool prefetchStageBackdrop(GameContext& context, const std::string& stage) {
         entry = cache.emplace(stage, backdropModels(*context.assets, readDescription(*context.assets, stage), stage))
                     .first;
     }
-    bool ready = hudTexturesReady(context);
+    bool ready = gameplay::preloadHudTextures(context);
     ready = gameplay::preloadPortraits(context) && ready;
     for (const fs::path& path : entry->second) {
         std::error_code error;
