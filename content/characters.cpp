@@ -393,7 +393,7 @@ const HeroClipRow kHeroClipRows[] = {
     {"guardheld", "hitlow", 0, 0.5f, 0.2f, 0.4f},    {"guardheldback", "hitstrong", 0, 0.6f, 0.25f, 0.45f},
     {"holdpunch", "punch1", 0.02f, 0.45f, 0.13f, 0.24f}, {"holdkick", "kick1", 0.02f, 0.7f, 0.31f, 0.46f},
     {"holdbackpunch", "punch2", 0, 0.5f, 0.14f, 0.26f}, {"holdbackkick", "kick2", 0, 0.8f, 0.35f, 0.55f},
-    {"holdjump", "jump", 0.05f, 0.95f, 0.42f, 0.66f}, {"holdbackjump", "jump", 0.1f, 0.9f, 0.45f, 0.7f},
+    {"holdjump", "holdjump", 0.05f, 0.95f, 0.42f, 0.66f}, {"holdbackjump", "holdjump", 0.1f, 0.9f, 0.45f, 0.7f},
     {"hitlow", "hitlow", 0, 0.5f, 0.15f, 0.35f},     {"hitdown", "hitlow", 0.02f, 0.5f, 0.16f, 0.36f},
     {"hitstrong", "hitstrong", 0, 0.6f, 0.2f, 0.4f}, {"hitback", "hitstrong", 0.02f, 0.6f, 0.21f, 0.41f},
     {"fallback", "fallback", 0, 1.2f, 0.7f, 0.5f},   {"fallforward", "fallback", 0.02f, 1.2f, 0.72f, 0.52f},
@@ -432,13 +432,29 @@ void addHeroClips(GltfWriter& w, float height, int firstBone) {
     addPoseClip(w, "combo1", {0, 0.12f, 0.35f, 0.5f, 0.72f, 0.85f, 1.2f}, {g, jabR, g, jabL, g, upper, g}, firstBone);
     addPoseClip(w, "combo2", {0, 0.15f, 0.4f, 0.55f, 0.75f, 0.9f, 1.5f}, {g, jabL, g, jabR, g, upper, g}, firstBone);
     addPoseClip(w, "combo3", {0, 0.25f, 0.5f, 0.7f, 1.0f}, {g, kickR, g, kickL, g}, firstBone);
-    addPoseClip(w, "holdfirmpunch", {0, 0.3f, 0.6f}, {g, from(upper, {{Spine, {0.3f, 0, 0}}}), g}, firstBone);
-    addPoseClip(w, "holdfirmkick", {0, 0.35f, 0.7f}, {g, from(kickR, {{RThigh, {-1.0f, 0, 0}}}), g}, firstBone);
+    const KeyPose tuck = from(g, {{LThigh, {-1.3f, 0, 0}}, {LCalf, {1.9f, 0, 0}}, {RThigh, {-1.1f, 0, 0}}, {RCalf, {1.8f, 0, 0}}});
+    // The hold rows: four short hooks into the held body, and two knees.
+    const KeyPose hookR = from(g, {{RUpperArm, {-1.2f, 0, -0.3f}}, {RForearm, {-0.6f, 0, 0}}, {Spine, {0.35f, -0.35f, 0}}});
+    const KeyPose hookL = from(g, {{LUpperArm, {-1.25f, 0, 0.3f}}, {LForearm, {-0.6f, 0, 0}}, {Spine, {0.35f, 0.4f, 0}}});
+    addPoseClip(w, "holdfirmpunch", {0, 0.12f, 0.3f, 0.42f, 0.6f, 0.72f, 0.9f, 1.05f, 1.3f},
+                {g, hookR, g, hookL, g, hookR, g, from(upper, {{Spine, {0.3f, 0, 0}}}), g}, firstBone);
+    const KeyPose kneeR = from(g, {{RThigh, {-1.6f, 0, 0}}, {RCalf, {1.8f, 0, 0}}, {Spine, {0.3f, 0, 0}}}, {0, 0.03f, 0});
+    const KeyPose kneeL = from(g, {{LThigh, {-1.6f, 0, 0}}, {LCalf, {1.8f, 0, 0}}, {Spine, {0.3f, 0, 0}}}, {0, 0.03f, 0});
+    addPoseClip(w, "holdfirmkick", {0, 0.18f, 0.4f, 0.6f, 0.8f}, {g, kneeR, g, kneeL, g}, firstBone);
+    // The hold jump vaults over the held enemy and lands on its far side.
+    addPoseClip(w, "holdjump", {0, 0.2f, 0.42f, 0.66f, 0.8f, 0.95f},
+                {g, from(g, {{LThigh, {-0.9f, 0, 0}}, {LCalf, {1.4f, 0, 0}}, {RThigh, {-0.6f, 0, 0}}, {RCalf, {1.3f, 0, 0}},
+                             {Spine, {0.45f, 0, 0}}}, {0, -0.22f, 0.1f}),
+                 from(tuck, {{Spine, {0.6f, 0, 0}}, {LUpperArm, {-1.2f, 0, 0.3f}}, {RUpperArm, {-1.2f, 0, -0.3f}}},
+                      {0, 0.85f, 0.75f}),
+                 from(g, {{LThigh, {-0.8f, 0, 0}}, {LCalf, {1.3f, 0, 0}}, {RThigh, {-0.5f, 0, 0}}, {RCalf, {1.2f, 0, 0}},
+                          {Spine, {0.4f, 0, 0}}}, {0, -0.2f, 1.45f}),
+                 from(g, {}, {0, -0.05f, 1.45f}), from(g, {}, {0, 0, 1.45f})},
+                firstBone);
     addPoseClip(w, "turn", {0, 0.2f, 0.4f}, {g, from(g, {{Spine, {0.12f, 0.8f, 0}}}), g}, firstBone);
     addPoseClip(w, "runblow", {0, 0.25f, 0.55f, 0.8f}, {g, from(kickR, {}, {0, 0.15f, 0}), kickR, g}, firstBone);
     addPoseClip(w, "superblow", {0, 0.45f, 0.7f, 1.0f},
                 {g, from(kickL, {{Spine, {-0.4f, 1.6f, -0.35f}}}, {0, 0.1f, 0}), kickL, g}, firstBone);
-    const KeyPose tuck = from(g, {{LThigh, {-1.3f, 0, 0}}, {LCalf, {1.9f, 0, 0}}, {RThigh, {-1.1f, 0, 0}}, {RCalf, {1.8f, 0, 0}}});
     addPoseClip(w, "backjump", {0, 0.25f, 0.5f, 0.65f, 0.8f},
                 {g, from(tuck, {}, {0, 0.45f, -0.4f}), from(tuck, {}, {0, 0.35f, -0.8f}), from(g, {}, {0, 0, -0.9f}),
                  from(g, {}, {0, 0, -0.9f})},
@@ -628,8 +644,6 @@ json fighterExtras(float footDrop) {
                       {"jumpkick2", {{"entry", 0.1}}},
                       {"jumpkick3", {{"entry", 0.1}, {"exit", 0.5}, {"off", true}}}}},
         {"heightFromClip", true},
-        {"holdReach", {{"front", 0.55}, {"back", 0.45}}},
-        {"heldLean", {{"front", 0.12}, {"back", -0.08}}},
     };
     if (footDrop > 0) {
         extras["footDrop"] = footDrop;
@@ -719,8 +733,11 @@ json heroCombos() {
              {"blows", {blow(3, 1, 0, 0.4f, 0.15f), blow(4, 0, 0.4f, 0.75f, 0.55f), blow(6, 1, 0.75f, 1.2f, 0.9f)}}},
             {{"index", 2}, {"button", 2}, {"endHitTime", 0.9},
              {"blows", {blow(4, 2, 0, 0.5f, 0.25f), blow(6, 3, 0.5f, 1.0f, 0.7f)}}},
-            {{"index", 3}, {"button", 1}, {"endHitTime", 0.5}, {"blows", {blow(5, 0, 0, 0.6f, 0.3f)}}},
-            {{"index", 4}, {"button", 2}, {"endHitTime", 0.6}, {"blows", {blow(6, 2, 0, 0.7f, 0.35f)}}}};
+            {{"index", 3}, {"button", 1}, {"endHitTime", 1.3},
+             {"blows", {blow(2, 0, 0, 0.3f, 0.12f), blow(3, 1, 0.3f, 0.6f, 0.42f), blow(3, 0, 0.6f, 0.9f, 0.72f),
+                        blow(5, 1, 0.9f, 1.3f, 1.05f)}}},
+            {{"index", 4}, {"button", 2}, {"endHitTime", 0.8},
+             {"blows", {blow(4, 2, 0, 0.4f, 0.18f), blow(2, 3, 0.4f, 0.8f, 0.6f)}}}};
 }
 
 // A hero: the fighter's description with the hero clips, rows, turn speed and tunables, on a
@@ -776,7 +793,8 @@ json thugDescription() {
                             {{"blow", "uppercut"}, {"behaviour", 1}, {"maxDistSq", 1.5}},
                             {{"blow", "highkick"}, {"maxLifeFrac", 0.5}, {"maxDistSq", 1.5}},
                             {{"blow", "cross"}, {"leadIn", "run"}, {"leadInMaxDistSq", 2.5}, {"maxDistSq", 1.5}}}}};
-    d["held"] = {{"escapeTime", 3.5}, {"holdable", true}};
+    d["held"] = {{"holdable", true}};
+    addHeldClips(d["anims"]);
     // The behaviour: a dancer that turns slowly on guard, closes in near its target and runs to it.
     d["features"]["guardTurn"] = {{"deadZone", 20}, {"speed", 0.7}, {"headLimit", 60}};
     d["features"]["idle"] = {{"mode", "dance"}, {"loops", 5}, {"anims", {"idle", "guard"}}};
@@ -945,15 +963,16 @@ void writeCharacters(const Pack& pack) {
         const auto bytes = fighterModel(look);
         writeBytes(pack.asset("models/characters/" + name + ".glb"), bytes.data(), bytes.size());
     };
-    model("max", {1.0f, "max_skin.png", withHeroHits(fighterExtras(0.05f))});
-    model("alfred", {1.04f, "alfred_skin.png", fighterExtras(0.0f)});
+    model("max", {1.0f, "max_skin.png", withHoldReach(withHeroHits(fighterExtras(0.05f)), kMaxHold)});
+    model("alfred", {1.04f, "alfred_skin.png", withThrowHits(fighterExtras(0.0f))});
     model("thug", {1.08f, "thug_skin1.png", fighterExtras(0.0f)});
     model("bruce", {1.06f, "bruce.bmp", fighterExtras(0.0f)});
     model("lisa", {0.96f, "lisa.bmp", fighterExtras(0.0f)});
     // The overlay's max and thug: taller remakes of their own; the asset folder's stay their 2001
     // models.
     const std::filesystem::path overlayModels = pack.data / "TheVexa" / "overlay" / "models" / "characters";
-    const auto overlayMax = fighterModel({1.06f, "max_skin.png", withHeroHits(fighterExtras(0.05f)), true});
+    const auto overlayMax =
+        fighterModel({1.06f, "max_skin.png", withHoldReach(withHeroHits(fighterExtras(0.05f)), kMaxHold), true});
     writeBytes(overlayModels / "max.glb", overlayMax.data(), overlayMax.size());
     const auto overlayThug = fighterModel({1.12f, "thug_skin1.png", fighterExtras(0.0f), true});
     writeBytes(overlayModels / "thug.glb", overlayThug.data(), overlayThug.size());
@@ -1008,7 +1027,10 @@ void writeCharacters(const Pack& pack) {
     json brute = thugDescription();
     brute["id"] = "brute";
     brute["displayName"] = "Brute";
-    brute["model"] = "thug";
+    brute["model"] = "brute";
+    model("brute", {1.1f, "thug_skin1.png", withHoldReach(fighterExtras(0.0f), kBruteHold)});
+    brute["features"]["counterThrow"] = {{"anim", "taking"}};
+    brute["anims"]["taking"] = {{"motion", "punch3"}, {"start", 0}, {"end", 0.6}, {"hitTime", 0.15}, {"endHit", 0.3}};
     brute["features"]["ai"]["leap"] = {{"blow", "frontkick"}, {"behaviour", 1}, {"minFactor", 4.0}, {"maxFactor", 9.0}};
     brute["features"]["ai"]["streak"] = {{"blow", "jab"}, {"max", 2}, {"approachDistSq", 1.0}};
     // Its spinning backfist swings a bone its model lacks; it parries, counters a run of hits
@@ -1020,6 +1042,7 @@ void writeCharacters(const Pack& pack) {
     brute["features"]["counterReact"] = {{"sources", {"rHand", "lHand"}}, {"power", 12}, {"anim", "punch3"}};
     brute["features"]["armoredBlow"] = {{"blow", "frontkick"}, {"minPower", 5}, {"mode", "noReaction"}};
     writeJson(folder / "brute.json", brute);
+    writeJson(folder / "gunner.json", gunnerDescription(thugDescription()));
     // A test description whose combo has no blows: its combo attack fights as a plain attack.
     json hollow = thugDescription();
     hollow["id"] = "thughollow";

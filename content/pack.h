@@ -101,6 +101,17 @@ void writeCharacters(const Pack& pack);
 void writeBossLook(const Pack& pack);  // after writeTextures: adds to its table
 // A hero model's root extras with the hero's own combo hits added.
 nlohmann::json withHeroHits(nlohmann::json extras);
+// Holds (holds.cpp): a holder's reach and a held body's lean on a model's root, each front and
+// back; alfred's throw hits; the enemies' held and thrown clips; the gunner.
+struct HoldReach {
+    float reachFront, reachBack, leanFront, leanBack;
+};
+constexpr HoldReach kMaxHold{0.05f, 0.1f, 0.12f, -0.08f};
+constexpr HoldReach kBruteHold{0.05f, 0.05f, 0.12f, 0.06f};
+nlohmann::json withHoldReach(nlohmann::json extras, const HoldReach& hold);
+nlohmann::json withThrowHits(nlohmann::json extras);
+void addHeldClips(nlohmann::json& anims);
+nlohmann::json gunnerDescription(nlohmann::json thug);
 void writeMenuModels(const Pack& pack);
 void writeFrontendPictures(const Pack& pack);
 void writeFrontendTexts(const Pack& pack);

@@ -191,9 +191,13 @@ void Enemy::sayVoice(int voice) {
 }
 
 void Enemy::startHeadBleed() {
+    startHeadBlood();
+    sayVoice(voices.hurtHeavy);
+}
+
+void Enemy::startHeadBlood() {
     fx::ParticleEmitter::setPosition(bloodEmitter.get(), bonePosition(headBone));
     fx::ParticleEmitter::start(bloodEmitter.get());
-    sayVoice(voices.hurtHeavy);
 }
 
 void Enemy::placeDustAtBones(const std::vector<std::string>& bones) {

@@ -5,6 +5,7 @@
 
 #include "core/math/mat4.h"
 #include "gameplay/characters/character.h"
+#include "gameplay/characters/take_request.h"
 #include "gameplay/enemies/enemy_records.h"
 #include "gameplay/stage/stage_def.h"
 #include "gameplay/stage/stage_world.h"
@@ -50,6 +51,8 @@ public:
     int meleeAttackIndex(const std::string& blowName) const;
     // The knock-down's head bleed: the blood emitter at the head, started, and the heavy hurt voice.
     void startHeadBleed();
+    // The blood emitter at the head, started.
+    void startHeadBlood();
     // Restarts the landing dust at up to eight bones.
     void placeDustAtBones(const std::vector<std::string>& bones);
     // One step of the gun light's fade after a shot.
@@ -66,6 +69,23 @@ public:
     void measureHeroes();
     // The idle status of idle.mode.
     void startIdleStatus();
+
+    // --- holds and throws (enemy_holds.cpp, enemy_thrown.cpp) ---
+    // A hero's grab, keep-holding request, hold blow, knock, throw or let-go: 0 refused or
+    // nothing to report, 1 held from the front, 2 from behind, 3 the hold is over, 4 a hold
+    // blow taken, or the description's points when the last life went.
+    int take(const TakeRequest& request) override;
+    // How far ahead of its holder a held enemy stands: 0.7 from the front, 0.4 from behind, with
+    // this model's lean and the holder's reach for that side.
+    float heldReach() const;
+    // The held enemy drawn toward the hold point of a holder there (only while held sliding is on).
+    void placeInHold(const Vec3& takerPosition, float takerAngle);
+    // Starts the thrown flight on a taked index and its clip; the points of a kill, else 0.
+    int startThrown(const TakeRequest& request, int takedIndex, int clip);
+    // The Held status: held hits, the held clip, the escape or the counter-throw.
+    void stepHeld();
+    // The Taked status: the flight, its blow on whoever is in the way, the landing and the rise.
+    void stepThrownFlight();
 
     // --- the status machine (enemy_step.cpp, enemy_status.cpp) ---
     // Records the present status's clip as the one to fade from and returns it; a boss adds
@@ -486,6 +506,10 @@ public:
     float fallY0 = 0.0f;
     float heldTime = 0.0f;
     Character* holder = nullptr;
+    Vec3 flightStart{0, 0, 0};      // the pelvis where the throw began
+    float flightPeak = 0.0f;        // the highest pelvis height over flightStart in the flight
+    uint8_t slideToHold = 0;        // the thrown body first slides to slidePoint (held sliding)
+    Vec3 slidePoint{0, 0, 0};       // the hold point when the throw began
 
     // --- spawn-rule flags ---
     uint8_t wallsOff = 0;
@@ -569,6 +593,17 @@ protected:
     void switchClipFromOutside(int clip, int newStatus);
     void startHitReaction(bool behind, bool early);
     void dropWeapon();
+    // Holds and throws (enemy_holds.cpp, enemy_thrown.cpp).
+    void grab(const TakeRequest& request, bool behind);
+    int takeWhileHeld(const TakeRequest& request);
+    int takeHoldBlow(const TakeRequest& request);
+    void knockOutOfHold(int power);
+    int notAccepted(const TakeRequest& request);
+    void breakFree();
+    void counterThrowHolder();
+    void stepHeldClip();
+    void riseFromFlight();
+    void thrownBodyBlow();
     // The blows of each status (enemy_blows.cpp).
     void startHitFlash(const Vec3& at, int kind);
     int comboLimbBone(int limb) const;

@@ -166,7 +166,11 @@ int Enemy::hit(const Blow& blow) {
         return life > 0 ? 1 : def().points;
     }
     startHitReaction(behind, early);
-    if (holder) holder = nullptr;  // the holder lets go (its release comes with the holds)
+    if (holder) {
+        Character* former = holder;
+        holder = nullptr;
+        if (former->isHero()) static_cast<Hero*>(former)->releaseHold();
+    }
     logDebug("enemy {} hit: power {} blow {} life {}", def().id, blow.power, blow.blowId, life);
     return life > 0 ? 1 : def().points;
 }

@@ -137,9 +137,11 @@ void Enemy::poseForStatus() {
         sample(hitKind != 0 ? clipIds.hitHeld[std::clamp(hitKind - 1, 0, 1)] : clipIds.held[heldFromBehind ? 1 : 0]);
         break;
     case Taked: {
-        // The thrown flight moves the body with the holds and throws.
         const int clip = clipIds.hitHeld[std::clamp(2 + takingType, 2, 8)];
         if (clipInfo(clip).runTime != clipInfo(clip).start) sample(clip);
+        // Thrown back, the body is pushed on through the ballistic part of its flight.
+        if (movingHit && takingType >= 0 && takingType <= 2) position = position - forward * (d.fall.takedH[takingType] * k);
+        if (slideToHold && moveToward(slidePoint, false)) slideToHold = 0;
         break;
     }
     case Dancing:
@@ -236,6 +238,12 @@ void Enemy::controlByStatus() {
         // The retreat comes with the enemy's actions.
         if (!retreating) stepAi();
         break;
+    case Held:
+        stepHeld();
+        break;
+    case Taked:
+        stepThrownFlight();
+        break;
     case Taking:
         stepClipToWaiting(clipIds.taking);
         break;
@@ -254,7 +262,7 @@ void Enemy::controlByStatus() {
         stepIdle();
         break;
     default:
-        // Held, Taked and TakingWeapon are stepped by the holds, throws and weapon pick-up.
+        // TakingWeapon is stepped by the weapon pick-up.
         break;
     }
 }

@@ -121,8 +121,20 @@ public:
     void startLandingDust();
     // The smallest squared distance from the blow's sources to the bone; 1e9 without sources.
     float blowDistSq(const Blow& blow, int bone) const;
+    // Holds (hero_holds.cpp, hero_hold_moves.cpp): the grab and the hold blows, the hold's
+    // presses, throws, jumps and letting go.
     void stepGrab();
     void stepHoldMove();
+    // The row's own button went down, or kick standing in for the firm-hold punch.
+    bool rowButtonPressed(int row) const;
+    // Thrown over by the enemy it holds: Taked with the request's damage; always 0.
+    int take(const TakeRequest& request) override;
+    // The held enemy broke free: back to the guard.
+    void releaseHold();
+    // The weapon in hand goes back to the stage: 0 dropped, 1 thrown, 2 falls.
+    void dropWeapon(int mode);
+    // Throws (hero_throws.cpp): the start of types 1 to 4 and every step of Taking.
+    void startThrow(int type);
     void stepThrow();
     void stepSuperBlow();
     void stepTakeItem();
@@ -313,6 +325,7 @@ private:
 
     // The world steps' parts.
     Vec3 worldPoint(int bone) const;  // position + root compensation + the model-space point
+    Vec3 worldSpherePoint(const HitSphere& s) const;  // the same for a hit sphere
     Vec3 boxOvershoot(const Vec3& to) const;
     bool clampToWalls(int section, const Vec3& from, Vec3& to, int skip, Vec3& moved) const;
     void restartFall(float height);
@@ -362,7 +375,6 @@ private:
     bool refusesBlow(const Blow& blow) const;
     void traceBlow(const Blow& blow, bool refused) const;
     void takeDamage(int power);
-    void dropWeapon();
     void faceBlow(const Blow& blow, bool behind);
     void react(const Blow& blow, bool behind, bool foot);
     void startHitClip(bool early);
@@ -370,6 +382,21 @@ private:
     bool advanceFallClip(ClipInfo& c, float floorBand);
     bool diesAtClipEnd(int clip);
     void offerThrownBody();
+    // Holds' and throws' parts.
+    void leaveForGuard();
+    int sendHoldRequest(int power, int blowId, int turnToTaker);
+    bool grabInReach();
+    void stepHoldBlows();
+    void stepHoldRow();
+    void chooseHoldMove();
+    void stepHoldJump();
+    void startHoldRow(int row);
+    void startSlam();
+    bool advanceThrowClip(ClipInfo& c);
+    void endThrow();
+    int throwPower(const HitDef* d, bool backPower) const;
+    void throwSparkAndBlow(const ClipInfo& c, const HitDef* d);
+    void scoreThrowHit(int answer, int power);
 
     LimbPosition limbPosition;  // the trails' limb callback: this hero's bone positions
 };

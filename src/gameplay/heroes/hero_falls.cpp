@@ -4,6 +4,7 @@
 #include "gameplay/heroes/hero.h"
 
 #include "gameplay/characters/heading.h"
+#include "gameplay/characters/thrown_body.h"
 #include "gameplay/enemies/enemy.h"
 
 #include <algorithm>
@@ -137,14 +138,7 @@ void Hero::stepTaked() {
 
 // The thrown body strikes every enemy, then every other hero.
 void Hero::offerThrownBody() {
-    Blow body;
-    body.power = def().thrown.power;
-    body.blowId = 0;
-    body.count = 1;
-    body.sources[0] = pelvisPosition;
-    body.facing = facing + 3.1416f;
-    body.radius = 0.4f;
-    body.blood = false;
+    const Blow body = thrownBodyBlow(pelvisPosition, facing, def().thrown.power, 0.4f);
     const std::vector<Enemy*> enemies = world->enemies;
     for (Enemy* e : enemies) e->hit(body);
     const std::vector<Hero*> heroes = world->heroes;

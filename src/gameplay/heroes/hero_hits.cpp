@@ -95,12 +95,6 @@ void Hero::takeDamage(int power) {
     }
 }
 
-void Hero::dropWeapon() {
-    if (heldWeapon == -1) return;
-    if (world->services) world->services->releaseWeapon(takenWeapon, 2, facing, ammo, this);
-    heldWeapon = -1;
-}
-
 void Hero::faceBlow(const Blow& blow, bool behind) {
     wantedFacing = wrapHeadingDown(behind ? blow.facing : blow.facing + 3.1416f);
     facing = wantedFacing;
@@ -113,7 +107,7 @@ void Hero::react(const Blow& blow, bool behind, bool foot) {
     const float run = fallHitLimits[1];
     const auto knockDown = [&](int kind) {
         faceBlow(blow, behind);
-        dropWeapon();
+        dropWeapon(2);
         hitKind = kind;
     };
     if (behind) {
@@ -144,7 +138,7 @@ void Hero::react(const Blow& blow, bool behind, bool foot) {
     if (blow.power <= 4) {
         hitKind = foot ? 1 : 0;
     } else {
-        dropWeapon();
+        dropWeapon(2);
         hitKind = 2;
         if (blow.power > 7) knockDown(4);
     }

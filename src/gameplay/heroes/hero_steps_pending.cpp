@@ -5,9 +5,6 @@
 namespace vexa::gameplay {
 
 void Hero::lightStep() {}
-void Hero::stepGrab() {}
-void Hero::stepHoldMove() {}
-void Hero::stepThrow() {}
 void Hero::stepSuperBlow() {}
 void Hero::stepTakeItem() {}
 void Hero::stepWeaponBlow() {}

@@ -62,7 +62,7 @@ TEST(Character, TheMembersStartAtTheirValues) {
     EXPECT_GE(c->holdWeaponAnim, 0);
     EXPECT_EQ(c->model().nodes[size_t(c->pelvisBone)].name, "BIP01 Pelvis");
     EXPECT_EQ(c->model().nodes[size_t(c->rUpperArmBone)].name, "BIP01 R UpperArm");
-    EXPECT_EQ(c->holdReach[0], 0.55f);
+    EXPECT_EQ(c->holdReach[0], 0.05f);
     EXPECT_EQ(c->heldLean[1], -0.08f);
     EXPECT_TRUE(c->hasMotionBlur);
     ASSERT_TRUE(c->bloodEmitter);

@@ -34,6 +34,7 @@ class TableTarget : public Enemy {
 public:
     using Enemy::Enemy;
     void update() override {}
+    int take(const TakeRequest&) override { return 0; }  // never held: the hero only strikes it
     int hit(const Blow& b) override {
         const int answer = b.blowId == lastTaken ? 0 : rule(b);
         if (answer != 0) {
