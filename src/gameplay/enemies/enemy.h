@@ -603,7 +603,7 @@ protected:
     void counterThrowHolder();
     void stepHeldClip();
     void riseFromFlight();
-    void thrownBodyBlow();
+    void strikeWithThrownBody();
     // The blows of each status (enemy_blows.cpp).
     void startHitFlash(const Vec3& at, int kind);
     int comboLimbBone(int limb) const;

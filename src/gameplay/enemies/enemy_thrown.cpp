@@ -146,7 +146,7 @@ void Enemy::stepThrownFlight() {
         fallTime = 0.0f;
         fallY0 = position.y;
     }
-    if (c.runTime < c.hitTime) thrownBodyBlow();
+    if (c.runTime < c.hitTime) strikeWithThrownBody();
 }
 
 // At the throw clip's end the body lies where the clip left it and rises, on its back for the
@@ -173,7 +173,7 @@ void Enemy::riseFromFlight() {
 }
 
 // The thrown body strikes every enemy (this one refuses while thrown) and then every hero.
-void Enemy::thrownBodyBlow() {
+void Enemy::strikeWithThrownBody() {
     const Blow body = thrownBodyBlow(pelvisPosition, facing, def().thrown.power, def().thrown.toleranceSq);
     const std::vector<Enemy*> enemies = world->enemies;
     for (Enemy* e : enemies) e->hit(body);

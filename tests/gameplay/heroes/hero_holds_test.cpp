@@ -107,11 +107,14 @@ struct HoldArena {
         EXPECT_EQ(hero().heldEnemy, &e);
         return e;
     }
+    // The grab step as the hero's own step runs it, with the pose about the origin.
     void grab() {
         Hero& h = hero();
         h.status = HeroWalking;
         h.measureEnemies();
+        h.modelOffset = Vec3{0, 0, 0};
         h.stepGrab();
+        h.modelOffset = h.position + h.rootOffset;
     }
     // A button down for one step and up for the next.
     void press(bool PlayerInput::*button, bool PlayerInput::*direction = nullptr) {
