@@ -349,6 +349,11 @@ TEST(HeroHolds, LisaSlamsFromTheFrontOnly) {
     EXPECT_EQ(arena.world().shakeTime > 0.0f || arena.sounds("hfall1.wav") > 0, true);
     const int falls = arena.sounds("hfall1.wav");
     EXPECT_GE(falls, 1);
+    const int heavy = arena.sounds("hblow2.wav") + arena.sounds("hblow4.wav");
+    arena.stepWhile([&] { return c.runTime < 0.9f; });
+    arena.step(2);
+    EXPECT_TRUE(h.throwExtraHitDone);
+    EXPECT_EQ(arena.sounds("hblow2.wav") + arena.sounds("hblow4.wav"), heavy + 1) << "the extra hit sound, once";
     arena.stepWhile([&] { return h.status == HeroTaking; });
     EXPECT_EQ(h.status, HeroWaiting);
     EXPECT_TRUE(log.contains("hero lisa jump-slam ended"));
