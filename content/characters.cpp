@@ -995,19 +995,13 @@ void writeCharacters(const Pack& pack) {
     json thug = thugDescription();
     thug["lifeBar"]["segments"] = 4;  // the HUD shows its life as four bars of stars
     writeJson(folder / "thug.json", thug);
-    // The playroom's first two characters: the thug under their own ids; and the final stage's
-    // gunner, a thug that keeps its distance and shoots.
-    for (const auto& [id, display] : {std::pair{"billy", "Billy"}, std::pair{"bob", "Bob"}, std::pair{"gunner", "Gunner"}}) {
-        json copy = thugDescription();
-        copy["id"] = id;
-        copy["displayName"] = display;
-        copy["model"] = "thug";
-        if (std::string(id) == "gunner") {
-            copy["ai"]["strategy"] = "gunner";
-            copy["features"]["gun"] = {{"anim", "punch2"}, {"requiresWeapon", false}, {"muzzle", "hand"}, {"cooldown", 4.0}};
-        }
-        writeJson(folder / (std::string(id) + ".json"), copy);
-    }
+    // The playroom's first character: the thug under its own id (bob and the gunner are the
+    // ranged enemies' pack's).
+    json billy = thugDescription();
+    billy["id"] = "billy";
+    billy["displayName"] = "Billy";
+    billy["model"] = "thug";
+    writeJson(folder / "billy.json", billy);
     // A boss of its own id on the thug's model, without skins: the stage caps its life on request.
     json roger = thugDescription();
     roger["id"] = "roger";
@@ -1042,7 +1036,6 @@ void writeCharacters(const Pack& pack) {
     brute["features"]["counterReact"] = {{"sources", {"rHand", "lHand"}}, {"power", 12}, {"anim", "punch3"}};
     brute["features"]["armoredBlow"] = {{"blow", "frontkick"}, {"minPower", 5}, {"mode", "noReaction"}};
     writeJson(folder / "brute.json", brute);
-    writeJson(folder / "gunner.json", gunnerDescription(thugDescription()));
     // A test description whose combo has no blows: its combo attack fights as a plain attack.
     json hollow = thugDescription();
     hollow["id"] = "thughollow";

@@ -1,6 +1,5 @@
 // What the fighters need for holds and throws: a holder's reach and a held body's lean on the
-// model's root, alfred's own throw hits, the enemies' held, held-hit and thrown clips, and the
-// gunner, a thug that breaks free of a hold sooner.
+// model's root, alfred's own throw hits, and the enemies' held, held-hit and thrown clips.
 #include "pack.h"
 
 #include <string>
@@ -42,16 +41,6 @@ void addHeldClips(json& anims) {
         anims["hitheld" + std::to_string(i)] = {
             {"motion", "fallback"}, {"start", 0}, {"end", 1.2}, {"hitTime", 0.3}, {"endHit", 0.7}};
     }
-}
-
-json gunnerDescription(json thug) {
-    thug["id"] = "gunner";
-    thug["displayName"] = "Gunner";
-    thug["model"] = "thug";
-    thug["skins"] = {{"mode", "fixed"}, {"files", {"thug_skin2.png"}}};
-    thug["ai"]["strategy"] = "gunner";
-    thug["held"] = {{"escapeTime", 2}, {"holdable", true}};
-    return thug;
 }
 
 }  // namespace content

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         content::writePickups(pack);
         content::writeCharacters(pack);
         content::writeBossLook(pack);
+        content::writeGunners(pack);
         content::writeMenuModels(pack);
         content::writeFrontendPictures(pack);
         content::writeFrontendTexts(pack);

@@ -99,6 +99,7 @@ void writeEffectModels(const Pack& pack);
 void writePickups(const Pack& pack);  // after writeTextures: adds to its table
 void writeCharacters(const Pack& pack);
 void writeBossLook(const Pack& pack);  // after writeTextures: adds to its table
+void writeGunners(const Pack& pack);  // after writeCharacters: builds on thug.json and cj100.glb
 // A hero model's root extras with the hero's own combo hits added.
 nlohmann::json withHeroHits(nlohmann::json extras);
 // Holds (holds.cpp): a holder's reach and a held body's lean on a model's root, each front and
@@ -111,7 +112,6 @@ constexpr HoldReach kBruteHold{0.05f, 0.05f, 0.12f, 0.06f};
 nlohmann::json withHoldReach(nlohmann::json extras, const HoldReach& hold);
 nlohmann::json withThrowHits(nlohmann::json extras);
 void addHeldClips(nlohmann::json& anims);
-nlohmann::json gunnerDescription(nlohmann::json thug);
 void writeMenuModels(const Pack& pack);
 void writeFrontendPictures(const Pack& pack);
 void writeFrontendTexts(const Pack& pack);

@@ -8,6 +8,7 @@
 #include "gameplay/characters/take_request.h"
 #include "gameplay/enemies/enemy_records.h"
 #include "gameplay/stage/stage_def.h"
+#include "gameplay/stage/stage_services.h"
 #include "gameplay/stage/stage_world.h"
 #include "render/fx/sprite_set.h"
 #include "render/render_records.h"
@@ -86,6 +87,41 @@ public:
     void stepHeld();
     // The Taked status: the flight, its blow on whoever is in the way, the landing and the rise.
     void stepThrownFlight();
+
+    // --- actions (enemy_actions.cpp, enemy_weapons.cpp, enemy_quake.cpp, enemy_model_hits.cpp) ---
+    // A jump up to a hero standing higher than targetAbove; true when it starts.
+    bool tryPlatformJump(Hero* hero, bool checkFacing);
+    // A jump backward at hop.speed, when the hop has a clip.
+    void startHop();
+    void startRetreat();
+    void stepRetreat();
+    // Hands an ended entrance over to Waiting or the idle, maybe straight into the gun.
+    void endEntrance();
+    // The entrance's pick-up, timed shots, burst and hit probe; previousTime is the entrance
+    // clip's time before this step's advance.
+    void stepEntranceActions(float previousTime);
+    // Takes a lying weapon within reach at once, without a clip.
+    void grabWeapon(const std::vector<int32_t>& types, bool anyType);
+    // Starts the take-weapon clip toward a wanted lying weapon; true when it starts.
+    bool tryPickUpWeapon();
+    void stepTakeWeapon();
+    // Lets the held weapon fall, unless weaponGrab.keep holds it.
+    void dropWeapon();
+    // A heavy landing's ground blow at every hero's and enemy's feet, with the camera shake.
+    void quake(const AttackProfile& profile);
+    // The model's hit spheres of a move whose windows hold the time, as blows.
+    void deliverModelHits(const std::string& move, float time, int step, bool hitsEnemies);
+    // A hit definition's first five spheres, one blow per group of equal radius.
+    void deliverHitGroup(const Blow& blow, const HitDef& hit, bool hitsEnemies);
+
+    // --- guns and ranged strategies (enemy_gun.cpp, enemy_ranged.cpp) ---
+    void startGun(bool ready);
+    void stepGun();
+    void stepGunFire();
+    void fireGun();
+    // The gunner's distance bands and the keep-your-distance band; true: walk.
+    bool thinkGunner(float distSq, Hero& hero);
+    bool thinkBand(float distSq, Hero& hero);
 
     // --- the status machine (enemy_step.cpp, enemy_status.cpp) ---
     // Records the present status's clip as the one to fade from and returns it; a boss adds
@@ -482,9 +518,11 @@ public:
     Hero* target = nullptr;
     Vec3 slotPoint{0, 0, 0};        // the attack slot's stand point around the target
     int32_t jumpKind = 0;           // 1 platform jump, 2 hop
-    float gunTime = 0.0f;           // the gun's running state
-    float gunCooldown = 0.0f;
-    float gunShotTimer = 0.0f;
+    float gunClock = 0.0f;          // sustain left while firing, then -cooldown counted up to 0
+    float burstClock = 0.0f;        // since the burst's last shot
+    uint8_t gunShotFired = 0;       // the single shot of this gun start is out
+    int32_t weaponId = -1;          // the stage's id of the held weapon
+    int32_t weaponTargetId = -1;    // the lying weapon the take clip goes for
     int32_t streakCount = 0;
     float statusLogTimer = 0.0f;
 
@@ -587,12 +625,10 @@ protected:
     void stepClipToWaiting(int clip);
     void stepWeaponBlowClip();
     void stepEntering();
-    void endEntrance();              // a least form until the enemy's actions hold it
     // Taking blows (enemy_hits.cpp).
     bool refusesBlow(const Blow& blow) const;
     void switchClipFromOutside(int clip, int newStatus);
     void startHitReaction(bool behind, bool early);
-    void dropWeapon();
     // Holds and throws (enemy_holds.cpp, enemy_thrown.cpp).
     void grab(const TakeRequest& request, bool behind);
     int takeWhileHeld(const TakeRequest& request);
@@ -626,11 +662,21 @@ protected:
     bool decideAbout(Hero& g);
     bool decideWithoutTarget();
     void goWalking();
+    // The run clip from its start, faded into.
+    void startRunning();
     bool walkOn();
-    bool thinkGunner(float distSq, Hero& hero);
-    bool thinkBand(float distSq, Hero& hero);
-    bool tryPlatformJump(Hero& hero, bool far);
-    bool tryPickUpWeapon();
+    // One gunner band step's action: -1 passed on, 0 acted, 1 walks.
+    int runBandAction(const BandStep& step);
+    void startRandomAlternative(const BandStep& step);
+    // The heading toward a point, as wantedFacing holds it.
+    float headingTo(const Vec3& p) const;
+    // The gun's muzzle (the weapon's tip in the right hand, raised) or the hand itself, and a
+    // shot's way: the hand's x axis or a direction in the facing frame.
+    Vec3 gunOrigin(bool atWeapon) const;
+    Vec3 shotDirection(bool handAxis, const Vec3& dir) const;
+    void lightGun(const Vec3& at);
+    // The take of a found weapon into the right hand.
+    void holdWeapon(int id, const WeaponInfo& info);
     float motionBlurNow() const;
     // Bone positions of the body collision relative to the pelvis.
     float bodyReach(const Vec3& pelvis, float dx, float dz) const;

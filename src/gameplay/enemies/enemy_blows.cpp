@@ -85,11 +85,16 @@ void Enemy::stepBlows() {
         counterReactBlow();
         break;
     case WeaponBlow:
-        // A gunner's shots come with the enemy's guns.
-        if (!(clipIds.weaponBlow >= 0 && gun.enabled)) weaponBlowStep();
+        if (clipIds.weaponBlow >= 0 && gun.enabled) {
+            stepGunFire();
+        } else {
+            weaponBlowStep();
+        }
+        break;
+    case Entering:
+        if (clipIds.entrance >= 0) stepEntranceActions(entranceTime);
         break;
     default:
-        // The entrance's shots and hit probe come with the enemy's actions.
         break;
     }
 }
@@ -229,9 +234,38 @@ void Enemy::stepFight() {
         movingHit = 0;
         return;
     }
-    // Airborne attacks and the quake come with the enemy's actions.
+    const AttackProfile* profile = attackProfile(attackIndex);
+    const float before = c.runTime;
+    // The quake strikes once, in the step whose advance reaches its mark.
+    const auto quakeOnMark = [&] {
+        if (!profile || !profile->quake.enabled) return;
+        const float mark = clipMarkTime(a->clip, profile->quake.key);
+        if (before < mark && c.runTime >= mark) quake(*profile);
+    };
+    if (profile && profile->airborne.present) {
+        if (!stepAirborne(a->clip, profile->airborne)) {
+            quakeOnMark();
+            return;
+        }
+        absorbRootMotion();
+        if (profile->airborne.blendOut) {
+            blendWeight = 0.0f;
+            clipForStatus();
+        } else {
+            blendWeight = 1.0f;
+        }
+        settleInWaiting();
+        movingHit = 0;
+        flipLanded = 0;
+        wallsOff = 0;
+        propsOff = 0;
+        return;
+    }
     c.runTime += world->worldDt;
-    if (c.runTime <= c.end) return;
+    if (c.runTime <= c.end) {
+        quakeOnMark();
+        return;
+    }
     wallsOff = 0;
     propsOff = 0;
     absorbRootMotion();

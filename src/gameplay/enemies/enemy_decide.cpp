@@ -126,7 +126,7 @@ bool Enemy::decideAbout(Hero& g) {
             startAttack(airAttack.blow, true);
             return status == Walking;
         }
-        if (airAttack.platformJump) return tryPlatformJump(g, true) ? false : walkOn();
+        if (airAttack.platformJump) return tryPlatformJump(&g, true) ? false : walkOn();
         return status == Walking;
     }
     const bool streak = !ai.streak.blow.empty();
@@ -139,7 +139,7 @@ bool Enemy::decideAbout(Hero& g) {
             startAttack(k, status == Walking);
             return status == Walking;
         }
-        if (ai.walkWhenNotFacing[i] && !facingOk) return tryPlatformJump(g, false) ? false : walkOn();
+        if (ai.walkWhenNotFacing[i] && !facingOk) return tryPlatformJump(&g, false) ? false : walkOn();
         return status == Walking;
     }
     const float turn = std::fabs(facing - wantedFacing);
@@ -156,19 +156,9 @@ bool Enemy::decideAbout(Hero& g) {
         return status == Walking;
     }
     if (i == 1) {
-        if (tryPickUpWeapon() || tryPlatformJump(g, true)) return false;
+        if (tryPickUpWeapon() || tryPlatformJump(&g, true)) return false;
         if (run.distanceSq > 0.0f && clipIds.run >= 0 && d > run.distanceSq) {
-            if (status == Running) return false;
-            absorbRootMotion();
-            ClipInfo& r = clipInfo(clipIds.run);
-            r.runTime = r.start;
-            playClip(clipIds.run, r.runTime);
-            blendWeight = 0.0f;
-            clipForStatus();
-            finishPose();
-            recentreRoot();
-            status = Running;
-            thinkTimer = 0.0f;
+            if (status != Running) startRunning();
             return false;
         }
         return walkOn();
@@ -176,7 +166,7 @@ bool Enemy::decideAbout(Hero& g) {
     const bool approach = ai.approach == 1 || float(maxLife) * ai.approachLife > float(life) || d > 2.0f * l;
     const bool pausing = ai.pause.mode != 0 && status == Waiting && pauseTimer < ai.pause.seconds;
     if (approach) {
-        if (tryPlatformJump(g, true)) return false;
+        if (tryPlatformJump(&g, true)) return false;
         if (pausing) return status == Walking;
         if (blendWeight > 1.0f && status != Walking && status != Joking) {
             goWalking();
@@ -218,6 +208,19 @@ bool Enemy::decideWithoutTarget() {
     return status == Walking;
 }
 
+void Enemy::startRunning() {
+    absorbRootMotion();
+    ClipInfo& r = clipInfo(clipIds.run);
+    r.runTime = r.start;
+    playClip(clipIds.run, r.runTime);
+    blendWeight = 0.0f;
+    clipForStatus();
+    finishPose();
+    recentreRoot();
+    status = Running;
+    thinkTimer = 0.0f;
+}
+
 void Enemy::goWalking() {
     clipForStatus();
     blendWeight = 0.0f;
@@ -250,12 +253,5 @@ int Enemy::tryLeap(float d) {
     }
     return 1;
 }
-
-// The ranged strategies, the platform jump and the weapon pick-up come with the enemy's actions
-// and guns; until then the strategies keep the status and the actions never start.
-bool Enemy::thinkGunner(float, Hero&) { return status == Walking; }
-bool Enemy::thinkBand(float, Hero&) { return status == Walking; }
-bool Enemy::tryPlatformJump(Hero&, bool) { return false; }
-bool Enemy::tryPickUpWeapon() { return false; }
 
 }  // namespace vexa::gameplay

@@ -220,13 +220,6 @@ bool Enemy::killedByHold(int amount) {
     return died;
 }
 
-void Enemy::dropWeapon() {
-    // The weapon's own fall comes with the enemy's actions; the stage's weapon service takes it back.
-    if (heldWeapon == -1 || weaponGrab.keep) return;
-    if (world->services) world->services->releaseWeapon(heldWeapon, 2, facing, 0, this);
-    heldWeapon = -1;
-}
-
 void Enemy::die() {
     world->debugEvent("enemy dies");
     status = Dying;

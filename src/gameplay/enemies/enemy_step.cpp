@@ -34,7 +34,7 @@ void Enemy::update() {
     blendWeight += ai.blendRate * dt * (hitBlendActive ? hitEndBlendSpeed : 1.0f);
     stepSeatOffset();
     logStatusLine();
-    if (gunTime < 0.0f) gunTime += dt;
+    if (gunClock < 0.0f) gunClock += dt;
     if (unhitTimer > 0.0f) unhitTimer -= dt;
     fadeGunLight();
     if (ai.pause.mode == 3 && (status == Walking || status == Waiting)) {
@@ -53,7 +53,9 @@ void Enemy::update() {
     traceMarker("trace e control");
     const int before = status;
     if (!directionAfterControl && !isFacingLocked()) turnTowardTarget();
-    // Picking up a weapon on the way comes with the enemy's actions.
+    if (heldWeapon == -1 && (!weaponGrab.types.empty() || weaponGrab.anyType) && (status == Waiting || status == Walking)) {
+        grabWeapon(weaponGrab.types, weaponGrab.anyType);
+    }
     controlByStatus();
     if (directionAfterControl && ((directionAfterControlStatuses >> before) & 1u) && !isFacingLocked()) {
         turnTowardTarget();
@@ -235,8 +237,11 @@ void Enemy::controlByStatus() {
         stepJump();
         break;
     case Running:
-        // The retreat comes with the enemy's actions.
-        if (!retreating) stepAi();
+        if (retreating) {
+            stepRetreat();
+        } else {
+            stepAi();
+        }
         break;
     case Held:
         stepHeld();
@@ -253,8 +258,15 @@ void Enemy::controlByStatus() {
     case Defense:
         stepDefense();
         break;
+    case TakingWeapon:
+        stepTakeWeapon();
+        break;
     case WeaponBlow:
-        stepWeaponBlowClip();
+        if (gun.enabled) {
+            stepGun();
+        } else {
+            stepWeaponBlowClip();
+        }
         break;
     case Dancing:
     case Joking:
@@ -262,7 +274,6 @@ void Enemy::controlByStatus() {
         stepIdle();
         break;
     default:
-        // TakingWeapon is stepped by the weapon pick-up.
         break;
     }
 }
@@ -274,7 +285,6 @@ void Enemy::stepClipToWaiting(int clip) {
 }
 
 void Enemy::stepWeaponBlowClip() {
-    // A gunner's shots come with the enemy's guns.
     ClipInfo& c = clipInfo(clipIds.weaponBlow);
     c.runTime += world->worldDt;
     if (clipIds.weaponBlow < 0 || c.runTime > c.end) {

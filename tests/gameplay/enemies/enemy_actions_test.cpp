@@ -1,0 +1,355 @@
+// The enemy's actions on the arena stage: the platform jump's height threshold, the hop and the
+// retreat, the entrance's end and its timed shots, weapons grabbed, fetched and kept, the
+// quake at everyone's feet and the model's hit spheres grouped by radius.
+#include "enemy_arena.h"
+
+#include "gameplay/heroes/hero.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::gameplay {
+namespace {
+
+using nlohmann::json;
+
+// An enemy that keeps every blow it is offered and takes none.
+class Target : public Enemy {
+public:
+    using Enemy::Enemy;
+    int hit(const Blow& b) override {
+        blows.push_back(b);
+        return 0;
+    }
+    std::vector<Blow> blows;
+};
+
+Target& addTarget(EnemyArena& arena, const Vec3& at) {
+    EnemySpawn spawn;
+    spawn.pos = at;
+    auto t = std::make_unique<Target>(&arena.world(), nullptr, nullptr, spawn);
+    t->pelvisPosition = at;
+    Target& out = *t;
+    arena.world().enemies.push_back(t.get());
+    arena.stage->ownedEnemies.push_back(std::move(t));
+    return out;
+}
+
+struct Actions {
+    EnemyArena arena;
+    Enemy* e = nullptr;
+
+    explicit Actions(const json& features = json::object(), const std::vector<EnemyArena::Clip>& clips = {}) {
+        EXPECT_TRUE(arena.stage->weapons.load(arena.stage.services.context, arena.world()));
+        e = &arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, features, clips);
+        arena.step(1);
+    }
+    Target& addTarget(const Vec3& at) { return gameplay::addTarget(arena, at); }
+    size_t shots() { return arena.stage->weapons.shots.size(); }
+    // A weapon of that type and id lying under the enemy.
+    void layWeapon(int type, int id) {
+        arena.stage->weapons.add(type, id, {e->pelvisPosition.x, 0.0f, e->pelvisPosition.z});
+    }
+    const WeaponItem* item(int id) {
+        for (const WeaponItem& w : arena.stage->weapons.items)
+            if (w.id == id)
+                return &w;
+        return nullptr;
+    }
+};
+
+TEST(EnemyActions, ThePlatformJumpNeedsTheHeroHigherThanTargetAbove) {
+    struct Case {
+        float above;        // the hero's pelvis over the enemy's
+        float facingLimit;  // platformJump.facing
+        float facingOff;    // the enemy's facing away from wantedFacing
+        bool jumps;
+    };
+    for (const Case c : {Case{0.7f, -1.0f, 0.0f, false}, Case{0.71f, -1.0f, 0.0f, true}, Case{1.0f, 0.5f, 1.0f, false},
+                         Case{1.0f, 0.5f, 0.2f, true}}) {
+        Actions a(json{{"platformJump", {{"targetAbove", 0.7}, {"facing", c.facingLimit}}}});
+        Hero& h = a.arena.hero();
+        a.e->pelvisPosition.y = 0.0f;
+        h.pelvisPosition.y = c.above;
+        a.e->wantedFacing = 0.5f;
+        a.e->facing = 0.5f + c.facingOff;
+        test::LogCapture log;
+        EXPECT_EQ(a.e->tryPlatformJump(&h, true), c.jumps) << c.above << " " << c.facingOff;
+        EXPECT_EQ(a.e->status == Jump, c.jumps);
+        EXPECT_EQ(log.contains("enemy thug platform jump"), c.jumps);
+        if (c.jumps) {
+            EXPECT_EQ(a.e->jumpKind, 1);
+            EXPECT_EQ(a.e->facing, 0.5f);  // snapped to the wanted facing
+        }
+    }
+    Actions a(json{{"platformJump", json::object()}});
+    EXPECT_FALSE(a.e->tryPlatformJump(nullptr, true));
+}
+
+TEST(EnemyActions, TheHopMovesBackOnlyInsideItsWindowAndLandsInWaiting) {
+    {
+        Actions a(json{{"hop", {{"speed", 4.8}}}});
+        test::LogCapture log;
+        a.e->startHop();
+        EXPECT_TRUE(log.contains("enemy thug hop"));
+        ASSERT_EQ(a.e->status, Jump);
+        EXPECT_EQ(a.e->jumpKind, 2);
+        const ClipInfo marks = a.e->clipInfo(a.e->clipIds.hop);
+        // Facing 0 the enemy looks toward -z: the hop carries it toward +z, hop.speed x dt a step.
+        int inside = 0;
+        for (int i = 0; i < 200 && a.e->status == Jump; ++i) {
+            const float t = a.e->clipInfo(a.e->clipIds.hop).runTime;
+            const float z = a.e->position.z;
+            a.arena.step(1);
+            if (a.e->status != Jump)
+                break;
+            const bool window = t > marks.hitTime && t < marks.endHit;
+            EXPECT_NEAR(a.e->position.z - z, window ? 0.06f : 0.0f, 1e-4f) << t;
+            inside += window;
+        }
+        EXPECT_GT(inside, 10);
+        EXPECT_EQ(a.e->status, Waiting);
+    }
+    // A model without the hop clip does nothing.
+    Actions none;
+    none.e->startHop();
+    EXPECT_EQ(none.e->status, Waiting);
+}
+
+TEST(EnemyActions, TheRetreatRunsItsClipThenCoolsTheGun) {
+    Actions a(json{{"retreat", {{"anim", "run"}}}, {"gun", {{"cooldown", 4.0}}}});
+    test::LogCapture log;
+    a.e->startRetreat();
+    EXPECT_TRUE(log.contains("enemy thug retreat"));
+    EXPECT_EQ(a.e->status, Running);
+    EXPECT_TRUE(a.e->retreating);
+    EXPECT_TRUE(a.e->isFacingLocked());
+    int steps = 0;
+    for (; steps < 100 && a.e->retreating; ++steps)
+        a.arena.step(1);
+    EXPECT_NEAR(steps, 49, 1);  // the run clip lasts 0.6 s
+    EXPECT_EQ(a.e->status, Waiting);
+    EXPECT_FALSE(a.e->retreating);
+    EXPECT_EQ(a.e->gunClock, -4.0f);
+}
+
+TEST(EnemyActions, TheEntranceEndsFacingItsDirectionAndMayGoStraightToTheGun) {
+    {
+        Actions a(json{{"entrance", {{"next", "gunIfArmed"}, {"yOffsetOnEnd", 0.25}, {"cooldownOnEnd", 3.0}}},
+                       {"gun", {{"sustain", 2.0}}}},
+                  {{"weaponblow", "punch3", 0.0f, 0.6f}});
+        a.layWeapon(6, 40);
+        a.e->grabWeapon({6}, false);
+        ASSERT_EQ(a.e->heldWeapon, 6);
+        const float y = a.e->position.y;
+        test::LogCapture log;
+        a.e->endEntrance();
+        EXPECT_TRUE(log.contains("enemy thug entrance ends at (")) << log.text();
+        EXPECT_TRUE(log.contains(") centre ("));
+        EXPECT_FLOAT_EQ(a.e->position.y, y + 0.25f);
+        EXPECT_EQ(a.e->fallY0, a.e->position.y);
+        EXPECT_EQ(a.e->status, WeaponBlow);
+        EXPECT_EQ(a.e->gunClock, 1.0f);  // over the sustain and the end's cooldown
+        EXPECT_EQ(a.e->target, &a.arena.hero());
+    }
+    // Unarmed it settles in Waiting facing the entrance's direction, the cooldown set.
+    Actions b(json{{"entrance", {{"endDirection", 1.0}, {"next", "gunIfArmed"}, {"cooldownOnEnd", 3.0}}},
+                   {"gun", {{"sustain", 2.0}}}},
+              {{"weaponblow", "punch3", 0.0f, 0.6f}});
+    b.e->endEntrance();
+    EXPECT_EQ(b.e->status, Waiting);
+    EXPECT_EQ(b.e->facing, 1.0f);
+    EXPECT_EQ(b.e->wantedFacing, 1.0f);
+    EXPECT_EQ(b.e->gunClock, -3.0f);
+}
+
+TEST(EnemyActions, AnEntranceShotFiresOnceInTheStepWhoseTimeReachesIt) {
+    Actions a(json{{"entrance",
+                    {{"shots", {{{"t", 0.3}, {"from", "hand"}}, {{"t", 0.5}, {"from", "hand"}, {"ifArmed", true}}}}}}},
+              {{"entering", "punch3", 0.0f, 1.0f}});
+    a.e->clipIds.entrance = a.e->clipOrdinal("entering");
+    ASSERT_GE(a.e->clipIds.entrance, 0);
+    ClipInfo& c = a.e->clipInfo(a.e->clipIds.entrance);
+    struct Case {
+        float previous, now;
+        size_t fired;
+    };
+    // (previous, now]: a shot at the previous time is not fired again, one at the present time is.
+    for (const Case k : {Case{0.2f, 0.3f, 1}, Case{0.3f, 0.4f, 0}, Case{0.29f, 0.31f, 1}, Case{0.4f, 0.6f, 0}}) {
+        a.arena.stage->weapons.shots.clear();
+        c.runTime = k.now;
+        a.e->stepEntranceActions(k.previous);
+        EXPECT_EQ(a.shots(), k.fired) << k.previous << " " << k.now;
+    }
+    // The shot at 0.5 waits for a weapon in the hand.
+    a.e->heldWeapon = 6;
+    a.arena.stage->weapons.shots.clear();
+    a.e->stepEntranceActions(0.4f);
+    EXPECT_EQ(a.shots(), 1u);
+    // From the hand itself, along the hand's x axis.
+    const Shot& s = a.arena.stage->weapons.shots[0];
+    EXPECT_NEAR((s.start - a.e->bonePosition(a.e->rHandBone)).length(), 0.0f, 1e-4f);
+}
+
+TEST(EnemyActions, WeaponsAreGrabbedFetchedAndKept) {
+    // Grabbed in passing while Waiting, of a wanted type only.
+    {
+        Actions a(json{{"weaponGrab", {{"types", {6}}, {"keep", false}}}});
+        a.layWeapon(3, 41);
+        a.arena.step(1);
+        EXPECT_EQ(a.e->heldWeapon, -1);
+        a.arena.stage->weapons.items.clear();
+        a.layWeapon(6, 42);
+        test::LogCapture log;
+        a.arena.step(1);
+        EXPECT_EQ(a.e->heldWeapon, 6);
+        EXPECT_EQ(a.e->weaponId, 42);
+        EXPECT_FLOAT_EQ(a.e->weaponLength, 0.44f);
+        EXPECT_TRUE(log.contains("enemy thug grabs weapon 42 type 6"));
+        // Without keep it falls when the enemy dies.
+        a.e->die();
+        EXPECT_EQ(a.e->heldWeapon, -1);
+        EXPECT_EQ(a.item(42)->state, WeaponFalling);
+    }
+    // With keep it stays in the hand, even through death.
+    {
+        Actions a(json{{"weaponGrab", {{"types", {6}}, {"keep", true}}}});
+        a.layWeapon(6, 43);
+        a.arena.step(1);
+        ASSERT_EQ(a.e->heldWeapon, 6);
+        a.e->die();
+        EXPECT_EQ(a.e->heldWeapon, 6);
+        EXPECT_EQ(a.item(43)->state, WeaponHeld);
+    }
+    // Fetched with the take clip: taken past its hit time, not when it vanished before.
+    for (const bool vanishes : {false, true}) {
+        Actions a(json{{"weapon", {{"types", {6}}}}}, {{"takingweapon", "punch1", 0.0f, 0.45f}});
+        a.layWeapon(6, 44);
+        ASSERT_TRUE(a.e->tryPickUpWeapon());
+        EXPECT_EQ(a.e->status, TakingWeapon);
+        EXPECT_EQ(a.e->weaponTargetId, 44);
+        if (vanishes)
+            a.arena.stage->weapons.items.clear();
+        test::LogCapture log;
+        a.arena.step(1);
+        EXPECT_EQ(a.e->heldWeapon, vanishes ? -1 : 6);
+        EXPECT_EQ(log.contains("enemy thug takes weapon 44 type 6"), !vanishes);
+        a.arena.step(40);
+        EXPECT_NE(a.e->status, TakingWeapon);
+    }
+    // Without the stage's services nothing is found or dropped.
+    Actions a(json{{"weaponGrab", {{"types", {6}}, {"keep", false}}}});
+    a.layWeapon(6, 45);
+    a.arena.world().services = nullptr;
+    a.arena.step(1);
+    EXPECT_EQ(a.e->heldWeapon, -1);
+}
+
+TEST(EnemyActions, TheQuakeStrikesAtEveryonesFeetAndItselfOnlyWhenAsked) {
+    for (const bool excludeSelf : {true, false}) {
+        Actions a;
+        // The pack's max, a fighter with a body the blow can touch, standing by the enemy.
+        test::HeadlessStage& run = a.arena.stage;
+        run->ownedHeroes.front() = std::make_unique<Hero>(&run->world, run->characterCache.load("max"), nullptr, 0,
+                                                          Vec3{-1.0f, 0.0f, 0.0f}, 0.0f);
+        run->world.heroes.front() = run->ownedHeroes.front().get();
+        a.arena.hero().update();
+        a.arena.hero().sinceHit = 10.0f;  // past its guard time after a hit
+        Target& other = a.addTarget({1.0f, 0.5f, 2.0f});
+        AttackProfile p;
+        p.quake.enabled = true;
+        p.quake.power = 8;
+        p.quake.blowId = 1;
+        p.quake.toleranceSq = 0.1f;
+        p.quake.shake = 0.5f;
+        p.quake.excludeSelf = excludeSelf;
+        const int heroLife = a.arena.hero().life;
+        const int ownLife = a.e->life;
+        test::LogCapture log;
+        a.e->quake(p);
+        EXPECT_TRUE(log.contains("enemy thug quake"));
+        EXPECT_EQ(a.arena.world().shakeTime, 0.5f);
+        ASSERT_EQ(other.blows.size(), 1u);
+        const Blow& b = other.blows[0];
+        EXPECT_EQ(b.power, 8);
+        EXPECT_EQ(b.count, 1);
+        EXPECT_EQ(b.sources[0].x, 1.0f);
+        EXPECT_EQ(b.sources[0].y, a.e->groundY);  // on the quaking enemy's floor
+        EXPECT_EQ(b.sources[0].z, 2.0f);
+        EXPECT_LT(a.arena.hero().life, heroLife);
+        EXPECT_EQ(a.e->life < ownLife, !excludeSelf);
+        // A shake already running is left as it is.
+        a.arena.world().shakeTime = 0.2f;
+        a.e->quake(p);
+        EXPECT_EQ(a.arena.world().shakeTime, 0.2f);
+    }
+}
+
+TEST(EnemyActions, HitSpheresGroupByRadiusWithIdsFromTheStep) {
+    Actions a;
+    Target& t = a.addTarget({0.0f, 0.0f, 0.0f});
+    const auto sphere = [&](float r) {
+        HitSphere s;
+        s.node = a.e->rHandBone;
+        s.tolSq = r;
+        return s;
+    };
+    struct Case {
+        std::vector<float> radii;
+        std::vector<int> counts;  // the sources of each blow, in order
+    };
+    for (const Case& c : {Case{{0.1f, 0.2f, 0.1f}, {2, 1}}, Case{{0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}, {5}},
+                          Case{{0.3f, 0.1f, 0.3f, 0.1f, 0.3f, 0.2f}, {3, 2}}}) {
+        HitDef h;
+        for (const float r : c.radii)
+            h.spheres.push_back(sphere(r));
+        t.blows.clear();
+        a.e->deliverHitGroup(a.e->blow, h, true);
+        ASSERT_EQ(t.blows.size(), c.counts.size());
+        for (size_t i = 0; i < c.counts.size(); ++i)
+            EXPECT_EQ(t.blows[i].count, c.counts[i]);
+        EXPECT_EQ(t.blows[0].radius, c.radii[0]);
+    }
+    // The move's definitions whose window strictly holds the time: the kick's three in the pack.
+    struct Move {
+        float time;
+        int step;
+        std::vector<int> ids;
+    };
+    for (const Move& m :
+         {Move{0.2f, 0, {1000}}, Move{0.35f, 2, {1033}}, Move{0.3f, 64, {}}, Move{0.42f, 96 + 5, {2618}}}) {
+        t.blows.clear();
+        a.e->deliverModelHits("kick1", m.time, m.step, true);
+        ASSERT_EQ(t.blows.size(), m.ids.size()) << m.time;
+        for (size_t i = 0; i < m.ids.size(); ++i) {
+            EXPECT_EQ(t.blows[i].blowId, m.ids[i]);
+            EXPECT_FALSE(t.blows[i].blood);
+        }
+    }
+    t.blows.clear();
+    a.e->deliverModelHits("jump", 0.3f, 0, true);  // off
+    a.e->deliverModelHits("nomove", 0.3f, 0, true);
+    EXPECT_TRUE(t.blows.empty());
+}
+
+TEST(EnemyActions, TheGunnersSixSphereComboBlowStrikesAsTwoBlows) {
+    EnemyArena arena(1, "enemy_range");
+    Enemy& gunner = arena.add({6.0f, 0.0f, -2.0f}, 1.571f, nlohmann::json::object(), {}, 1, "gunner");
+    arena.step(1);
+    const auto found = gunner.hits.find("combo.1");
+    ASSERT_NE(found, gunner.hits.end());
+    EXPECT_EQ(found->second.listedSpheres, 6);
+    Target& t = addTarget(arena, {0.0f, 0.0f, 0.0f});
+    gunner.deliverModelHits("combo.1", 0.3f, 1, true);
+    ASSERT_EQ(t.blows.size(), 2u);
+    // The hands and the head near, the forearms wide; the pelvis, sixth, is left out.
+    EXPECT_EQ(t.blows[0].count, 3);
+    EXPECT_FLOAT_EQ(t.blows[0].radius, 0.1f);
+    EXPECT_EQ(t.blows[1].count, 2);
+    EXPECT_FLOAT_EQ(t.blows[1].radius, 0.2f);
+    EXPECT_EQ(t.blows[0].blowId, 1000 + 16);
+    EXPECT_EQ(t.blows[0].power, 4);
+}
+
+}  // namespace
+}  // namespace vexa::gameplay
