@@ -129,6 +129,8 @@ public:
     virtual int clipForStatus();
     // Cuts or fades (blend 1 or 0) to Waiting on the guard clip's start.
     void toWaiting(float blend);
+    // Starts a fade from the present clip unless the enemy stands settled on its guard.
+    void fadeUnlessSettled();
     void playGuardFromStart();
     // Status Waiting with a fresh think clock, the guard from its start, the pose finished.
     void settleInWaiting();

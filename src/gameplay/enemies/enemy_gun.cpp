@@ -15,12 +15,7 @@ void Enemy::startGun(bool ready) {
     if (clipIds.weaponBlow < 0)
         return;
     absorbRootMotion();
-    const ClipInfo& guard = clipInfo(clipIds.guard);
-    const bool settled = status == Waiting && blendWeight >= 1.0f && guard.runTime <= guard.end;
-    if (!settled) {
-        clipForStatus();
-        blendWeight = 0.0f;
-    }
+    fadeUnlessSettled();
     status = WeaponBlow;
     thinkTimer = 0.0f;
     ClipInfo& c = clipInfo(clipIds.weaponBlow);

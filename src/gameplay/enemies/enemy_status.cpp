@@ -57,6 +57,13 @@ int Enemy::clipForStatus() {
     return blendFromClip;
 }
 
+void Enemy::fadeUnlessSettled() {
+    const ClipInfo& guard = clipInfo(clipIds.guard);
+    if (status == Waiting && blendWeight >= 1.0f && guard.runTime <= guard.end) return;
+    clipForStatus();
+    blendWeight = 0.0f;
+}
+
 void Enemy::toWaiting(float blend) {
     absorbRootMotion();
     blendWeight = blend;

@@ -38,12 +38,7 @@ bool Enemy::tryPickUpWeapon() {
         return false;
     weaponTargetId = id;
     absorbRootMotion();
-    const ClipInfo& guard = clipInfo(clipIds.guard);
-    const bool settled = status == Waiting && blendWeight >= 1.0f && guard.runTime <= guard.end;
-    if (!settled) {
-        clipForStatus();
-        blendWeight = 0.0f;
-    }
+    fadeUnlessSettled();
     status = TakingWeapon;
     sayVoice(voices.weaponTake);
     ClipInfo& take = clipInfo(clipIds.takingWeapon);
