@@ -1,6 +1,7 @@
 // A hero's raw description (gamedata/raw/characters/<hero>.raw.json), whose "traits" the menu's
-// hero selection shows: read through the menu's own reader from an asset folder of this process.
-// A file it cannot use leaves the built-in traits; nothing may raise.
+// hero selection shows and whose "anims" time the preview's guard and selected clips: read
+// through the menu's two readers from an asset folder of this process. A file they cannot use
+// leaves the built-in traits and timings; nothing may raise.
 #include "fuzz_input.h"
 
 #include "core/assets/assets.h"
@@ -30,5 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameContext context;
     context.assets = &assets;
     (void)readHeroTraits(context, 0);
+    HeroPreview preview;
+    preview.hero = 0;
+    preview.readTiming(context);
     return 0;
 }

@@ -54,6 +54,9 @@ public:
     // The pelvis's world position under a root of the yaw alone.
     Vec3 pelvisOffset();
     void updateMatrices();
+    // The guard and selected clips' times from the hero's raw description; a file it cannot use
+    // leaves the defaults with a warning.
+    void readTiming(GameContext& context);
 
     // Mouth rig.
     int jaw = -1;
@@ -80,7 +83,6 @@ public:
 
 private:
     void readMouthRig();
-    void readTiming(GameContext& context);
     void recentre();
 };
 
