@@ -209,6 +209,7 @@ public:
     // Sprung bone chains (character_springs.cpp).
     void setupSprings();
     std::vector<std::pair<int, Quat>> springRestRotations() const;
+    void springRestRotations(std::vector<std::pair<int, Quat>>& out) const;  // into a kept list
     void springAnchors(float yaw);
     void bendSpringRoots(const Quat& q);
     void updateSprings(float yaw);

@@ -99,12 +99,17 @@ void Character::setupSprings() {
 
 std::vector<std::pair<int, Quat>> Character::springRestRotations() const {
     std::vector<std::pair<int, Quat>> out;
+    springRestRotations(out);
+    return out;
+}
+
+void Character::springRestRotations(std::vector<std::pair<int, Quat>>& out) const {
+    out.clear();
     for (const SpringChain& chain : springChains) {
         for (const int32_t n : chain.nodes) {
             out.emplace_back(n, pose.rotations[size_t(n)]);
         }
     }
-    return out;
 }
 
 void Character::springAnchors(float yawNow) {

@@ -65,6 +65,8 @@ public:
     void blendHoldComboRow(int row);
     void poseJumpBlowClip();
     void poseHeadAndYaw();
+    void stepSprings(float newYaw, const Quat& head, const Quat& neck, const Quat& headTurnRotation,
+                     const Quat& neckTurnRotation, bool neckTurns);
 
     // Buttons and steering.
     const PlayerInput& input() const;
@@ -234,6 +236,7 @@ public:
     float weaponLength = 0.0f;
     HeadTurnSettings headTurn;
     bool turnedThisStep = false;
+    std::vector<std::pair<int, Quat>> springRest;  // the sprung chains' rotations before the spring step
     float fallHitTime1 = 0.0f;
     float fallHitTime2 = 0.0f;
     float dyingTime = 0.0f;

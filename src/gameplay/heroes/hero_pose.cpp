@@ -177,6 +177,9 @@ void Hero::poseHeadAndYaw() {
     const float newYaw = status == HeroTurning ? facing + 3.1416f : facing;
     Quat head;
     Quat neck;
+    Quat headTurnRotation;
+    Quat neckTurnRotation;
+    const bool neckTurns = headBone >= 0 && headTurn.neckShare > 0.0f && neckBone >= 0;
     if (headBone >= 0) {
         float d = headYaw - facing;
         if (d > 3.1416f) {
@@ -186,12 +189,17 @@ void Hero::poseHeadAndYaw() {
         }
         float a = std::clamp(d, -headTurn.limit, headTurn.limit);
         head = pose.rotations[size_t(headBone)];
-        if (headTurn.neckShare > 0.0f && neckBone >= 0) {
+        if (neckTurns) {
             neck = pose.rotations[size_t(neckBone)];
-            pose.rotations[size_t(neckBone)] = quatMultiply(neck, aboutX(a * headTurn.neckShare));
+            neckTurnRotation = aboutX(a * headTurn.neckShare);
+            pose.rotations[size_t(neckBone)] = quatMultiply(neck, neckTurnRotation);
             a *= 1.0f - headTurn.neckShare;
         }
-        pose.rotations[size_t(headBone)] = quatMultiply(head, aboutX(a));
+        headTurnRotation = aboutX(a);
+        pose.rotations[size_t(headBone)] = quatMultiply(head, headTurnRotation);
+    }
+    stepSprings(newYaw, head, neck, headTurnRotation, neckTurnRotation, neckTurns);
+    if (headBone >= 0) {
         headPoseSaved = 1;
         savedHeadRotation = pose.rotations[size_t(headBone)];
         if (neckBone >= 0) {
@@ -214,10 +222,47 @@ void Hero::poseHeadAndYaw() {
 
     if (headBone >= 0) {
         pose.rotations[size_t(headBone)] = head;
-        if (headTurn.neckShare > 0.0f && neckBone >= 0) {
+        if (neckTurns) {
             pose.rotations[size_t(neckBone)] = neck;
         }
     }
+    for (const auto& [node, rotation] : springRest) {
+        pose.rotations[size_t(node)] = rotation;
+    }
+}
+
+// The sprung chains follow the turned body. Their anchors are taken with the head unturned, so a
+// head turn alone does not jerk them; their roots (children of the head) are then turned back by
+// the head and neck turns, each as far as its chain's counter share says.
+void Hero::stepSprings(float newYaw, const Quat& head, const Quat& neck, const Quat& headTurnRotation,
+                       const Quat& neckTurnRotation, bool neckTurns) {
+    springRestRotations(springRest);
+    if (springChains.empty()) {
+        return;
+    }
+    const Mat4 yawRoot = yawMatrix(newYaw);
+    if (headBone >= 0) {
+        const Quat turnedHead = pose.rotations[size_t(headBone)];
+        const Quat turnedNeck = neckTurns ? pose.rotations[size_t(neckBone)] : Quat();
+        pose.rotations[size_t(headBone)] = head;
+        if (neckTurns) {
+            pose.rotations[size_t(neckBone)] = neck;
+        }
+        model().worldMatrices(pose, yawRoot);
+        springAnchors(newYaw);
+        pose.rotations[size_t(headBone)] = turnedHead;
+        if (neckTurns) {
+            pose.rotations[size_t(neckBone)] = turnedNeck;
+        }
+        // What undoes both turns for a child of the head: (neckTurn x head x headTurn)^-1 x head.
+        const Quat turns = quatMultiply(neckTurnRotation, quatMultiply(head, headTurnRotation));
+        bendSpringRoots(quatNormalized(quatMultiply(quatConjugate(turns), head)));
+    }
+    model().worldMatrices(pose, yawRoot);
+    if (headBone < 0) {
+        springAnchors(newYaw);
+    }
+    updateSprings(newYaw);
 }
 
 }  // namespace vexa::gameplay

@@ -452,7 +452,7 @@ void Hero::stepDying() {
         dyingTime = 1.0f;
         removed = 1;
     } else {
-        fade = 1.0f - dyingTime;
+        setFade(1.0f - dyingTime);
     }
 }
 

@@ -357,9 +357,9 @@ void Hero::fadeStep() {
     const float span = constant("fadingdeltatime", 0.5f);
     if (fadeTime > span) {
         status = HeroWaiting;
-        fade = -1.0f;
+        setFade(-1.0f);
     } else {
-        fade = fadeTime / span;
+        setFade(fadeTime / span);
     }
 }
 

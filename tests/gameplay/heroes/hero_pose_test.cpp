@@ -110,5 +110,33 @@ TEST(HeroPose, TurningAboutTheBodyKeepsThePelvisInPlace) {
     EXPECT_FLOAT_EQ(h.facing, 1.5f);
 }
 
+// The chain hangs from the head: a head turn alone leaves its world turn as it was, the spring
+// step writes its rotations for the drawing, and the pose keeps the chain's rest rotations.
+TEST(HeroPose, AHeadTurnLeavesTheSprungChainsWorldTurn) {
+    test::HeadlessServices::Options remade;
+    remade.overlay = true;  // its max's ponytail counters the whole head turn
+    HeroWorld w(remade);
+    w.world.worldDt = 0.0125f;
+    Hero& still = w.hero(w.pack("max"));
+    Hero& turned = w.hero(w.pack("max"));
+    ASSERT_EQ(still.springChains.size(), 1u);
+    ASSERT_EQ(still.springChains[0].counter, 1.0f);
+    const int root = still.springChains[0].nodes[0];
+    const Quat rest = turned.pose.rotations[size_t(root)];
+    still.headYaw = still.facing;
+    turned.headYaw = turned.facing + 1.0f;
+    still.poseHeadAndYaw();
+    turned.poseHeadAndYaw();
+    const Quat a = quatFromMatrix(still.pose.world[size_t(root)]);
+    const Quat b = quatFromMatrix(turned.pose.world[size_t(root)]);
+    EXPECT_GT(std::fabs(quatDot(a, b)), 1.0f - 1e-6f);
+    const Quat headA = quatFromMatrix(still.pose.world[size_t(still.headBone)]);
+    const Quat headB = quatFromMatrix(turned.pose.world[size_t(turned.headBone)]);
+    EXPECT_LT(std::fabs(quatDot(headA, headB)), 0.99f);
+    EXPECT_EQ(turned.springOutput.size(), turned.springChains[0].nodes.size());
+    EXPECT_FLOAT_EQ(turned.pose.rotations[size_t(root)].w, rest.w);
+    EXPECT_FLOAT_EQ(turned.pose.rotations[size_t(root)].x, rest.x);
+}
+
 }  // namespace
 }  // namespace vexa::gameplay
