@@ -1,11 +1,13 @@
 // The heroes' costs: building a hero from its cached description (a drop-in does it in play),
 // with and without the jump-play analysis of its kicks; four heroes stepped headless (walking,
 // turning, idling) per hero step, with the allocations after warm-up; and a combo blow offered
-// to a crowd.
+// to a crowd; and the world collision and height step of a walking hero against full geometry
+// tables.
 #include "core/assets/assets.h"
 #include "gameplay/characters/character_assets.h"
 #include "gameplay/enemies/enemy.h"
 #include "gameplay/heroes/hero.h"
+#include "gameplay/stage/stage_geometry.h"
 #include "gameplay/stage/stage_world.h"
 #include "gl/texture_cache.h"
 #include "state/game_context.h"
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +189,73 @@ void offerComboBlow(benchmark::State& state) {
     }
 }
 BENCHMARK(offerComboBlow)->Iterations(1);
+
+// Fills the tables to their sizes: 80 floors in a 10 x 8 grid of 2 m tiles, 80 walls (64 short
+// checkpoint walls on the tiles' edges, the 3 camera walls and a body wall per enemy and hero
+// list), 100 crates of 0.5 m, none of them across the hero's circle about the origin.
+void fillGeometry(gameplay::StageGeometry& g) {
+    using gameplay::StageGeometry;
+    g.floorCount = StageGeometry::kMaxFloors;
+    for (int i = 0; i < g.floorCount; ++i) {
+        const float x0 = float(i % 10) * 2.0f - 10.0f, z0 = float(i / 10) * 2.0f - 8.0f;
+        StageGeometry::makeFloor(g.floors[i], -1, x0, z0, x0 + 2, z0, x0 + 2, z0 + 2, x0, z0 + 2, 0.0f);
+        g.floorLists[gameplay::SectionCheckpoint][i] = i;
+    }
+    g.floorListCount[gameplay::SectionCheckpoint] = g.floorCount;
+    int walls = 0;
+    const auto addWall = [&](int section, float x0, float z0, float x1, float z1) {
+        StageGeometry::makeWall(g.walls[walls], x0, z0, x1, z1, -1.0f, 4.0f, 0.1f);
+        g.wallLists[section][g.wallListCount[section]++] = walls++;
+    };
+    for (int i = 0; i < 64; ++i) {
+        const float x = float(i % 8) * 2.0f - 8.0f, z = float(i / 8) * 2.0f - 8.0f;
+        if (std::fabs(x) < 4.0f && std::fabs(z) < 4.0f) {
+            addWall(gameplay::SectionCheckpoint, x + 10.0f, z, x + 10.5f, z);  // out of the circle's way
+        } else {
+            addWall(gameplay::SectionCheckpoint, x, z, x + 0.5f, z);
+        }
+    }
+    addWall(gameplay::SectionCamera, -10, -8, 10, -8);
+    addWall(gameplay::SectionCamera, -10, 8, 10, 8);
+    addWall(gameplay::SectionCamera, -10, -8, -10, 8);
+    for (int i = 0; i < 8; ++i) addWall(gameplay::SectionEnemyBodies, float(i) - 8.0f, 6.0f, float(i) - 7.8f, 6.0f);
+    for (int i = 0; i < 5; ++i) addWall(gameplay::SectionHeroBodies, float(i) + 4.0f, 6.0f, float(i) + 4.2f, 6.0f);
+    g.wallCount = walls;
+    g.boxCount = StageGeometry::kMaxBoxes;
+    for (int i = 0; i < g.boxCount; ++i) {
+        const float x = float(i % 10) * 1.8f - 9.0f, z = float(i / 10) * 0.3f + 4.5f;
+        g.boxes[i] = {x, 0.0f, z, 0.25f, 0.5f, 0.25f, 0.1f, i};
+    }
+}
+
+// Max walking a circle of 1.5 m about the origin; only its world collision and height step are
+// timed.
+void collideWithFullTables(benchmark::State& state) {
+    FourHeroes w;
+    if (!w.setUp(state, 0.0f, 0.0f)) {
+        return;
+    }
+    fillGeometry(w.world->geometry);
+    if (w.world->geometry.wallCount != gameplay::StageGeometry::kMaxWalls) {
+        bench::setupFailed(state, "the wall table is not full");
+        return;
+    }
+    gameplay::Hero& max = *w.heroes[0];
+    for (auto _ : state) {
+        timeSteps(
+            [&](int s) {
+                const float a = float(s) * 0.01f;
+                max.prevPelvis = max.pelvisPosition;
+                max.position = Vec3{1.5f * std::cos(a), max.position.y, 1.5f * std::sin(a)};
+                max.pelvisPosition = Vec3{max.position.x, max.pelvisPosition.y, max.position.z};
+                max.collideWithWorld();
+                max.heightStep();
+                return 1;
+            },
+            "collision and height against full tables", "us per hero step", "collision allocations after warm-up");
+    }
+}
+BENCHMARK(collideWithFullTables)->Iterations(1);
 
 void buildHeroPlain(benchmark::State& state) { buildHero(state, false); }
 void buildHeroJumpPlay(benchmark::State& state) { buildHero(state, true); }

@@ -1,5 +1,5 @@
 // The hero's drawing: the character, then its blow flashes (sprites and records), its dust and
-// its trails; and the enemy life bar under the hero's player panel.
+// its trails and its effect model; and the enemy life bar under the hero's player panel.
 #include "gameplay/enemies/enemy.h"
 #include "gameplay/heroes/hero.h"
 #include "render/hit_flash_record.h"
@@ -43,8 +43,8 @@ void Hero::draw(render::RenderWorld& rw) {
     for (int i = 0; i < fxCount; ++i) {
         fx::SpriteSet::draw(fxSets[i].get(), rw);
     }
-    gfx.draw(rw);
     trails.draw(rw);
+    gfx.draw(rw);
 }
 
 void Hero::showLifeBarOf(Enemy* e) {

@@ -45,6 +45,7 @@ void Hero::gfxsControl() {
                  heroStatusName(status));
     }
     trails.update(dt, limbPosition);
+    gfx.ageInstances(dt, world->k);
     for (int slot = 0; slot < 8; ++slot) {
         const float duration = flashDuration(slot);
         if (duration <= 0.0f || flashTimes[slot] >= duration) {

@@ -62,18 +62,7 @@ void Stage::addExplosionShape(const Vec3& p, bool logged) {
 
 void Stage::updateFlashes() {
     const float dt = world.worldDt;
-    const float growth = std::pow(1.0f + gfxSlot.growth, world.k);
-    for (GfxModelSlot::Instance& shape : gfxSlot.instances) {
-        if (!shape.active) {
-            continue;
-        }
-        shape.age += dt;
-        if (shape.age < 0.6f) {
-            shape.scale *= growth;
-        } else {
-            shape.active = false;
-        }
-    }
+    gfxSlot.ageInstances(dt, world.k);
     for (int i = 0; i < 10; ++i) {
         FlashSlot& flash = flashSlots[i];
         if (!flash.inUse) {

@@ -109,4 +109,19 @@ void GfxModelSlot::place(const Vec3& position, float yaw, bool glow, float glowV
     next = (next + 1) % int32_t(instances.size());
 }
 
+void GfxModelSlot::ageInstances(float dt, float k) {
+    const float grown = std::pow(1.0f + growth, k);
+    for (Instance& in : instances) {
+        if (!in.active) {
+            continue;
+        }
+        in.age += dt;
+        if (in.age < kLifetime) {
+            in.scale *= grown;
+        } else {
+            in.active = false;
+        }
+    }
+}
+
 }  // namespace vexa::gameplay

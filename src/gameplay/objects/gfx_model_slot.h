@@ -46,6 +46,9 @@ public:
     // A holder's placement: the record at next, made active at age 0 and scale 1; the cursor
     // moves on and wraps at the instance count. Nothing without instances (no model loaded).
     void place(const Vec3& position, float yaw, bool glow, float glowValue);
+    // One step of dt seconds (k reference steps) for every active instance: it ages, grows by
+    // (1 + growth)^k while younger than the lifetime, and goes inactive at the lifetime.
+    void ageInstances(float dt, float k);
 
     std::unique_ptr<scene::Model> model;  // empty until loaded
     scene::Model2001Binding binding;

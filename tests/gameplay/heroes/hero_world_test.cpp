@@ -1,5 +1,6 @@
 #include "hero_fixture.h"
 #include "render/hit_flash_record.h"
+#include "render/render_world.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,32 @@ TEST(HeroDraw, AFlashRecordForItsLifeTheSpriteUntilASecond) {
     EXPECT_FLOAT_EQ(r.values[0], 1.0f);
     EXPECT_FLOAT_EQ(r.point.y, 2.0f);
     EXPECT_EQ(r.lit, 1);
+}
+
+// Alfred's effect model: a placed copy grows by 1.112 a reference step, is drawn while it lives
+// and goes out at 0.6 s.
+TEST(HeroDraw, TheEffectModelGrowsAndShowsForItsLifetime) {
+    test::HeroWorld w;
+    w.useEffects();  // heroes read their effects only on a stage that has them
+    Hero& h = w.hero(w.pack("alfred"));
+    ASSERT_TRUE(h.gfx.model);
+    ASSERT_EQ(h.gfx.instances.size(), 1u);
+    h.gfx.place(h.position, 0.0f, false, 0.0f);
+    const auto drawnCopies = [&] {
+        w.services.renderWorld.clear();
+        h.draw(w.services.renderWorld);
+        int n = 0;
+        for (const render::MeshInstance& m : w.services.renderWorld.meshInstances) n += m.kind == 2 ? 1 : 0;
+        return n;
+    };
+    w.step(h, 2);
+    EXPECT_NEAR(h.gfx.instances[0].scale, 1.112f * 1.112f, 1e-5f);
+    EXPECT_GT(drawnCopies(), 0);
+    w.step(h, 45);
+    EXPECT_TRUE(h.gfx.instances[0].active);  // 0.5875 s
+    w.step(h, 2);
+    EXPECT_FALSE(h.gfx.instances[0].active);
+    EXPECT_EQ(drawnCopies(), 0);
 }
 
 TEST(HeroDraw, TheLifeBarMovesToTheNewEnemy) {
