@@ -466,6 +466,41 @@ void addHeroClips(GltfWriter& w, float height, int firstBone) {
     }
 }
 
+// The enemies' own clips: a parry with both forearms raised before the face, a crouch that
+// picks a weapon off the floor, and the brute's counter-throw that heaves its holder over.
+void addEnemyClips(GltfWriter& w, float height, int firstBone) {
+    const KeyPose g = guardPose(height);
+    const KeyPose parry = from(g, {{LUpperArm, {-1.6f, 0, 0.5f}}, {LForearm, {-1.7f, 0, 0}}, {RUpperArm, {-1.5f, 0, -0.5f}},
+                                   {RForearm, {-1.8f, 0, 0}}, {Spine, {-0.12f, 0, 0}}, {Head, {0.15f, 0, 0}}},
+                               {0, 0, 0.05f});
+    addPoseClip(w, "defense", {0, 0.12f, 0.35f, 0.5f}, {g, parry, parry, g}, firstBone);
+    const KeyPose reach = from(g, {{LThigh, {-1.2f, 0, 0.1f}}, {LCalf, {1.7f, 0, 0}}, {RThigh, {-0.6f, 0, -0.1f}},
+                                   {RCalf, {1.6f, 0, 0}}, {Spine, {0.9f, 0, 0}}, {RUpperArm, {-0.9f, 0, -0.2f}},
+                                   {RForearm, {-0.3f, 0, 0}}},
+                               {0, -0.4f * height, 0});
+    addPoseClip(w, "takingweapon", {0, 0.3f, 0.5f, 0.8f}, {g, reach, reach, g}, firstBone);
+    const KeyPose grab = from(g, {{LUpperArm, {-1.5f, 0, 0.2f}}, {LForearm, {-0.9f, 0, 0}}, {RUpperArm, {-1.5f, 0, -0.2f}},
+                                  {RForearm, {-0.9f, 0, 0}}, {Spine, {0.35f, 0, 0}}},
+                              {0, -0.1f, 0});
+    const KeyPose heave = from(g, {{LUpperArm, {-2.9f, 0, 0.3f}}, {LForearm, {-0.6f, 0, 0}}, {RUpperArm, {-2.9f, 0, -0.3f}},
+                                   {RForearm, {-0.6f, 0, 0}}, {Spine, {-0.5f, 1.2f, 0}}},
+                               {0, 0.05f, 0});
+    addPoseClip(w, "taking", {0, 0.3f, 0.7f, 1.0f, 1.3f}, {g, grab, heave, heave, g}, firstBone);
+    // The entrance: two strides in from the guard and a knuckle crack before it again.
+    const KeyPose crack = from(g, {{LUpperArm, {-1.2f, 0, 0.6f}}, {LForearm, {-1.6f, 0, 0}}, {RUpperArm, {-1.2f, 0, -0.6f}},
+                                   {RForearm, {-1.6f, 0, 0}}, {Spine, {0.2f, 0, 0}}, {Head, {0.2f, 0, 0}}},
+                               {0, 0, 1.0f});
+    addPoseClip(w, "walkin", {0, 0.2f, 0.45f, 0.7f, 1.05f, 1.4f},
+                {g, from(g, {{LThigh, {-0.5f, 0, 0}}, {RThigh, {0.3f, 0, 0}}}, {0, 0.02f, 0.25f}),
+                 from(g, {{LThigh, {0.3f, 0, 0}}, {RThigh, {-0.5f, 0, 0}}}, {0, 0.02f, 0.6f}), from(g, {}, {0, 0, 1.0f}),
+                 crack, from(g, {}, {0, 0, 1.0f})},
+                firstBone);
+    // An overhead swing of the held weapon.
+    const KeyPose raised = from(g, {{RUpperArm, {-2.9f, 0, -0.2f}}, {RForearm, {-0.8f, 0, 0}}, {Spine, {-0.2f, -0.3f, 0}}});
+    const KeyPose struck = from(g, {{RUpperArm, {-1.3f, 0, -0.1f}}, {RForearm, {-0.1f, 0, 0}}, {Spine, {0.45f, 0.3f, 0}}});
+    addPoseClip(w, "weaponswing", {0, 0.3f, 0.45f, 0.9f}, {g, raised, struck, g}, firstBone);
+}
+
 struct FighterLook {
     float height;             // 1.0: the pack's standard fighter
     std::string texture;      // the model's own skin texture
@@ -605,6 +640,11 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
         if (b == Tail1) {
             node["extras"] = springOf(look.remade);
         }
+        if (b == Spine) {
+            // The wounded lean and the aim turn name their axes in a rig whose spine's x points
+            // up; this rig's y does.
+            node["extras"] = {{"leanTurn", {0, 1, 0, -1, 0, 0, 0, 0, 1}}};
+        }
         w.add("nodes", node);
     }
     w.add("nodes", {{"name", "body"}, {"mesh", mesh}, {"skin", 0}});
@@ -614,6 +654,7 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
     w.add("skins", bipedSkin(w, bones, firstBone));
     addFighterClips(w, look.height, firstBone);
     addHeroClips(w, look.height, firstBone);
+    addEnemyClips(w, look.height, firstBone);
     if (look.bossClips) {
         addBossClips(w, look.height, firstBone);
     }
@@ -804,6 +845,16 @@ json thugDescription() {
     d["features"]["run"] = {{"distanceSq", 9.0}, {"anim", "run"}};
     d["features"]["airAttack"] = {{"blow", "frontkick"}, {"targetAbove", 0.4}};
     d["features"]["spawn"] = {{"1", "waiting"}, {"2", {{"mode", "blow"}, {"blow", "jab"}}}};
+    // It walks in when a rule asks for its entrance and picks up sticks and pipes; its parry and
+    // its counter clips serve the descriptions built on it (the brute's and bob's keys).
+    d["features"]["entrance"] = {{"endDirection", 3.1416}};
+    d["features"]["weapon"] = {{"types", {1, 2}}, {"seekDistance", 4.0}, {"power", 10}};
+    json& clips = d["anims"];
+    clips["defense"] = {{"start", 0}, {"end", 0.5}, {"hitTime", 0.12}, {"endHit", 0.35}};
+    clips["superblow"] = {{"start", 0}, {"end", 1.0}, {"hitTime", 0.45}, {"endHit", 0.7}};
+    clips["entering"] = {{"motion", "walkin"}, {"start", 0}, {"end", 1.4}, {"hitTime", 0.7}, {"endHit", 1.05}};
+    clips["takingweapon"] = {{"start", 0}, {"end", 0.8}, {"hitTime", 0.4}, {"endHit", 0.5}};
+    clips["weaponblow1"] = {{"motion", "weaponswing"}, {"start", 0}, {"end", 0.9}, {"hitTime", 0.35}, {"endHit", 0.5}};
     // A three-blow combo on its own clip: a jab, a cross and a kick.
     d["anims"]["combo"] = {{"motion", "kick2"}, {"start", 0}, {"end", 0.8}, {"hitTime", 0.1}, {"endHit", 0.75}};
     d["combo"] = {{"endHitTime", 0.75},
@@ -1035,7 +1086,32 @@ void writeCharacters(const Pack& pack) {
     brute["features"]["defense"] = {{"maxPower", 3}, {"earlyBlowTime", 0.15}};
     brute["features"]["counterReact"] = {{"sources", {"rHand", "lHand"}}, {"power", 12}, {"anim", "punch3"}};
     brute["features"]["armoredBlow"] = {{"blow", "frontkick"}, {"minPower", 5}, {"mode", "noReaction"}};
+    // A held brute heaves its holder over its head; it charges with its cross from afar, and its
+    // jumping stomp lands with a quake that knocks down whoever stands near.
+    brute["features"]["counterThrow"] = {{"anim", "taking"}, {"delayFactor", 0.2}, {"power", 14}};
+    brute["anims"]["taking"] = {{"start", 0}, {"end", 1.3}, {"hitTime", 0.7}, {"endHit", 1.0}};
+    brute["features"]["charge"] = {{"blow", "cross"}, {"facing", 0.294}};
+    brute["features"]["ai"]["nearFactor"] = 5.0;
+    brute["blows"]["stomp"] = {{"anim", "jump"}, {"sources", {{{"bone", "rFoot"}, {"offset", {0, 0, 0}}}}},
+                               {"toleranceSq", 0.3}, {"power", 6}, {"blowId", 7},
+                               {"airborne", {{"vy0", 2.2}, {"groundEps", 0.25}, {"freezeKey", "endHit"},
+                                             {"landingDust", {"lFoot", "rFoot"}}}},
+                               {"quake", {{"key", "endHit"}, {"power", 8}, {"toleranceSq", 2.0}, {"shake", 0.5}}}};
+    brute["ai"]["attacks"].push_back({{"blow", "stomp"}, {"weight", 0.5}, {"minDistSq", 1.0}, {"maxDistSq", 3.0}});
+    brute["features"]["riseAir"] = {{"riseback", {{"vy0", 1.2}, {"freezeKey", "hitTime"}}},
+                                    {"riseforward", {{"vy0", 1.2}, {"freezeKey", "hitTime"}}}};
     writeJson(folder / "brute.json", brute);
+    // Bob keeps his distance (the band strategy), closes in to strike and answers a combo.
+    json bob = thugDescription();
+    bob["id"] = "bob";
+    bob["displayName"] = "Bob";
+    bob["model"] = "thug";
+    bob["ai"]["strategy"] = "band";
+    bob["features"]["ai"]["farAttackMinDistSq"] = 4.0;
+    bob["features"]["ai"]["pause"] = {{"mode", "afterAttack"}, {"seconds", 1.0}};
+    bob["features"]["counterReact"] = {{"comboWindow", 1.5}, {"comboMin", 0.8}, {"sources", {"rHand", "lHand"}},
+                                       {"power", 12}, {"anim", "punch3"}};
+    writeJson(folder / "bob.json", bob);
     // A test description whose combo has no blows: its combo attack fights as a plain attack.
     json hollow = thugDescription();
     hollow["id"] = "thughollow";

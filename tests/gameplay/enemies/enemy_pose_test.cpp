@@ -39,12 +39,14 @@ TEST(EnemyPose, SpineLeanGrowsAsLifeDrops) {
         const Quat sampled = e.pose.rotations[size_t(e.spineBone)];
         e.applyFacing();
         const float a = (1.0f - float(life) / 60.0f) * -0.3927f * 0.5f;
-        const Vec3 axis = e.spineLeanAxis;  // the thug's spine has no "leanTurn"
+        // The thug's spine "leanTurn" maps the lean axis (0, -0.7, 0) onto this rig's -x.
+        const Vec3 axis = e.leanTurnVector(e.spineLeanAxis);
+        EXPECT_FLOAT_EQ(axis.x, -0.7f);
         const Quat expected =
             life == 60 ? sampled : quatMultiply(sampled, Quat{std::cos(a), std::sin(a) * axis.x, std::sin(a) * axis.y, std::sin(a) * axis.z});
         const Quat got = e.pose.rotations[size_t(e.spineBone)];
         EXPECT_FLOAT_EQ(got.w, expected.w) << life;
-        EXPECT_FLOAT_EQ(got.y, expected.y) << life;
+        EXPECT_FLOAT_EQ(got.x, expected.x) << life;
     }
     EXPECT_FLOAT_EQ(2.0f * std::acos(std::cos(-0.3927f * 0.5f)), 0.3927f);
 }

@@ -53,6 +53,7 @@ TEST(EnemyStep, ClipEndsGoBackToWaitingWithAFreshThinkClock) {
     EXPECT_EQ(e.clipInfo(e.clipIds.turn).runTime, 0.0f);  // time 0, not the clip's start
     EXPECT_EQ(e.thinkTimer, 0.0f);
 
+    e.clipIds.taking = e.clipIds.reacting = e.clipIds.weaponBlow = -1;
     for (const int status : {int(Taking), int(Reacting), int(WeaponBlow)}) {
         e.status = status;  // none of these clips exists: a missing clip counts as ended
         e.thinkTimer = 0.3f;
