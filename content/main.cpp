@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         content::writeOverlayModels(pack);
         content::writeStages(pack);
         content::writeEnemyArena(pack);
+        content::writeHeroArena(pack);
         content::writeAutoplayStages(pack);
         content::writeStageScene(pack);
         content::writeScriptStages(pack);

@@ -90,6 +90,7 @@ void writeBrokenModels(const Pack& pack);
 void writeOverlayModels(const Pack& pack);
 void writeStages(const Pack& pack);
 void writeEnemyArena(const Pack& pack);
+void writeHeroArena(const Pack& pack);
 void writeAutoplayStages(const Pack& pack);
 void writeStageScene(const Pack& pack);  // after writeStages: extends stage1.json
 void writeScriptStages(const Pack& pack);  // the scripted stages' scene models
