@@ -1,6 +1,6 @@
 // The heroes' test stage gamedata/stages/arena.json: a floor at y 0, a crate 0.5 m high with its
-// top floor and collision box (the heroes start on it), a wall across the room at x = 6, and the effect frames of every
-// flash and dust type on the soft particle dot.
+// top floor and collision box (the heroes start on it), a wall across the room at x = 6, and the
+// effect frames of every flash and dust type on the soft particle dot.
 #include "pack.h"
 
 #include <string>
@@ -10,12 +10,6 @@ namespace content {
 namespace {
 
 using nlohmann::json;
-
-json quad(double x0, double z0, double x1, double z1) {
-    return json::array({{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}});
-}
-
-json wall(double ax, double az, double bx, double bz) { return {{"a", {ax, az}}, {"b", {bx, bz}}, {"y", {-1.0, 4.0}}}; }
 
 // One frame: a square of the given half size on the particle dot, in one ARGB colour.
 json frame(double half, const char* argb) {
@@ -49,9 +43,9 @@ json arena() {
                  {"view", {{"minX", -8.0}, {"maxX", 8.0}, {"minZ", -6.0}, {"maxZ", 6.0}, {"minY", 1.0}}},
                  {"camDist", {5.0, 8.0}},
                  // The side walls and the checkpoint's wall across the room.
-                 {"vplanes", {wall(-8.0, -5.0, 8.0, -5.0), wall(-8.0, 5.0, 8.0, 5.0), wall(-8.0, -5.0, -8.0, 5.0),
-                              wall(6.0, -5.0, 6.0, 5.0)}},
-                 {"hplanes", {{{"quad", quad(-8.0, -5.0, 8.0, 5.0)}, {"y", 0.0}, {"id", 0}}}},
+                 {"vplanes", {arenaWall(-8.0, -5.0, 8.0, -5.0), arenaWall(-8.0, 5.0, 8.0, 5.0),
+                              arenaWall(-8.0, -5.0, -8.0, 5.0), arenaWall(6.0, -5.0, 6.0, 5.0)}},
+                 {"hplanes", {{{"quad", arenaQuad(-8.0, -5.0, 8.0, 5.0)}, {"y", 0.0}, {"id", 0}}}},
                  {"props", {0}},
                  {"exit", {{"never", true}}}};
     json crate = {{"id", 0},
@@ -59,7 +53,7 @@ json arena() {
                   {"pos", {2.0, 0.0, -2.0}},
                   {"half", {0.5, 0.5}},
                   {"height", 0.5},
-                  {"tops", {{{"quad", quad(1.5, -2.5, 2.5, -1.5)}, {"y", 0.5}}}}};
+                  {"tops", {{{"quad", arenaQuad(1.5, -2.5, 2.5, -1.5)}, {"y", 0.5}}}}};
     return {{"id", "arena"},
             {"enemies", {"thug"}},
             {"camera", {{"keys", {{{"start", {0.0, 2.5, 7.0}}, {"end", {5.0, 2.5, 7.0}}}}}}},

@@ -90,6 +90,9 @@ void writeBrokenModels(const Pack& pack);
 void writeOverlayModels(const Pack& pack);
 void writeStages(const Pack& pack);
 void writeEnemyArena(const Pack& pack);
+// The test arenas' floor outline (x-z corners) and a wall from a to b, 5 m high from y -1.
+nlohmann::json arenaQuad(double x0, double z0, double x1, double z1);
+nlohmann::json arenaWall(double ax, double az, double bx, double bz);
 void writeHeroArena(const Pack& pack);
 void writeAutoplayStages(const Pack& pack);
 void writeStageScene(const Pack& pack);  // after writeStages: extends stage1.json
