@@ -1101,17 +1101,6 @@ void writeCharacters(const Pack& pack) {
     brute["features"]["riseAir"] = {{"riseback", {{"vy0", 1.2}, {"freezeKey", "hitTime"}}},
                                     {"riseforward", {{"vy0", 1.2}, {"freezeKey", "hitTime"}}}};
     writeJson(folder / "brute.json", brute);
-    // Bob keeps his distance (the band strategy), closes in to strike and answers a combo.
-    json bob = thugDescription();
-    bob["id"] = "bob";
-    bob["displayName"] = "Bob";
-    bob["model"] = "thug";
-    bob["ai"]["strategy"] = "band";
-    bob["features"]["ai"]["farAttackMinDistSq"] = 4.0;
-    bob["features"]["ai"]["pause"] = {{"mode", "afterAttack"}, {"seconds", 1.0}};
-    bob["features"]["counterReact"] = {{"comboWindow", 1.5}, {"comboMin", 0.8}, {"sources", {"rHand", "lHand"}},
-                                       {"power", 12}, {"anim", "punch3"}};
-    writeJson(folder / "bob.json", bob);
     // A test description whose combo has no blows: its combo attack fights as a plain attack.
     json hollow = thugDescription();
     hollow["id"] = "thughollow";

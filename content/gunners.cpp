@@ -116,6 +116,9 @@ json bobDescription(json d) {
     d["model"] = "thug";
     d["skins"] = {{"mode", "fixed"}, {"files", {"thug_skin1.png"}}};
     d["ai"]["strategy"] = "band";
+    // It answers a combo with a two-handed counter.
+    d["features"]["counterReact"] = {{"comboWindow", 1.5}, {"comboMin", 0.8}, {"sources", {"rHand", "lHand"}},
+                                     {"power", 12}, {"anim", "punch3"}};
     d["blows"]["slam"] = {
         {"anim", "jump"},
         {"sources", {{{"bone", "rFoot"}, {"offset", {0, 0, 0}}}}},
