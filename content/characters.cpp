@@ -508,6 +508,7 @@ struct FighterLook {
     bool remade = false;      // the overlay's remake: see remakeBones
     bool bossClips = false;   // the boss cj100's entrances and missile volley
     void (*moreClips)(GltfWriter&, float, int) = nullptr;  // a boss's own moves
+    bool bazooka = false;     // the boss roger's shoulder bazooka and his own clips
 };
 
 // The overlay's remake of a fighter over its older model: a three-bone ponytail with a tip of
@@ -594,11 +595,63 @@ void addMrDrugClips(GltfWriter& w, float height, int firstBone) {
     addPoseClip(w, "headhit", {0, 0.15f, 0.3f, 0.6f}, {g, back, butt, g}, firstBone);
 }
 
+// Roger's bazooka: a tube over the right shoulder whose bone's third axis runs along the barrel.
+void addBazooka(std::vector<Bone>& bones, std::vector<UvRegion>& regions, float s) {
+    bones.push_back({"Bazooka", Spine1, {-0.17f, 0.27f * s, 0.0f}, {0.06f, 0.06f, 0.42f}, {0, 0.0f, 0.12f}});
+    regions.push_back(kRegions[Boots]);
+}
+
+// The bazooka's muzzle: a node at the barrel's front end, turned so that its third axis points
+// the way the barrel fires in the game's frame.
+json muzzleNode() {
+    return {{"name", "Bazooka muzzle"}, {"translation", {0, 0, 0.54f}}, {"rotation", {0, 1, 0, 0}}};
+}
+
+// Roger's own clips. In the helicopter he stands in the cabin 1.9 m under the carrier's origin
+// by the door, sways with the bazooka aimed, recoils at the shot, then crouches and leaps out
+// sideways; on foot he swings the bazooka as a club, throws a three-blow combo, kneels to fire
+// and crosses his forearms to parry.
+void addRogerClips(GltfWriter& w, float height, int firstBone) {
+    const KeyPose g = guardPose(height);
+    const std::array<float, 3> cabin = {0.9f, -1.9f, 0.3f};
+    const KeyPose aimed = from(g, {{RUpperArm, {-0.3f, 0, -1.2f}}, {RForearm, {-1.4f, 0, 0}}, {Head, {0.05f, 0.1f, 0}}}, cabin);
+    const KeyPose sway = from(aimed, {{Spine, {0.18f, 0.25f, 0}}}, {0, -0.03f, 0});
+    const KeyPose recoil = from(aimed, {{Spine, {-0.2f, 0.1f, 0}}, {Head, {-0.2f, 0, 0}}}, {0, 0.02f, -0.12f});
+    const KeyPose crouch = from(aimed, {{LThigh, {-1.3f, 0, 0.1f}}, {LCalf, {1.9f, 0, 0}}, {RThigh, {-1.1f, 0, -0.1f}},
+                                        {RCalf, {1.8f, 0, 0}}, {Spine, {0.5f, 0, 0}}},
+                                {0, -0.35f * height, 0});
+    const KeyPose leap = from(g, {{LThigh, {-0.9f, 0, 0.3f}}, {RThigh, {-0.4f, 0, -0.2f}}, {LUpperArm, {-0.4f, 0, 1.3f}}},
+                              {cabin[0] + 0.9f, cabin[1] + 0.2f, cabin[2]});
+    const KeyPose down = from(crouch, {}, {1.6f, 0.35f * height - 1.0f, 0});
+    addPoseClip(w, "helicopter", {0, 0.4f, 0.8f, 0.9f, 1.2f, 1.5f, 1.9f, 2.4f},
+                {aimed, sway, aimed, recoil, aimed, crouch, leap, down}, firstBone);
+    const KeyPose raise = from(g, {{RUpperArm, {-2.9f, 0, -0.3f}}, {RForearm, {-0.3f, 0, 0}}, {Spine, {-0.2f, -0.3f, 0}}});
+    const KeyPose swing = from(g, {{RUpperArm, {-1.2f, 0, -0.1f}}, {RForearm, {-0.1f, 0, 0}}, {Spine, {0.35f, 0.4f, 0}}},
+                               {0, -0.05f, 0.1f});
+    addPoseClip(w, "punch", {0, 0.2f, 0.35f, 0.7f}, {g, raise, swing, g}, firstBone);
+    const KeyPose jab = from(g, {{RUpperArm, {-1.5f, 0, -0.1f}}, {RForearm, {-0.05f, 0, 0}}, {Spine, {0.15f, -0.4f, 0}}});
+    const KeyPose cross = from(g, {{LUpperArm, {-1.55f, 0, 0.1f}}, {LForearm, {-0.05f, 0, 0}}, {Spine, {0.2f, 0.6f, 0}}});
+    const KeyPose kick = from(g, {{RThigh, {-1.5f, 0, 0}}, {RCalf, {0.1f, 0, 0}}, {RFoot, {0.6f, 0, 0}}, {Spine, {-0.2f, 0.15f, 0}}});
+    addPoseClip(w, "combo", {0, 0.15f, 0.3f, 0.45f, 0.6f, 0.8f, 1.2f}, {g, jab, g, cross, g, kick, g}, firstBone);
+    const KeyPose kneel = from(g, {{LThigh, {-1.4f, 0, 0}}, {LCalf, {1.4f, 0, 0}}, {RThigh, {0.2f, 0, 0}}, {RCalf, {1.5f, 0, 0}},
+                                   {RUpperArm, {-0.3f, 0, -1.2f}}, {RForearm, {-1.4f, 0, 0}}, {Spine, {0.1f, 0, 0}}},
+                               {0, -0.4f * height, 0});
+    addPoseClip(w, "missile", {0, 0.3f, 0.5f, 0.6f, 1.0f},
+                {g, kneel, kneel, from(kneel, {{Spine, {-0.25f, 0, 0}}}, {0, 0.02f, -0.1f}), g}, firstBone);
+    const KeyPose block = from(g, {{LUpperArm, {-1.2f, 0, 0.4f}}, {LForearm, {-1.9f, 0, 0}}, {RUpperArm, {-1.2f, 0, -0.4f}},
+                                   {RForearm, {-1.9f, 0, 0}}, {Spine, {0.3f, 0, 0}}, {Head, {0.3f, 0, 0}}},
+                               {0, -0.05f, -0.08f});
+    addPoseClip(w, "defense", {0, 0.1f, 0.35f, 0.5f}, {g, block, block, g}, firstBone);
+}
+
 std::vector<uint8_t> fighterModel(const FighterLook& look) {
     std::vector<Bone> bones = fighterBones(look.height);
     std::vector<UvRegion> regions = fighterRegions();
     if (look.remade) {
         remakeBones(bones, regions, look.height);
+    }
+    if (look.bazooka) {
+        addBazooka(bones, regions, look.height);
     }
     const int boneCount = int(bones.size());
     GltfWriter w;
@@ -628,6 +681,9 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
         if (b == RHand) {
             children.push_back(holdNode);
         }
+        if (look.bazooka && b == boneCount - 1) {
+            children.push_back(holdNode + 1);  // the muzzle, at the end of the bazooka
+        }
         if (!children.empty()) {
             node["children"] = children;
         }
@@ -640,7 +696,10 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
         if (b == Tail1) {
             node["extras"] = springOf(look.remade);
         }
-        if (b == Spine) {
+        if (b == Spine && look.bazooka) {
+            // The aim twists the spine about its own x; on this rig that is the body's vertical.
+            node["extras"] = {{"leanTurn", {0, 1, 0, 1, 0, 0, 0, 0, -1}}};
+        } else if (b == Spine) {
             // The wounded lean and the aim turn name their axes in a rig whose spine's x points
             // up; this rig's y does.
             node["extras"] = {{"leanTurn", {0, 1, 0, -1, 0, 0, 0, 0, 1}}};
@@ -651,6 +710,9 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
     w.add("nodes", {{"name", "BIP01 R Hand hold"},
                     {"translation", {0, -0.08f, 0.02f}},
                     {"extras", {{"holdOffset", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -0.04, 0.03, 1}}}}});
+    if (look.bazooka) {
+        w.add("nodes", muzzleNode());
+    }
     w.add("skins", bipedSkin(w, bones, firstBone));
     addFighterClips(w, look.height, firstBone);
     addHeroClips(w, look.height, firstBone);
@@ -660,6 +722,9 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
     }
     if (look.moreClips) {
         look.moreClips(w, look.height, firstBone);
+    }
+    if (look.bazooka) {
+        addRogerClips(w, look.height, firstBone);
     }
     w.add("scenes", {{"nodes", {0}}});
     return w.glb();
@@ -961,6 +1026,37 @@ json mrdrugDescription() {
     return d;
 }
 
+// The boss roger on his own model: he rides the stage 1b helicopter (behaviour 0), swings his
+// shoulder bazooka as a club, throws a three-blow combo, jumps, fires missiles from afar at most
+// every 4 s and parries weak blows. His voices: a shout, a grunt, his hurt and his death.
+json rogerDescription() {
+    json d = thugDescription();
+    d["id"] = "roger";
+    d["displayName"] = "Roger";
+    d["model"] = "roger";
+    d["skins"] = {{"mode", "fixed"}, {"files", {"roger_skin.png"}}};
+    d["voices"] = {{"files", {"roger_shout.wav", "thug_grunt.wav", "thug_oof.wav", "roger_groan.wav"}}};
+    d["points"] = 5000;
+    d["speeds"]["walk"] = 0.8;
+    d["bones"]["bazooka"] = "Bazooka muzzle";
+    d["ai"]["attacks"] = json::array();
+    d["features"] = {{"spawn", {{"1", "waiting"}, {"2", "waiting"}}}};
+    d["hurt"] = {{"radiusSq", 0.4}};
+    json& a = d["anims"];
+    a["helicopter"] = {{"start", 0}, {"end", 2.4}, {"hitTime", 0.8}, {"endHit", 1.2}};
+    a["punch"] = {{"start", 0}, {"end", 0.7}, {"hitTime", 0.25}, {"endHit", 0.45}};
+    a["combo"] = {{"start", 0}, {"end", 1.2}, {"hitTime", 0.15}, {"endHit", 1.0}};
+    a["missile"] = {{"start", 0}, {"end", 1.0}, {"hitTime", 0.5}, {"endHit", 0.7}};
+    a["defense"] = {{"start", 0}, {"end", 0.5}, {"hitTime", 0.1}, {"endHit", 0.35}};
+    a["fallback"] = {{"start", 0}, {"end", 1.2}, {"hitTime", 0.7}, {"endHit", 1.0}};
+    d["combo"] = {{"endHitTime", 1.0},
+                  {"blows", {{{"power", 4}, {"limb", 0}, {"start", 0.0}, {"end", 0.3}, {"hit", 0.15}},
+                             {{"power", 4}, {"limb", 1}, {"start", 0.3}, {"end", 0.6}, {"hit", 0.45}},
+                             {{"power", 7}, {"limb", 2}, {"start", 0.6}, {"end", 1.0}, {"hit", 0.8}}}}};
+    d["boss"] = {{"missile", {{"cooldown", 4}, {"minDistSq", 39}}}};
+    return d;
+}
+
 // Adds the fighters' pictures to the texture table written before.
 void addSkins(const Pack& pack) {
     const std::filesystem::path indexPath = pack.asset("textures/index.json");
@@ -981,6 +1077,7 @@ void addSkins(const Pack& pack) {
         {"thug_skin2.png", {{150, 100, 70}, {200, 160, 40}, {40, 40, 90}, {60, 30, 20}, {10, 10, 10}}, 104},
         {"cj100_skin.png", {{150, 156, 166}, {170, 30, 30}, {70, 74, 84}, {40, 40, 48}, {220, 200, 60}}, 109},
         {"mrdrug_skin.png", {{196, 150, 118}, {120, 40, 150}, {30, 30, 36}, {20, 20, 20}, {230, 200, 40}}, 110},
+        {"roger_skin.png", {{205, 160, 125}, {90, 100, 60}, {60, 66, 44}, {50, 56, 40}, {40, 30, 24}}, 111},
     };
     // The menu's heroes: each hero's skin as {hero}.bmp, and a second look for max and alfred.
     const Skin menuSkins[] = {
@@ -1053,13 +1150,10 @@ void writeCharacters(const Pack& pack) {
     billy["displayName"] = "Billy";
     billy["model"] = "thug";
     writeJson(folder / "billy.json", billy);
-    // A boss of its own id on the thug's model, without skins: the stage caps its life on request.
-    json roger = thugDescription();
-    roger["id"] = "roger";
-    roger["displayName"] = "Roger";
-    roger["model"] = "thug";
-    roger["skins"] = {{"mode", "fixed"}, {"files", json::array()}};
-    writeJson(folder / "roger.json", roger);
+    FighterLook roger = {1.1f, "roger_skin.png", fighterExtras(0.0f)};
+    roger.bazooka = true;
+    model("roger", roger);
+    writeJson(folder / "roger.json", rogerDescription());
     // The thug on a model that does not stand on its clips' own height.
     json flatExtras = fighterExtras(0.0f);
     flatExtras.erase("heightFromClip");

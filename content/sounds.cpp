@@ -182,6 +182,21 @@ Sound engine(double firingHz) {
     return s;
 }
 
+// The stage 1b helicopter's loop: 12 rotor thumps a second over a turbine whine and wash noise,
+// two whole seconds so its end meets its start.
+Sound rotorLoop(Random& random) {
+    Sound s(1, 2.0);
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = double(i) / rate;
+        const double beat = std::fmod(t * 12.0, 1.0);
+        const double thump = std::exp(-beat * 9.0) * std::sin(2.0 * pi * 55.0 * t);
+        const double whine = 0.08 * std::sin(2.0 * pi * 880.0 * t);
+        const double wash = 0.18 * (random.unit() * 2.0 - 1.0) * (0.6 + 0.4 * std::exp(-beat * 5.0));
+        s.add(i, 0, 0.6 * thump + whine + wash);
+    }
+    return s;
+}
+
 void writeSounds(const Pack& pack) {
     const int wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     Random random;
@@ -257,6 +272,12 @@ void writeSounds(const Pack& pack) {
     writeSound(sfx / "hbulletwall1.wav", wav, chime({26, 31}, 0.02));
     writeSound(sfx / "hbulletwall2.wav", wav, chime({28, 35}, 0.02));
     writeSound(sfx / "hbulletwall3.wav", wav, blow(shots, 0.14, 200.0, 0.03));
+    // Roger's shout and death groan, and the helicopter that brings him, on a generator of their own.
+    Random boss;
+    boss.state = 75;
+    writeSound(sfx / "roger_shout.wav", wav, voice(boss, 0.45, 85.0, 0.35, 600.0, 1100.0));
+    writeSound(sfx / "roger_groan.wav", wav, voice(boss, 0.8, 80.0, -0.5, 400.0, 850.0));
+    writeSound(sfx / "ha1stage1b.wav", wav, rotorLoop(boss));
 }
 
 }  // namespace content

@@ -23,6 +23,7 @@ void RenderWorld::clear() {
     characterPoints.clear();
     hitFlashes.clear();
     pickupPoints.clear();
+    rotorWash.clear();
     secondMeshInstances.clear();
     secondLights.clear();
     checkpointIndices.clear();

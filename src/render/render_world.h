@@ -111,6 +111,8 @@ struct RenderWorld {
     std::vector<std::array<uint32_t, 6>> characterPoints;      // character drawing
     std::vector<std::array<float, 16>> hitFlashes;             // hit-flash drawing
     std::vector<std::array<float, 5>> pickupPoints;            // power-ups and weapons
+    // A rotor's downwash: hub x, y, z, the ground height under it, strength 0..1.
+    std::vector<std::array<float, 5>> rotorWash;
     // What a loaded stage will draw, for a pipeline to warm up (kept across frames): one
     // material per skin it is drawn with, and every primitive of its models.
     std::vector<scene::Material> preloadMaterials;

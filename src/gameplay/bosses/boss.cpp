@@ -46,17 +46,21 @@ void Boss::update() {
     if (activeNow()) engaged = 1;
 
     stepVertical();
+    afterVertical();
     if (ceilingNow()) stepCeiling();
-    modelOffset = position + rootOffset;
+    if (placesModelNow()) modelOffset = position + rootOffset;
     liftFeet(isGrounded(), groundY - def().translationY, feetLiftAllowed());
 
     buildBlow();
-    shadowHeight = groundY - def().translationY + 0.012f;
+    shadowHeight = shadowLevel();
     stepCounterTimers(dt);
     pelvisPosition = bonePosition(pelvisBone);
     traceGuard();
     measureHeroes();
+    endOfStep();
 }
+
+float Boss::shadowLevel() const { return groundY - def().translationY + 0.012f; }
 
 // The frame's own statuses posed at their clips' running times; Walking and the hit reactions
 // move the placement (forward is -(sin, cos) of the facing).

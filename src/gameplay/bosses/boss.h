@@ -55,13 +55,19 @@ protected:
     virtual bool activeNow() const { return status != Waiting; }
     virtual bool ceilingNow() const { return true; }
     virtual bool feetLiftAllowed() const { return true; }
+    // False while a carrier places the model: the model origin stays as the facing left it.
+    virtual bool placesModelNow() const { return true; }
+    virtual void afterVertical() {}
     virtual void buildBlow() {}
+    virtual float shadowLevel() const;
     virtual void stepCounterTimers(float dt) { (void)dt; }
     // The fall gate of the vertical step; open unless the boss's table closes it.
     virtual bool fallGateOpen() { return true; }
     // Walking starts; the walk clip has run on to now, or looped to its start.
     virtual void onWalkStart() {}
     virtual void onWalkClip(float now, bool looped) { (void)now, (void)looped; }
+    // The last thing of the step (a boss's trace).
+    virtual void endOfStep() {}
 
 private:
     void poseFrameStatus();

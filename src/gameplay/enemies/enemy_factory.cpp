@@ -2,6 +2,7 @@
 // case-sensitive; ids without a class of their own make plain enemies.
 #include "gameplay/bosses/cj100.h"
 #include "gameplay/bosses/mrdrug.h"
+#include "gameplay/bosses/roger.h"
 #include "gameplay/enemies/enemy.h"
 
 #include <utility>
@@ -14,6 +15,7 @@ std::unique_ptr<Enemy> makeEnemy(StageWorld* world, std::shared_ptr<CharacterAss
     // The unique pointer releases a half-built object when its constructor throws.
     if (id == "cj100") return std::make_unique<Cj100>(world, std::move(assets), skin, spawn);
     if (id == "mrdrug") return std::make_unique<MrDrug>(world, std::move(assets), skin, spawn);
+    if (id == "roger") return std::make_unique<Roger>(world, std::move(assets), skin, spawn);
     return std::make_unique<Enemy>(world, std::move(assets), skin, spawn);
 }
 

@@ -2,6 +2,7 @@
 // out of the factory and the spawn, and the boss life cap of the spawn.
 #include "boss_bench.h"
 #include "gameplay/bosses/mrdrug.h"
+#include "gameplay/bosses/roger.h"
 
 #include "support/test_support.h"
 
@@ -29,18 +30,19 @@ TEST(EnemyFactory, TheExactIdPicksTheClass) {
     ASSERT_TRUE(cj100 && cj100->model);
     struct Case {
         const char* id;
-        bool cj100;
-        bool mrdrug;
+        const char* made;  // "cj100", "mrdrug", "roger" or "" for a plain enemy
     };
-    for (const Case c : {Case{"cj100", true, false}, Case{"Cj100", false, false}, Case{"roger", false, false},
-                         Case{"Roger", false, false}, Case{"mrdrug", false, true}, Case{"MrDrug", false, false},
-                         Case{"", false, false}}) {
+    for (const Case c : {Case{"cj100", "cj100"}, Case{"Cj100", ""}, Case{"roger", "roger"}, Case{"Roger", ""},
+                         Case{"mrdrug", "mrdrug"}, Case{"MrDrug", ""}, Case{"", ""}}) {
         EnemySpawn spawn;
         spawn.behaviour = 5;
         const std::unique_ptr<Enemy> e = makeEnemy(&bench.world(), withId(cj100, c.id), nullptr, spawn);
         ASSERT_TRUE(e);
-        EXPECT_EQ(dynamic_cast<Cj100*>(e.get()) != nullptr, c.cj100) << c.id;
-        EXPECT_EQ(dynamic_cast<MrDrug*>(e.get()) != nullptr, c.mrdrug) << c.id;
+        const std::string made = dynamic_cast<Cj100*>(e.get())    ? "cj100"
+                                 : dynamic_cast<MrDrug*>(e.get()) ? "mrdrug"
+                                 : dynamic_cast<Roger*>(e.get())  ? "roger"
+                                                                  : "";
+        EXPECT_EQ(made, c.made) << c.id;
     }
 }
 

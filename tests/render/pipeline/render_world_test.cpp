@@ -54,6 +54,7 @@ TEST(RenderWorld, ClearKeepsTheFrameSettingsAndResetsThePerFrameData) {
     world.characterPoints.resize(1);
     world.hitFlashes.resize(1);
     world.pickupPoints.resize(1);
+    world.rotorWash.resize(1);
     world.secondMeshInstances.resize(1);
     world.secondLights.resize(1);
     world.checkpointIndices = {1, 2};
@@ -116,6 +117,7 @@ TEST(RenderWorld, ClearKeepsTheFrameSettingsAndResetsThePerFrameData) {
     EXPECT_TRUE(world.characterPoints.empty());
     EXPECT_TRUE(world.hitFlashes.empty());
     EXPECT_TRUE(world.pickupPoints.empty());
+    EXPECT_TRUE(world.rotorWash.empty());
     EXPECT_TRUE(world.secondMeshInstances.empty());
     EXPECT_TRUE(world.secondLights.empty());
     EXPECT_TRUE(world.checkpointIndices.empty());
