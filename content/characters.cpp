@@ -1034,7 +1034,8 @@ json rogerDescription() {
     d["id"] = "roger";
     d["displayName"] = "Roger";
     d["model"] = "roger";
-    d["skins"] = {{"mode", "fixed"}, {"files", {"roger_skin.png"}}};
+    // No skins of his own: the model wears its own picture and the stage draws no skin for him.
+    d["skins"] = {{"mode", "fixed"}, {"files", json::array()}};
     d["voices"] = {{"files", {"roger_shout.wav", "thug_grunt.wav", "thug_oof.wav", "roger_groan.wav"}}};
     d["points"] = 5000;
     d["speeds"]["walk"] = 0.8;

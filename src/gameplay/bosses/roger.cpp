@@ -182,17 +182,7 @@ bool Roger::thinkWithoutTarget() {
     return endFallback();
 }
 
-void Roger::startPunch() {
-    absorbRootMotion();
-    blendWeight = 0.0f;
-    clipForStatus();
-    status = Fighting;
-    thinkTimer = 0.0f;
-    attackIndex = 0;
-    playVoice(1);
-    startClip(punchClip);
-    inFlight = false;
-}
+void Roger::startPunch() { startAttack(0, false, true, 1); }
 
 void Roger::startAttack(int index, bool blend, bool withClip, int voice) {
     absorbRootMotion();
