@@ -55,8 +55,10 @@ void Stage1bScript::onLoad(Stage& stage) {
     mainRotorNode = model.findNode("elicotter0");
     tailRotorNode = model.findNode("elicotter1");
     if (!track.build(model, heliNode)) {
+        // The hooks run on the empty track: the helicopter counts as landed at once and the
+        // boss is still handed the jump down, rather than kept unhittable in it for good.
         logWarn("stage1b: helicopter motion missing");
-        heliNode = -1;
+        landFrame = loopFrame = 0.0f;
         return;
     }
     length = track.lastFrame();
@@ -71,7 +73,9 @@ void Stage1bScript::onLoad(Stage& stage) {
         const std::optional<std::string> given = flightFile.value();
         loadFlight(given ? std::filesystem::path(*given) : folder / "stage1b.flight.json");
     }
+    placeRotors(0.0f);
     logInfo("stage1b: helicopter rig ({} frames)", int(length));
+    startSound(stage);
 }
 
 void Stage1bScript::readRig(const std::filesystem::path& path) {

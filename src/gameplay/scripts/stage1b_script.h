@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace vexa {
@@ -18,6 +19,8 @@ struct Settings;
 }
 
 namespace vexa::gameplay {
+
+class Enemy;
 
 // One frame of a recorded flight (30 a second): the world position and rotation.
 struct FlightFrame {
@@ -29,6 +32,14 @@ class Stage1bScript : public StageScript {
 public:
     ~Stage1bScript() override = default;
     void onLoad(Stage& stage) override;
+    void onUnload(Stage& stage) override;
+    // One step: the frame, the helicopter's matrix, the boss it carries, the blades once landed,
+    // the sound, the trace and the rotors.
+    void update(Stage& stage, float dt, int phase) override;
+    // The helicopter and its rotors, and the rotor wash below the hub.
+    void render(Stage& stage, render::RenderWorld& world) override;
+    // Both rotors on the helicopter at their pivots, turned by the angle.
+    void placeRotors(float angle);
 
     // The rig file: both rotor pivots, then the landing correction (VEXA_LAND_FORWARD over the
     // file's). A missing file is silent; a bad one logs its warning.
@@ -70,6 +81,24 @@ public:
     Mat4 mainRotorWorld;
     Mat4 tailRotorWorld;
     int32_t voice = -1;
+    int32_t volume = 0;                    // the sound's volume and pan of the last step
+    int32_t pan = 0;
+
+private:
+    // VEXA_CHOPPER_FROM, VEXA_CHOPPER_FRAME and VEXA_ROGER_JUMPS.
+    struct Switches {
+        std::optional<float> from;
+        std::optional<float> frame;
+        bool rogerJumps = false;
+    };
+    static Switches readSwitches();
+    void startSound(Stage& stage);
+    void advance(Stage& stage, const Switches& switches, float frames);
+    void stepCorrection(bool approaching, float dt);
+    void carryBoss(Stage& stage, bool rogerJumps);
+    void strikeWithBlades(Stage& stage, const Enemy& boss);
+    void followHeroes(Stage& stage);
+    void trace(Stage& stage, float dt);
 };
 
 }  // namespace vexa::gameplay
