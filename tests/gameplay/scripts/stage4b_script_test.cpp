@@ -74,6 +74,8 @@ TEST(Stage4b, TheBallHitsAgainOnLaterSwingsAndLogsItsSwingOnce) {
         EXPECT_LE(hits, 1u) << "one line a step";
         if (hits > 0) {
             loopsWithHits.insert(i / 160);
+            // The one struck is knocked away: another stands under the ball for the next swing.
+            ASSERT_NE(standingThug(stage, 0.145f, -17.04f, 100000), nullptr);
         }
     }
     EXPECT_GE(loopsWithHits.size(), 4u) << log.text();

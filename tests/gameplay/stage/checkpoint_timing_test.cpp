@@ -62,7 +62,7 @@ TEST(CheckpointTiming, AJumpReplaysTheLooksOfThePathOnTheSavedLook) {
         EXPECT_GE(n, 0) << name;
         return size_t(std::max(n, 0));
     };
-    const size_t houses = node("houses"), kerb = node("kerb"), shopWindow = node("shop_window"), door = node("door"),
+    const size_t houses = node("houses"), kerb = node("kerb"), shopWindow = node("shop_window"), street = node("street"),
                  fan = node("fan");
     run->savedMeshVisibility = run->nodeOwner;
     const auto hide = [](const char* mesh) { return json::array({{{"op", "hideMesh"}, {"mesh", mesh}}}); };
@@ -70,14 +70,14 @@ TEST(CheckpointTiming, AJumpReplaysTheLooksOfThePathOnTheSavedLook) {
     run->checkpoints[0].onEnter = hide("houses");
     run->checkpoints[0].onCleared = hide("kerb");
     run->checkpoints[1].onEnter = hide("shop_window");  // not on the path
-    run->checkpoints[2].onEnter = json::array({{{"op", "hideMesh"}, {"mesh", "door"}},
+    run->checkpoints[2].onEnter = json::array({{{"op", "hideMesh"}, {"mesh", "street"}},
                                                {{"op", "spawnEvils"}, {"enemies", {{{"type", 0}}}}}});
     run->checkpoints[2].onCleared = hide("fan");  // the path's last: not yet cleared
     run->runActions(hide("shop_window"));             // hidden now, shown on the saved look
     run->jumpToCheckpoints({0, 2}, 0.5f);
     EXPECT_EQ(run->nodeOwner[houses], OwnerNobody);
     EXPECT_EQ(run->nodeOwner[kerb], OwnerNobody);
-    EXPECT_EQ(run->nodeOwner[door], OwnerNobody);
+    EXPECT_EQ(run->nodeOwner[street], OwnerNobody);
     EXPECT_EQ(run->nodeOwner[shopWindow], run->savedMeshVisibility[shopWindow]);
     EXPECT_EQ(run->nodeOwner[fan], run->savedMeshVisibility[fan]);
     EXPECT_EQ(run->nextPendingEnemy, -1);  // only the looks are replayed
