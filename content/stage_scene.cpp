@@ -247,7 +247,7 @@ void extendStage1(const Pack& pack) {
     d["puddles"] = {{"minAtmosphereDetail", 1}, {"meshes", {"puddle1", "puddle2"}}, {"renderState", "KOVR_1LTAlp"},
                     {"texture", "splash1.tga"}};
     d["smokes"] = {{"count", 1}};
-    d["lightSprites"] = {lightSprite()};
+    d["lightSprites"] = json::array({lightSprite()});
     d["hiddenProps"] = {7};
     d["randomDrop"] = {{"pointsBigDivisor", 4}};
     d["compoundProps"] = {{{"prop", 6}, {"glass", "car_glass"}}};

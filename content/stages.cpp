@@ -176,8 +176,8 @@ json stage4c() {
         checkpoints.push_back(streetCheckpoint(ends[c], ends[c + 1], 4.0));
         keys.push_back(cameraKey(ends[c], ends[c + 1]));
     }
-    checkpoints[0]["enemies"] = {thug(2.0, 3.0)};
-    checkpoints[2]["enemies"] = {thug(17.0, 1.5), thug(18.0, -1.5)};
+    checkpoints[0]["enemies"] = json::array({thug(2.0, 3.0)});
+    checkpoints[2]["enemies"] = json::array({thug(17.0, 1.5), thug(18.0, -1.5)});
     for (const int c : {0, 2}) {
         for (json& entry : checkpoints[size_t(c)]["enemies"]) entry["life"] = 5;
     }
@@ -239,7 +239,7 @@ json shiftedZ(json checkpoint, double dz) {
 json withinHall(json checkpoint, double x0, double x1, double z, double height) {
     checkpoint["vplanes"] = {wallEntry(x0, z - 6.0, x1, z - 6.0, height), wallEntry(x0, z + 6.0, x1, z + 6.0, height),
                              wallEntry(x0, z - 6.0, x0, z + 6.0, height), wallEntry(x1, z - 6.0, x1, z + 6.0, height)};
-    checkpoint["hplanes"] = {floorEntry(x0, z - 6.0, x1, z + 6.0, 0.0, 0)};
+    checkpoint["hplanes"] = json::array({floorEntry(x0, z - 6.0, x1, z + 6.0, 0.0, 0)});
     return checkpoint;
 }
 
