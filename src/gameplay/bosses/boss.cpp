@@ -202,6 +202,16 @@ bool Boss::stepAirborneMove(ClipInfo& c, float until, float flightFrom, float ma
 
 void Boss::landingPuffs() { placeDustAtBones({"rCalf", "lFoot"}); }
 
+void Boss::startShotMove(int newStatus, int clip) {
+    absorbRootMotion();
+    blendWeight = 0.0f;
+    clipForStatus();
+    facing = wantedFacing;
+    status = newStatus;
+    thinkTimer = 0.0f;
+    startClip(clip);
+}
+
 void Boss::startClip(int clip) {
     ClipInfo& c = clipInfo(clip);
     c.runTime = c.start;

@@ -40,6 +40,8 @@ public:
     void landingPuffs();
     // The clip from its start and posed, the pose finished and recentred.
     void startClip(int clip);
+    // A move that starts facing where the boss wants to, blending out of the old clip.
+    void startShotMove(int newStatus, int clip);
 
     bool inFlight = false;          // the flight of the current move has begun
     bool moveLanded = false;        // the landing of the current move was handled

@@ -74,7 +74,6 @@ protected:
 private:
     void readBossBlock();
     void startEntrance();
-    void startShotMove(int newStatus, int clip);
     bool thinkWithTarget();
     bool thinkWithoutTarget();
     void counter(const Blow& blow);

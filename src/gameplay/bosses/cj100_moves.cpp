@@ -22,17 +22,6 @@ void Cj100::startAttack(int index, bool withTrails) {
     if (withTrails) trails.start(0, 0, spineBone, true);
 }
 
-// The shooting moves start facing where the boss wants to, blending out of the old clip.
-void Cj100::startShotMove(int newStatus, int clip) {
-    absorbRootMotion();
-    blendWeight = 0.0f;
-    clipForStatus();
-    facing = wantedFacing;
-    status = newStatus;
-    thinkTimer = 0.0f;
-    startClip(clip);
-}
-
 void Cj100::startJumpShot() {
     startShotMove(Jump, jumpClip);
     jumpShotInto(0.0f);

@@ -35,13 +35,7 @@ void MrDrug::startAttack(int index, bool blend) {
 }
 
 void MrDrug::startJumpShot() {
-    absorbRootMotion();
-    blendWeight = 0.0f;
-    clipForStatus();
-    facing = wantedFacing;
-    status = Jump;
-    thinkTimer = 0.0f;
-    startClip(jumpClip);
+    startShotMove(Jump, jumpClip);
     shotFired = false;
     inFlight = false;
     moveLanded = false;

@@ -96,8 +96,9 @@ TEST(EnemyGun, AReadyStartLoopsTheFiringPartForAtLeastASecond) {
         int steps = 0;
         for (; steps < 400 && g.e->status == WeaponBlow; ++steps) {
             g.arena.step(1);
-            if (g.e->status == WeaponBlow && steps < 78)
+            if (g.e->status == WeaponBlow && steps < 78) {
                 EXPECT_LE(g.clip().runTime, 0.41f) << steps;
+            }
         }
         EXPECT_GE(steps, 80);       // a second of firing at least
         EXPECT_LT(steps, 80 + 60);  // then the clip winds down from its endHit
@@ -269,8 +270,9 @@ TEST(EnemyGun, ABandEnemyInTheMiddleRangeNeverAttacks) {
                 break;
         }
         EXPECT_EQ(e.status == Fighting, c.attacks) << c.d;
-        if (!c.attacks)
+        if (!c.attacks) {
             EXPECT_TRUE(e.status == Walking || e.status == Waiting);
+        }
     }
 }
 

@@ -153,7 +153,9 @@ TEST(EnemyStep, DeathFadeWithAndWithoutTheCorpseFlag) {
         EXPECT_TRUE(e.removed);
         EXPECT_EQ(e.dyingTime, 1.0f);
         EXPECT_EQ(e.corpseKept != 0, corpse);
-        if (corpse) EXPECT_EQ(e.corpseBlend, 1.0f);
+        if (corpse) {
+            EXPECT_EQ(e.corpseBlend, 1.0f);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // the thrown body, the blow trace, and a fight with a real thug.
 #include "gameplay/enemies/enemy.h"
 #include "gameplay/heroes/hero.h"
+#include "support/stage/character_steps.h"
 #include "support/stage/headless_stage.h"
 #include "support/test_support.h"
 
@@ -53,18 +54,7 @@ struct HitArena {
     StageWorld& world() { return stage->world; }
 
     // n steps of 1/80 s: the clocks, every hero, then every enemy.
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            StageWorld& w = world();
-            w.worldDt = 0.0125f;
-            w.k = 1.0f;
-            w.stageClock += w.worldDt;
-            const std::vector<Hero*> heroes = w.heroes;
-            for (Hero* h : heroes) h->update();
-            const std::vector<Enemy*> enemies = w.enemies;
-            for (Enemy* e : enemies) e->update();
-        }
-    }
+    void step(int n = 1) { test::stepCharacters(world(), n); }
     // Steps until the hero leaves the status, at most n steps; the steps taken.
     int stepWhile(Hero& h, int status, int n = 400) {
         int steps = 0;

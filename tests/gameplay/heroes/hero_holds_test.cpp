@@ -4,6 +4,7 @@
 #include "gameplay/enemies/enemy.h"
 #include "gameplay/heroes/hero.h"
 #include "state/game_context.h"
+#include "support/stage/character_steps.h"
 #include "support/stage/headless_stage.h"
 #include "support/test_support.h"
 
@@ -81,18 +82,7 @@ struct HoldArena {
         return e;
     }
     // n steps of 1/80 s: the clocks, every hero, then every enemy.
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            StageWorld& w = world();
-            w.worldDt = 0.0125f;
-            w.k = 1.0f;
-            w.stageClock += w.worldDt;
-            const std::vector<Hero*> heroes = w.heroes;
-            for (Hero* h : heroes) h->update();
-            const std::vector<Enemy*> enemies = w.enemies;
-            for (Enemy* e : enemies) e->update();
-        }
-    }
+    void step(int n = 1) { test::stepCharacters(world(), n); }
     int stepWhile(const std::function<bool()>& busy, int n = 600) {
         int steps = 0;
         for (; busy() && steps < n; ++steps) step();

@@ -4,6 +4,7 @@
 
 #include "gameplay/enemies/enemy.h"
 #include "gameplay/heroes/hero.h"
+#include "support/stage/character_steps.h"
 
 namespace vexa::test {
 namespace {
@@ -36,16 +37,7 @@ struct HoldsPicture : StagePicture {
         stage->ownedEnemies.back()->inactive = 1;
         return *stage->ownedEnemies.back();
     }
-    void step(int n) {
-        StageWorld& w = stage->world;
-        for (int i = 0; i < n; ++i) {
-            w.worldDt = 0.0125f;
-            w.k = 1.0f;
-            w.stageClock += w.worldDt;
-            for (Hero* h : std::vector<Hero*>(w.heroes)) h->update();
-            for (Enemy* e : std::vector<Enemy*>(w.enemies)) e->update();
-        }
-    }
+    void step(int n) { stepCharacters(stage->world, n); }
     Image draw(const char* name) {
         return picture(name, {9.0f, 1.6f, 1.6f}, {5.5f, 0.8f, 1.6f}, {-0.3f, -1.0f, -0.4f}, [&](render::RenderWorld& world) {
             stage->drawScene(world);
