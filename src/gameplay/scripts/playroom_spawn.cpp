@@ -13,8 +13,11 @@ namespace vexa::gameplay {
 
 namespace {
 
+// The stage may have deleted an enemy the script still points at: look it up in the list before
+// touching it.
 bool present(const Stage& stage, const Enemy* e) {
-    return e && !e->removed && std::find(stage.world.enemies.begin(), stage.world.enemies.end(), e) != stage.world.enemies.end();
+    const auto& list = stage.world.enemies;
+    return e && std::find(list.begin(), list.end(), e) != list.end() && !e->removed;
 }
 
 float realSwitch(const char* name, float fallback) {
