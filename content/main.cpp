@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         content::writeAutoplayStages(pack);
         content::writeStageScene(pack);
         content::writeScriptStages(pack);
-        content::writeSetPieceStages(pack);
+        content::writeDiscoAndSiteStages(pack);
         content::writeStageEffects(pack);
         content::writeEffectModels(pack);
         content::writePickups(pack);

@@ -97,7 +97,7 @@ void writeHeroArena(const Pack& pack);
 void writeAutoplayStages(const Pack& pack);
 void writeStageScene(const Pack& pack);  // after writeStages: extends stage1.json
 void writeScriptStages(const Pack& pack);  // the scripted stages' scene models
-void writeSetPieceStages(const Pack& pack);  // the disco's and the demolition site's scenes
+void writeDiscoAndSiteStages(const Pack& pack);  // the disco's and the demolition site's scenes
 void writeStageEffects(const Pack& pack);  // after writeTextures: adds to its table
 void writeEffectModels(const Pack& pack);
 void writePickups(const Pack& pack);  // after writeTextures: adds to its table

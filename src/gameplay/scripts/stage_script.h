@@ -1,4 +1,4 @@
-// StageScript: a stage's own code for the set pieces its description cannot say, called by the
+// StageScript: a stage's own code for what its description cannot say, called by the
 // stage at fixed points of its load, step, camera, drawing and teardown. The base script does
 // nothing and lets every checkpoint clear, so a stage without a script plays as described.
 //

@@ -1,4 +1,4 @@
-// The set pieces in the demo binary: the playroom's first enemy and its function keys in a
+// The scripted stages in the demo binary: the playroom's first enemy and its function keys in a
 // scripted run, and the disco's strobe caught by an event shot.
 #include "app/run/run_fixture.h"
 
@@ -42,7 +42,7 @@ TEST(PlayroomRun, TheRoomsKeysInTheDemo) {
     }
 }
 
-TEST(SetPieceRun, TheDiscosStrobeComesFifteenSecondsIntoCheckpointOne) {
+TEST(ScriptedStageRun, TheDiscosStrobeComesFifteenSecondsIntoCheckpointOne) {
     DemoRun run;
     const auto result = run.run({"--state", "stage:stage2b"},
                                 test::runEnv({{"SDL_AUDIODRIVER", "dummy"}, {"VEXA_MUTE", "1"}, {"VEXA_FIXEDDT", "0.0125"},

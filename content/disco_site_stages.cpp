@@ -162,7 +162,7 @@ void writePictures(const Pack& pack) {
 
 }  // namespace
 
-void writeSetPieceStages(const Pack& pack) {
+void writeDiscoAndSiteStages(const Pack& pack) {
     writeDisco(pack);
     writeDemolitionSite(pack);
     writePictures(pack);
