@@ -194,11 +194,12 @@ KeyPose from(const KeyPose& base, std::map<int, std::array<float, 3>> changes, s
 }
 
 // One animation of key poses at the given times: a rotation channel for every bone any key
-// turns, and the root's translation.
+// turns, and the root's translation and rotation. Sampling sets only the nodes a clip drives, so
+// the root's rotation is in every clip: a clip that follows a fall stands the body up again.
 void addPoseClip(GltfWriter& w, const std::string& name, const std::vector<float>& times,
                  const std::vector<KeyPose>& keys, int firstBone) {
     const int input = w.floats(times, "SCALAR", 1);
-    std::map<int, bool> bones;
+    std::map<int, bool> bones = {{Root, true}};
     for (const KeyPose& k : keys) {
         for (const auto& entry : k.angles) {
             bones[entry.first] = true;
@@ -800,7 +801,9 @@ json heroDescription(const std::string& id, const std::string& display, const st
         {"voices", {{"files", voices}}},
         {"blood", {{"emitter", "blood"}, {"rate", 18}, {"baseColor", "ffb01010"}, {"fadeColor", "80400000"}}},
         {"speeds", {{"walk", 0.9}, {"run", 2.5}, {"rotation", 0.12}, {"moveHit", 0.04}, {"backShift", 1.2}}},
-        {"fall", {{"isHit", {2.5, 2.0}}, {"isHitH", {1.5, 1.2}}, {"taked", {3.0, 2.5}}, {"takedH", {1.0, 1.5, 2.0}}}},
+        // The backward carries of a knock-down and a throw are metres per reference step (x k):
+        // about 1.6 m/s and 2.4 to 3.2 m/s.
+        {"fall", {{"isHit", {2.5, 2.0}}, {"isHitH", {0.02, 0.015}}, {"taked", {3.0, 2.5}}, {"takedH", {0.03, 0.035, 0.04}}}},
         {"anims", clipTable()},
         {"hurt", {{"radiusSq", 0.35}, {"unhitTime", 0.4}}},
         {"points", 0},
