@@ -144,6 +144,12 @@ void exitGoal(Stage& stage, const Hero& hero, AutoState& state, BotGoal& goal, b
     }
 }
 
+// How near the hero walks to its goal. The checkpoint's end is walked to within 0.2 m until the
+// camera is at its end: on a short checkpoint the camera needs the heroes nearer than half a metre.
+float arrivalSq(const Stage& stage, const BotGoal& goal) {
+    return !goal.enemy && !stage.cameraAtEnd ? 0.04f : 0.3f;
+}
+
 // Resets the measure when the goal moved 2 m or the checkpoint changed; after 6 s without
 // getting 0.5 m closer (while not fighting) the next level of trying.
 void measureProgress(Stage& stage, const Hero& hero, AutoState& state, const Vec3& goal, float dist, bool close) {
@@ -303,7 +309,7 @@ void Stage::autoplayHero(Hero* hero, PlayerInput& in, AutoState& state) {
         botAttack(*this, *hero, in, goal);
     } else if (atExit) {
         // the hero waits in the exit's zone
-    } else if (xzDistanceSq(me, goal.position) > 0.3f || (autoplayHolds() && goal.enemy)) {
+    } else if (xzDistanceSq(me, goal.position) > arrivalSq(*this, goal) || (autoplayHolds() && goal.enemy)) {
         botNavigate(*this, *hero, in, state, goal);
     }
 }
