@@ -279,6 +279,10 @@ json stage2b() {
         keys.push_back(cameraKeyAt(edges[c], edges[c + 1], z));
     }
     checkpoints.back()["exit"]["end"] = true;
+    // Two thugs on the dance floor, two further down the hall and one by the far end.
+    checkpoints[1]["enemies"] = {thug(2.0, z + 1.5), thug(3.0, z - 1.5)};
+    checkpoints[3]["enemies"] = {thug(18.0, z + 1.5), thug(19.0, z - 1.5)};
+    checkpoints[5]["enemies"] = json::array({thug(34.0, z)});
     json lights = {discoSpot({0.967, 4.448, 17.304}, {0.0, -1.0, 1.0}, {1.0, 0.2, 0.2, 1.0}, false),
                    discoSpot({-4.312, 4.448, 25.783}, {1.0, -1.0, 0.0}, {0.2, 1.0, 0.3, 1.0}, false),
                    discoSpot({0.967, 4.448, 29.523}, {0.0, -1.0, -1.0}, {0.3, 0.4, 1.0, 1.0}, false),
@@ -313,6 +317,9 @@ json stage4b() {
     json second = withinHall(shiftedZ(streetCheckpoint(6.0, 20.0, 4.0), z), -16.0, 26.0, z, 4.0);
     first["exit"] = {{"allPlayers", {{"axis", "x"}, {"ge", 5.0}}}};
     second["exit"] = {{"end", true}, {"allPlayers", {{"axis", "x"}, {"ge", 19.0}}}};
+    // A thug under the crane's swing, two more past it.
+    first["enemies"] = json::array({thug(2.0, z + 1.5)});
+    second["enemies"] = {thug(14.0, z - 1.5), thug(16.0, z + 1.0)};
     return {{"id", "stage4b"},
             {"script", "stage4b"},
             {"enemies", {"thug"}},
