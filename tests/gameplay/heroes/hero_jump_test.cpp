@@ -34,19 +34,9 @@ void tap(HeroWorld& w, Hero& h, bool PlayerInput::*button) {
     w.step(h, 1);
 }
 
-// A floor at 0 and the top of a crate, 0.5 m high, under the origin.
-void floorAndCrate(StageGeometry& g) {
-    StageGeometry::makeFloor(g.floors[0], -1, -5, -5, 5, -5, 5, 5, -5, 5, 0.0f);
-    StageGeometry::makeFloor(g.floors[1], 7, -0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f, 0.5f);
-    g.floorCount = 2;
-    g.floorLists[SectionCheckpoint][0] = 0;
-    g.floorLists[SectionCheckpoint][1] = 1;
-    g.floorListCount[SectionCheckpoint] = 2;
-}
-
 TEST(HeroJump, APressWhileFallingStartsOnlyNearTheFloor) {
     HeroWorld w;
-    floorAndCrate(w.world.geometry);
+    w.floorAndCrate();
     Hero& h = w.hero(w.pack("max"), {0, 0.5f, 0});
     w.step(h, 20);
     w.world.geometry.floorListCount[SectionCheckpoint] = 1;  // the crate goes from under it

@@ -103,12 +103,7 @@ TEST(HeroWorldStep, AFadingHeroFadesInThenWaits) {
 TEST(HeroWorldStep, OnACrateItStandsOnTheTopAndFallsFromRestOffIt) {
     HeroWorld w;
     StageGeometry& g = w.world.geometry;
-    StageGeometry::makeFloor(g.floors[0], -1, -5, -5, 5, -5, 5, 5, -5, 5, 0.0f);
-    StageGeometry::makeFloor(g.floors[1], 7, -0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f, 0.5f);
-    g.floorCount = 2;
-    g.floorLists[SectionCheckpoint][0] = 0;
-    g.floorLists[SectionCheckpoint][1] = 1;
-    g.floorListCount[SectionCheckpoint] = 2;
+    w.floorAndCrate();
     Hero& h = w.hero(w.pack("max"), {0, 0.5f, 0});
     w.step(h, 10);
     const float ty = h.def().translationY;
