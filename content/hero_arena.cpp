@@ -57,14 +57,14 @@ json arena() {
     return {{"id", "arena"},
             {"enemies", {"thug"}},
             {"camera", {{"keys", {{{"start", {0.0, 2.5, 7.0}}, {"end", {5.0, 2.5, 7.0}}}}}}},
-            {"props", {crate}},
+            {"props", json::array({crate})},
             {"gfx", effects()},
             {"render", {{"fov", 0.785375}, {"near", 1.5}, {"far", 140.0}, {"clearColor", {0.16, 0.14, 0.22}}}},
             {"ambientColor", {0.3, 0.3, 0.35}},
             {"fog", {{"enabled", true}, {"start", 20.0}, {"end", 70.0}, {"color", {0.2, 0.18, 0.25}}}},
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", 2.0}, {"y", 0.55}, {"z", -2.0}}}}},  // on the crate
-            {"checkpoints", {room}}};
+            {"checkpoints", json::array({room})}};
 }
 
 }  // namespace

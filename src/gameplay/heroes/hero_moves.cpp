@@ -185,10 +185,14 @@ void Hero::backJumpStep() {
     if (t < c.hitTime || feet < groundY + 0.25f) {
         c.runTime += world->worldDt;
     }
-    if (t >= c.hitTime && t < c.hitTime + 0.25f && fxTime >= 0.35f) {
+    // The dust and the fall go by the time just reached: the fall then starts in the step the
+    // clip reaches its hit time, before the next height step, which would otherwise drop the
+    // hero at once by the whole time it has spent in the air.
+    const float now = c.runTime;
+    if (now >= c.hitTime && now < c.hitTime + 0.25f && fxTime >= 0.35f) {
         placeDust(rCalfBone, lFootBone);
     }
-    if (t >= c.hitTime && feet >= groundY + 0.2f && !fallStarted) {
+    if (now >= c.hitTime && feet >= groundY + 0.2f && !fallStarted) {
         fallStarted = true;
         fallStartY = position.y;
         fallSpeed0 = constant("backjumpfallspeed", -4.14f);

@@ -45,10 +45,10 @@ TEST(EnemyDescription, GuardTurnIdleAiAndVoices) {
     EXPECT_NEAR(e->guardTurn.deadZone, 0.4752f, 1e-5f);
     const int guard = e->clipOrdinal("guard");
     EXPECT_EQ(e->clipIds.idle[0], guard);  // the thug has no wait1 or wait2
-    e = b.make({{"idle", {{"anims", {"idle"}}}}});
+    e = b.make({{"idle", {{"anims", json::array({"idle"})}}}});
     EXPECT_EQ(e->clipIds.idle[0], e->clipOrdinal("idle"));
     EXPECT_EQ(e->clipIds.idle[1], e->clipOrdinal("idle"));
-    e = b.make({{"idle", {{"anims", {"nosuch"}}}}});
+    e = b.make({{"idle", {{"anims", json::array({"nosuch"})}}}});
     EXPECT_EQ(e->clipIds.idle[1], guard);
     e = b.make({{"idle", {{"anims", json::array()}, {"mode", "Sleep"}}}});
     EXPECT_EQ(e->clipIds.idle[0], guard);
@@ -77,9 +77,34 @@ TEST(EnemyDescription, AttackBlocksWeaponAndCounterReact) {
     EXPECT_EQ(e->counterReact.power, 15);
     EXPECT_TRUE(e->counterReact.enabled);
     EXPECT_THROW(b.make({{"weapon", {{"types", {1, "x"}}}}}), json::type_error);
-    EXPECT_THROW(b.make({{"ai", {{"attackMargin", {0.3}}}}}), json::out_of_range);
     EXPECT_EQ(e->meleeAttackIndex("jab"), 0);
     EXPECT_EQ(e->meleeAttackIndex(""), -1);
+}
+
+// The pairs are read with checked access: one element raises the library's out-of-range error,
+// never a read past the list's end. One-element lists are spelt json::array, as a braced single
+// value is the value itself under clang.
+TEST(EnemyDescription, APairWithOneElementRaisesOutOfRange) {
+    struct Case {
+        const char* block;
+        const char* key;
+        json one, two;
+    };
+    const Case cases[] = {{"ai", "attackMargin", json::array({0.3}), json::array({0.3, 0.2})},
+                          {"ai", "attackFacing", json::array({true}), json::array({true, false})},
+                          {"ai", "walkWhenNotFacing", json::array({true}), json::array({true, false})},
+                          {"entrance", "burst", json::array({0.5}), json::array({0.5, 1.0})}};
+    EnemyBench b;
+    for (const Case& c : cases) {
+        EXPECT_NO_THROW(b.make({{c.block, {{c.key, c.two}}}})) << c.key;
+        try {
+            b.make({{c.block, {{c.key, c.one}}}});
+            ADD_FAILURE() << c.key << " with one element was taken";
+        } catch (const json::out_of_range& error) {
+            EXPECT_NE(std::string(error.what()).find("[json.exception.out_of_range.401]"), std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 TEST(EnemyBehaviour, SpawnRulesChooseTheInitialStatus) {

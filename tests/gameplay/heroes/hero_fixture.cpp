@@ -67,6 +67,16 @@ void HeroWorld::useEffects() {
     world.effects = &effects;
 }
 
+void HeroWorld::floorAndCrate() {
+    StageGeometry& g = world.geometry;
+    StageGeometry::makeFloor(g.floors[0], -1, -5, -5, 5, -5, 5, 5, -5, 5, 0.0f);
+    StageGeometry::makeFloor(g.floors[1], 7, -0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f, 0.5f);
+    g.floorCount = 2;
+    g.floorLists[SectionCheckpoint][0] = 0;
+    g.floorLists[SectionCheckpoint][1] = 1;
+    g.floorListCount[SectionCheckpoint] = 2;
+}
+
 void HeroWorld::step(Hero& h, int n, float dt) {
     for (int i = 0; i < n; ++i) {
         world.worldDt = dt;

@@ -41,6 +41,8 @@ public:
     gameplay::Enemy& enemyAt(const Vec3& p);
     // Turns on an effects library with one frame for every effect type.
     void useEffects();
+    // A floor at y 0 and the top of a crate 1 m wide and 0.5 m high centred at the origin.
+    void floorAndCrate();
 
     // n steps of dt: the hero's own step, as the stage's actors step calls it.
     void step(gameplay::Hero& h, int n, float dt = 0.0125f);

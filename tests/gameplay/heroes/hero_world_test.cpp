@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace vexa::gameplay {
 namespace {
@@ -102,12 +103,7 @@ TEST(HeroWorldStep, AFadingHeroFadesInThenWaits) {
 TEST(HeroWorldStep, OnACrateItStandsOnTheTopAndFallsFromRestOffIt) {
     HeroWorld w;
     StageGeometry& g = w.world.geometry;
-    StageGeometry::makeFloor(g.floors[0], -1, -5, -5, 5, -5, 5, 5, -5, 5, 0.0f);
-    StageGeometry::makeFloor(g.floors[1], 7, -0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f, 0.5f);
-    g.floorCount = 2;
-    g.floorLists[SectionCheckpoint][0] = 0;
-    g.floorLists[SectionCheckpoint][1] = 1;
-    g.floorListCount[SectionCheckpoint] = 2;
+    w.floorAndCrate();
     Hero& h = w.hero(w.pack("max"), {0, 0.5f, 0});
     w.step(h, 10);
     const float ty = h.def().translationY;
@@ -124,6 +120,146 @@ TEST(HeroWorldStep, OnACrateItStandsOnTheTopAndFallsFromRestOffIt) {
     w.step(h, 80);
     EXPECT_FALSE(h.airborne);
     EXPECT_LT(h.position.y, standing - 0.4f);
+}
+
+// The hero's pelvis put at `to` with the step's start at `from` (x and z; the pose's own height),
+// the pose about the origin as the collision step sees it; then the collision runs. The pelvis
+// where the collision left it.
+Vec3 collideFrom(Hero& h, const Vec3& from, const Vec3& to) {
+    h.finishPose();
+    const Vec3 pelvis = h.position + h.rootOffset + h.bonePosition(h.pelvisBone);
+    h.position.x += to.x - pelvis.x;
+    h.position.z += to.z - pelvis.z;
+    h.prevPelvis = {from.x, pelvis.y, from.z};
+    h.collideWithWorld();
+    return h.position + h.rootOffset + h.bonePosition(h.pelvisBone);
+}
+
+// A box 1 m wide centred at (2, 2), grown by 0.4 for movers: its margin starts at 1.1.
+void cornerBox(StageGeometry& g) {
+    CollisionBox& b = g.boxes[0];
+    b.cx = 2.0f;
+    b.cz = 2.0f;
+    b.halfX = 0.5f;
+    b.halfZ = 0.5f;
+    b.height = 1.5f;
+    b.margin = 0.4f;
+    g.boxCount = 1;
+}
+
+TEST(HeroWorldStep, ABoxCornerGivesBackTheLargerOvershootFirst) {
+    struct Case {
+        Vec3 from, to;
+        bool xStopped, zStopped;
+    };
+    // x runs 0.4 into the margin and z 0.3 (only x gives back: its stop leaves z no longer beside
+    // the box); from inside the corner's margin z overshoots most, and the second pass then
+    // stops x as well.
+    const Case cases[] = {{{0.9f, 0, 1.3f}, {1.5f, 0, 1.4f}, true, false},
+                          {{1.3f, 0, 1.2f}, {1.4f, 0, 1.5f}, true, true}};
+    for (const Case& c : cases) {
+        HeroWorld w;
+        cornerBox(w.world.geometry);
+        Hero& h = w.hero(w.pack("max"));
+        w.step(h, 5);
+        const Vec3 p = collideFrom(h, c.from, c.to);
+        if (c.xStopped) {
+            EXPECT_LE(p.x, 1.1f + 1e-4f) << c.from.x;
+        } else {
+            EXPECT_NEAR(p.x, c.to.x, 1e-4f) << c.from.x;
+        }
+        if (c.zStopped) {
+            EXPECT_LE(p.z, 1.1f + 1e-4f) << c.from.x;
+        } else {
+            EXPECT_NEAR(p.z, c.to.z, 1e-4f) << c.from.x;
+        }
+    }
+}
+
+TEST(HeroWorldStep, BodyWallsStopAllButTheirOwnHeroAndNoneInAHold) {
+    struct Case {
+        int section;
+        int listPosition;  // the wall across the way; the hero is hero 0
+        HeroStatus status;
+        bool stops;
+    };
+    const Case cases[] = {{SectionEnemyBodies, 0, HeroWaiting, true},
+                          {SectionHeroBodies, 0, HeroWaiting, false},
+                          {SectionHeroBodies, 1, HeroWaiting, true},
+                          {SectionEnemyBodies, 0, HeroHolding, false},
+                          {SectionHeroBodies, 1, HeroTaking, false},
+                          {SectionHeroBodies, 1, HeroTaked, false}};
+    for (const Case& c : cases) {
+        HeroWorld w;
+        StageGeometry& g = w.world.geometry;
+        Hero& h = w.hero(w.pack("max"));
+        w.step(h, 5);
+        // Two walls in the list; the one at listPosition lies across z = -0.3, the other far away.
+        for (int i = 0; i < 2; ++i) {
+            const float z = i == c.listPosition ? -0.3f : 20.0f;
+            ASSERT_TRUE(StageGeometry::makeWall(g.walls[i], -1.0f, z, 1.0f, z, -5.0f, 5.0f, 0.05f));
+            g.wallLists[c.section][i] = i;
+        }
+        g.wallCount = 2;
+        g.wallListCount[c.section] = 2;
+        h.heroIndex = 0;
+        h.status = c.status;
+        const Vec3 p = collideFrom(h, {0, 0, 0}, {0, 0, -0.6f});
+        if (c.stops) {
+            EXPECT_GT(p.z, -0.36f) << c.section << " " << c.listPosition << " " << c.status;
+        } else {
+            EXPECT_NEAR(p.z, -0.6f, 1e-4f) << c.section << " " << c.listPosition << " " << c.status;
+        }
+    }
+}
+
+// Running, the height itself is the bottom: a body posed far below the floor changes nothing,
+// where a walking hero's bottom comes from the pose and footOffset follows it.
+TEST(HeroWorldStep, RunningTakesTheHeightForTheBottom) {
+    for (HeroStatus status : {HeroRunning, HeroWalking}) {
+        HeroWorld w;
+        Hero& h = w.hero(w.pack("max"));
+        w.step(h, 5);
+        h.finishPose();
+        h.status = status;
+        h.footOffset = 0.25f;
+        h.lowOverride = true;
+        h.lowOverrideY = -3.0f;
+        h.position.y = h.groundY;
+        h.heightStep();
+        if (status == HeroRunning) {
+            EXPECT_FLOAT_EQ(h.footOffset, 0.25f);
+            EXPECT_FLOAT_EQ(h.position.y, h.groundY);
+            EXPECT_FALSE(h.airborne);
+        } else {
+            EXPECT_LT(h.footOffset, -2.0f);
+        }
+    }
+}
+
+// Past its clip's end hit a super blow falls, unless the description holds it to "none" (lisa's),
+// which keeps the hero in the air for the whole clip.
+TEST(HeroWorldStep, ASuperBlowHeldToNoneNeverFallsWhileItsClipPlays) {
+    for (const char* name : {"lisa", "max"}) {
+        HeroWorld w;
+        Hero& h = w.hero(w.pack(name));
+        w.step(h, 5);
+        h.finishPose();
+        h.status = HeroSuperBlow;
+        ClipInfo& c = h.clips[size_t(h.clipIds[ClipSuperBlow])];
+        c.runTime = c.endHit + 0.05f;
+        h.position.y = h.groundY + 1.0f;
+        const float start = h.position.y;
+        for (int i = 0; i < 10; ++i) {
+            h.heightStep();
+        }
+        EXPECT_TRUE(h.airborne) << name;
+        if (std::string(name) == "lisa") {
+            EXPECT_FLOAT_EQ(h.position.y, start);
+        } else {
+            EXPECT_LT(h.position.y, start - 0.01f);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,221 @@
+// Jumps, back jumps and the walk loop: when a jump may start, where it lands, which kicks it
+// takes, how the back jump waits in the air and what follows it, and how the walk wraps.
+#include "hero_fixture.h"
+
+#include "gameplay/heroes/hero_traces.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace vexa::gameplay {
+namespace {
+
+using test::HeroWorld;
+
+float feet(const Hero& h) { return h.pelvisPosition.y + h.footOffset; }
+
+ClipInfo& clip(Hero& h, int heroClip) { return h.clips[size_t(h.clipIds[heroClip])]; }
+
+// Steps until the hero is in the status (at most n steps); false when it never was.
+bool stepUntil(HeroWorld& w, Hero& h, HeroStatus status, int n = 400) {
+    for (int i = 0; i < n && h.status != status; ++i) {
+        w.step(h, 1);
+    }
+    return h.status == status;
+}
+
+// One press of a button: down for a step, then up for a step.
+void tap(HeroWorld& w, Hero& h, bool PlayerInput::*button) {
+    w.input.*button = true;
+    w.step(h, 1);
+    w.input.*button = false;
+    w.step(h, 1);
+}
+
+TEST(HeroJump, APressWhileFallingStartsOnlyNearTheFloor) {
+    HeroWorld w;
+    w.floorAndCrate();
+    Hero& h = w.hero(w.pack("max"), {0, 0.5f, 0});
+    w.step(h, 20);
+    w.world.geometry.floorListCount[SectionCheckpoint] = 1;  // the crate goes from under it
+    int presses = 0;
+    for (int i = 0; i < 60 && h.status != HeroJump; ++i) {
+        const float before = feet(h);
+        w.input.jump = i % 2 == 0;
+        w.step(h, 1);
+        if (w.input.jump) {
+            ++presses;
+            EXPECT_EQ(h.status == HeroJump, before < h.groundY + 0.4f) << i << " feet " << before;
+        }
+    }
+    EXPECT_EQ(h.status, HeroJump);
+    EXPECT_GT(presses, 1);  // the first presses came too high
+}
+
+// Each jump lands in the move it started from, and a direction alone then walks, as it does
+// after a turn and after a rise.
+TEST(HeroJump, LandingsTurnsAndRisesLeaveADirectionToWalk) {
+    struct Case {
+        const char* name;
+        std::function<void(HeroWorld&, Hero&)> start;
+        HeroStatus after;  // the status the move ends in
+    };
+    const Case cases[] = {
+        {"standing jump", [](HeroWorld& w, Hero& h) { tap(w, h, &PlayerInput::jump); }, HeroWaiting},
+        {"walking jump",
+         [](HeroWorld& w, Hero& h) {
+             w.input.right = true;
+             w.step(h, 30);
+             tap(w, h, &PlayerInput::jump);
+         },
+         HeroWalking},
+        {"running jump",
+         [](HeroWorld& w, Hero& h) {
+             w.input.right = w.input.run = true;
+             w.step(h, 10);
+             w.input.run = false;
+             tap(w, h, &PlayerInput::jump);
+         },
+         HeroRunning},
+        {"turn", [](HeroWorld&, Hero& h) { h.status = HeroTurning; }, HeroWaiting},
+        {"rise",
+         [](HeroWorld&, Hero& h) {
+             h.status = HeroRising;
+             h.hitKind = 4;
+         },
+         HeroWaiting},
+    };
+    for (const Case& c : cases) {
+        HeroWorld w;
+        Hero& h = w.hero(w.pack("max"));
+        w.step(h, 20);
+        c.start(w, h);
+        if (c.after != HeroWaiting) {
+            ASSERT_EQ(h.status, HeroJump) << c.name;
+        }
+        ASSERT_TRUE(stepUntil(w, h, c.after)) << c.name;
+        EXPECT_NEAR(h.walkTime, 0.2f, 0.02f) << c.name;
+        w.input = PlayerInput{};
+        if (c.after == HeroWaiting) {
+            w.input.right = true;  // straight away: walking, not running
+            w.step(h, 1);
+            EXPECT_EQ(h.status, HeroWalking) << c.name;
+        }
+    }
+}
+
+// The moving list serves a jump from a walk after the steering stopped; a second press of the
+// same kick starts nothing new, and the other kick waits until the blend has passed its ready.
+TEST(HeroJump, TheKicksOfTheStartingListOnceEach) {
+    HeroWorld w;
+    Hero& h = w.hero(w.pack("max"));
+    w.step(h, 20);
+    w.input.right = true;
+    w.step(h, 30);
+    tap(w, h, &PlayerInput::jump);
+    ASSERT_EQ(h.status, HeroJump);
+    ASSERT_EQ(h.jumpKind, 1);
+    w.input.right = false;
+    w.step(h, 12);  // the blend past the kick's ready of 0.5
+    tap(w, h, &PlayerInput::kick);
+    EXPECT_EQ(h.blendFrom, 9);  // the moving list's kick: jump kick 1
+}
+
+TEST(HeroJump, ASecondPressOfAKickStartsNothingTheOtherWaitsForItsReady) {
+    HeroWorld w;
+    Hero& h = w.hero(w.pack("lisa"));  // standing: kick is jump kick 3, punch jump kick 2 at ready 0.8
+    w.step(h, 20);
+    tap(w, h, &PlayerInput::jump);
+    ASSERT_EQ(h.status, HeroJump);
+    ASSERT_EQ(h.jumpKind, 0);
+    w.step(h, 12);  // the blend past the kick's ready of 0.5
+    tap(w, h, &PlayerInput::kick);
+    ASSERT_EQ(h.blendFrom, 11);
+    const float blend = h.blendProgress;
+    tap(w, h, &PlayerInput::kick);
+    EXPECT_EQ(h.blendFrom, 11);
+    EXPECT_GT(h.blendProgress, blend);  // not restarted
+    int early = 0;
+    while (h.status == HeroJump && h.blendProgress <= 0.8f) {
+        const float before = h.blendProgress;
+        w.input.punch = true;
+        w.step(h, 1);
+        w.input.punch = false;
+        if (before <= 0.8f) {
+            ++early;
+            EXPECT_EQ(h.blendFrom, 11) << before;
+        }
+        w.step(h, 1);
+    }
+    EXPECT_GT(early, 2);
+    ASSERT_EQ(h.status, HeroJump);
+    tap(w, h, &PlayerInput::punch);
+    EXPECT_EQ(h.blendFrom, 10);
+}
+
+// The clip stops at its hit time while the hero comes down from the top of the leap, and the
+// fall from there is smooth: it starts in the step the clip reaches its hit time.
+TEST(HeroBackJump, TheClipWaitsAtItsHitTimeWhileTheFeetAreHigh) {
+    HeroWorld w;
+    Hero& h = w.hero(w.pack("max"));
+    w.step(h, 20);
+    tap(w, h, &PlayerInput::backJump);
+    ASSERT_EQ(h.status, HeroBackJump);
+    EXPECT_NEAR(h.sinceHit, h.def().hurt.unhitTime - 0.15f + 0.0125f, 1e-4f);  // one step later
+    const ClipInfo& c = clip(h, ClipBackJump);
+    int waits = 0;
+    float highest = 0.0f;
+    while (h.status == HeroBackJump) {
+        const float t = c.runTime;
+        const float before = feet(h);
+        w.step(h, 1);
+        highest = std::max(highest, feet(h));
+        EXPECT_GT(feet(h), before - 0.15f) << "a drop at t=" << t;
+        if (h.status == HeroBackJump && c.runTime == t) {
+            ++waits;
+            EXPECT_GE(t, c.hitTime);
+            EXPECT_GE(feet(h), h.groundY + 0.25f - 0.1f) << t;  // within a step's fall of the mark
+        }
+    }
+    EXPECT_GT(highest, h.groundY + 0.5f);
+    EXPECT_GT(waits, 3);
+    EXPECT_EQ(h.status, HeroWaiting);
+}
+
+TEST(HeroBackJump, TheRunBlowButtonHeldThroughItStrikesAtItsEnd) {
+    for (bool heldThrough : {true, false}) {
+        HeroWorld w;
+        Hero& h = w.hero(w.pack("max"));  // max's run blow is his kick
+        w.step(h, 20);
+        tap(w, h, &PlayerInput::backJump);
+        ASSERT_EQ(h.status, HeroBackJump);
+        w.input.kick = true;
+        w.step(h, 10);
+        w.input.kick = heldThrough;
+        test::LogCapture log;
+        stepUntil(w, h, heldThrough ? HeroRunBlow : HeroWaiting);
+        EXPECT_EQ(h.status, heldThrough ? HeroRunBlow : HeroWaiting);
+        EXPECT_EQ(log.contains("hero run blow after a back jump (kick)"), heldThrough) << log.text();
+    }
+}
+
+TEST(HeroMoves, TheWalkWrapsByItsOvershootOnlyWithSeamlessLoops) {
+    for (bool seamless : {true, false}) {
+        HeroWorld w;
+        w.services.context.gameplayChanges.seamlessLoops = seamless;
+        Hero& h = w.hero(w.pack("max"));
+        w.step(h, 20);
+        w.input.right = true;
+        w.step(h, 10);
+        ASSERT_EQ(h.status, HeroWalking);
+        ClipInfo& walk = clip(h, ClipWalk);
+        walk.runTime = walk.end - 0.005f;
+        w.step(h, 1);
+        EXPECT_NEAR(walk.runTime, walk.start + (seamless ? 0.0075f : 0.0f), 1e-5f) << seamless;
+    }
+}
+
+}  // namespace
+}  // namespace vexa::gameplay
