@@ -58,6 +58,30 @@ TEST(UpdateTexts, TheBoxShowsForAnOfferOrAStagedUpdateNotPutOff) {
     }
 }
 
+// The box's texts in both languages stay inside its panel (80 to 560 with a 12-unit border), and
+// its two buttons, centred on x 228 and 452, stay apart.
+TEST_F(Menu, TheBoxsTextsFitItsPanelInBothLanguages) {
+    start();
+    const render::Font& font = menu->fonts[0];
+    const auto width = [&](const std::string& key) {
+        return font.textWidth(toMenuLetters(fillPlaceholders(localization.tr(key), "1.0.10", "", ""), kMenuLetters),
+                              -3.0f);
+    };
+    for (const char* language : {"en", "it"}) {
+        localization.load(test::packAssets() / "lang", language);
+        for (const char* title : {"update.available", "update.ready"}) {
+            EXPECT_LE(width(title), 456.0f) << language << " " << title;
+        }
+        const float later = width("update.later");
+        EXPECT_LE(452.0f + later / 2.0f, 548.0f) << language;
+        for (const char* left : {"update.download", "update.restart"}) {
+            const float w = width(left);
+            EXPECT_GE(228.0f - w / 2.0f, 92.0f) << language << " " << left;
+            EXPECT_GE((452.0f - later / 2.0f) - (228.0f + w / 2.0f), 24.0f) << language << " " << left;
+        }
+    }
+}
+
 // A menu with an updater that has found 1.0.1 on the loopback service.
 struct Offer : Menu {
     update::test::UpdaterFixture fixture;
@@ -97,6 +121,15 @@ TEST_F(Offer, SeveralFlipsInOneFrameFlipOnceAndTheBarStaysStill) {
     frame();
     EXPECT_FLOAT_EQ(menu->offerAlpha, 0.0f);
     EXPECT_FALSE(context.nextState);
+}
+
+TEST_F(Offer, TheBoxFadesInByFourADtUpToOne) {
+    settle();
+    menu->offerAlpha = 0.2f;
+    frame();
+    EXPECT_NEAR(menu->offerAlpha, 0.2f + 4.0f * kDt, 1e-5f);
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_FLOAT_EQ(menu->offerAlpha, 1.0f);
 }
 
 TEST_F(Offer, TheBoxShowsTheNotesTitleSizeAndButtons) {
