@@ -38,7 +38,11 @@ bool cyan(const uint8_t* p) {
     return p[0] < 60 && p[1] > 180 && p[2] > 180;
 }
 
+// The pixels of the box that pass the test; -1 when the picture does not hold the box.
 int countIn(const gl::ImageData& image, const Box& box, const PixelTest& test) {
+    if (!image.pixels || image.width < box.x1 || image.height < box.y1) {
+        return -1;
+    }
     int n = 0;
     for (int y = box.y0; y < box.y1; ++y) {
         for (int x = box.x0; x < box.x1; ++x) {
@@ -69,7 +73,7 @@ public:
     std::filesystem::path exe() const { return install() / "thevexa-testbed"; }
     std::filesystem::path work() const { return dir_ / "run"; }
     std::string log() const { return readFile(work() / "thevexademo.log"); }
-    // The bytes of the download's objects the service sent.
+    // The requests for the download's objects that the service answered.
     int objectRequests() {
         return int(server_.http().requestCount(ReleaseServer::objectPath("new a")) +
                    server_.http().requestCount(ReleaseServer::objectPath("new file")));

@@ -100,6 +100,24 @@ struct Offer : Menu {
         context.updater = nullptr;
         Menu::TearDown();
     }
+    // The glyph quads of the status line on y 446, as the menu draws them now.
+    std::vector<render::Quad2D> statusLine() {
+        world.clear();
+        menu->render(context);
+        std::vector<render::Quad2D> line;
+        for (const render::Quad2D& q : world.quads) {
+            if (q.textFlag && q.points[1].y > 440.0f && q.points[1].y <= 447.0f) line.push_back(q);
+        }
+        return line;
+    }
+    // DOWNLOAD, then frames until the updater leaves the state (at most 30 s).
+    void download(update::UpdateState leaving) {
+        frame({ReturnKey});
+        for (int i = 0; i < 3000 && fixture.updater->state() == int32_t(leaving); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        frame();
+    }
 };
 
 TEST_F(Offer, SeveralFlipsInOneFrameFlipOnceAndTheBarStaysStill) {
@@ -213,23 +231,45 @@ TEST_F(Offer, LaterOnTheStagedUpdateLeavesTheReadyLine) {
 TEST_F(Offer, TheStatusLineShowsOnlyOnTheFirstPagesWithoutTheBox) {
     fixture.updater->chooseLater();
     frame();
-    const auto statusQuads = [&] {
-        world.clear();
-        menu->render(context);
-        int n = 0;
-        for (const render::Quad2D& q : world.quads) n += q.textFlag && q.points[1].y > 440.0f && q.points[1].y <= 447.0f;
-        return n;
-    };
-    EXPECT_EQ(statusQuads(), 0) << "state 3 has no status line";
+    const auto statusQuads = [&] { return statusLine().size(); };
+    EXPECT_EQ(statusQuads(), 0u) << "state 3 has no status line";
     fixture.updater->setInstallResult({2, "1.0.0", "0.9.9", ""});
     menu->menuClock = 1.0f;
-    EXPECT_GT(statusQuads(), 10) << "the install notice";
+    EXPECT_GT(statusQuads(), 10u) << "the install notice";
     menu->menuClock = 8.5f;
-    EXPECT_EQ(statusQuads(), 0) << "only for the first 8 s";
+    EXPECT_EQ(statusQuads(), 0u) << "only for the first 8 s";
     menu->menuClock = 1.0f;
     menu->runCommands(context, {"down", "down", "enter"});  // the options bar
     frame();
-    EXPECT_EQ(statusQuads(), 0) << "not on page 6";
+    EXPECT_EQ(statusQuads(), 0u) << "not on page 6";
+}
+
+// While the download runs (here its first object stalls) the line tells the version and the
+// sizes in green; once both attempts fail it says so in red. Its letters are the text's own.
+TEST_F(Offer, TheStatusLineFollowsTheDownload) {
+    const std::string object = update::test::ReleaseServer::objectPath("new a");
+    fixture.server.http().serve(object, {200, update::test::ReleaseServer::xz("new a"), "", 0, 4, false});
+    download(update::UpdateState::Offered);
+    ASSERT_EQ(fixture.updater->state(), int32_t(update::UpdateState::Downloading));
+    for (int i = 0; i < 10; ++i) frame();
+    std::vector<render::Quad2D> line = statusLine();
+    EXPECT_EQ(line.size(), std::string("DOWNLOADING1.0.10.1OF0.1MB").size());
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line[0].colours[0] & 0xFFFFFFu, 0x8CF299u);  // (0.55, 0.95, 0.6)
+}
+
+TEST_F(Offer, TheStatusLineTellsOfAFailedDownload) {
+    fixture.server.http().remove(update::test::ReleaseServer::objectPath("new a"));
+    download(update::UpdateState::Offered);
+    for (int i = 0; i < 3000 && fixture.updater->state() == int32_t(update::UpdateState::Downloading); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(fixture.updater->state(), int32_t(update::UpdateState::Failed));
+    for (int i = 0; i < 10; ++i) frame();
+    std::vector<render::Quad2D> line = statusLine();
+    EXPECT_EQ(line.size(), std::string("THEUPDATEDIDNOTDOWNLOAD").size());
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line[0].colours[0] & 0xFFFFFFu, 0xFF7259u);  // (1, 0.45, 0.35)
 }
 
 }  // namespace
