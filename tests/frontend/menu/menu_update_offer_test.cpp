@@ -82,6 +82,18 @@ TEST_F(Menu, TheBoxsTextsFitItsPanelInBothLanguages) {
     }
 }
 
+// A run without an updater (no install, or no update service) has no update font, box or line.
+TEST_F(Menu, WithoutAnUpdaterNothingOfTheOfferShows) {
+    toMainPage();
+    EXPECT_EQ(menu->updateFont.atlas, nullptr);
+    world.clear();
+    menu->render(context);
+    for (const render::Quad2D& q : world.quads) {
+        EXPECT_NE(q.kind, 5);
+        EXPECT_FALSE(q.textFlag && q.points[1].y > 440.0f && q.points[1].y <= 447.0f);
+    }
+}
+
 // A menu with an updater that has found 1.0.1 on the loopback service.
 struct Offer : Menu {
     update::test::UpdaterFixture fixture;
