@@ -130,6 +130,14 @@ struct Offer : Menu {
         }
         frame();
     }
+    // After some frames the status line holds that many letters, in that colour (0xRRGGBB).
+    void expectStatusLine(size_t letters, uint32_t rgb) {
+        for (int i = 0; i < 10; ++i) frame();
+        const std::vector<render::Quad2D> line = statusLine();
+        EXPECT_EQ(line.size(), letters);
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line[0].colours[0] & 0xFFFFFFu, rgb);
+    }
 };
 
 TEST_F(Offer, SeveralFlipsInOneFrameFlipOnceAndTheBarStaysStill) {
@@ -263,11 +271,7 @@ TEST_F(Offer, TheStatusLineFollowsTheDownload) {
     fixture.server.http().serve(object, {200, update::test::ReleaseServer::xz("new a"), "", 0, 4, false});
     download(update::UpdateState::Offered);
     ASSERT_EQ(fixture.updater->state(), int32_t(update::UpdateState::Downloading));
-    for (int i = 0; i < 10; ++i) frame();
-    std::vector<render::Quad2D> line = statusLine();
-    EXPECT_EQ(line.size(), std::string("DOWNLOADING1.0.10.1OF0.1MB").size());
-    ASSERT_FALSE(line.empty());
-    EXPECT_EQ(line[0].colours[0] & 0xFFFFFFu, 0x8CF299u);  // (0.55, 0.95, 0.6)
+    expectStatusLine(std::string("DOWNLOADING1.0.10.1OF0.1MB").size(), 0x8CF299u);  // (0.55, 0.95, 0.6)
 }
 
 TEST_F(Offer, TheStatusLineTellsOfAFailedDownload) {
@@ -277,11 +281,7 @@ TEST_F(Offer, TheStatusLineTellsOfAFailedDownload) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(fixture.updater->state(), int32_t(update::UpdateState::Failed));
-    for (int i = 0; i < 10; ++i) frame();
-    std::vector<render::Quad2D> line = statusLine();
-    EXPECT_EQ(line.size(), std::string("THEUPDATEDIDNOTDOWNLOAD").size());
-    ASSERT_FALSE(line.empty());
-    EXPECT_EQ(line[0].colours[0] & 0xFFFFFFu, 0xFF7259u);  // (1, 0.45, 0.35)
+    expectStatusLine(std::string("THEUPDATEDIDNOTDOWNLOAD").size(), 0xFF7259u);  // (1, 0.45, 0.35)
 }
 
 }  // namespace
