@@ -85,7 +85,7 @@ const Text texts[] = {
     {"update.ready", "VERSION {v} IS READY", "LA VERSIONE {v} E' PRONTA"},
     {"update.size", "{a} MB TO DOWNLOAD", "{a} MB DA SCARICARE"},
     {"update.ready_info", "IT IS INSTALLED AT THE NEXT START", "SARA' INSTALLATA AL PROSSIMO AVVIO"},
-    {"update.download", "DOWNLOAD AND INSTALL", "SCARICA E INSTALLA"},
+    {"update.download", "DOWNLOAD", "SCARICA"},
     {"update.restart", "RESTART NOW", "RIAVVIA ORA"},
     {"update.later", "LATER", "PIU' TARDI"},
     {"update.downloading", "DOWNLOADING {v}: {a} OF {b} MB", "SCARICO {v}: {a} DI {b} MB"},

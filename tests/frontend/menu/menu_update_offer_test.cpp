@@ -58,6 +58,42 @@ TEST(UpdateTexts, TheBoxShowsForAnOfferOrAStagedUpdateNotPutOff) {
     }
 }
 
+// The box's texts in both languages stay inside its panel (80 to 560 with a 12-unit border), and
+// its two buttons, centred on x 228 and 452, stay apart.
+TEST_F(Menu, TheBoxsTextsFitItsPanelInBothLanguages) {
+    start();
+    const render::Font& font = menu->fonts[0];
+    const auto width = [&](const std::string& key) {
+        return font.textWidth(toMenuLetters(fillPlaceholders(localization.tr(key), "1.0.10", "", ""), kMenuLetters),
+                              -3.0f);
+    };
+    for (const char* language : {"en", "it"}) {
+        localization.load(test::packAssets() / "lang", language);
+        for (const char* title : {"update.available", "update.ready"}) {
+            EXPECT_LE(width(title), 456.0f) << language << " " << title;
+        }
+        const float later = width("update.later");
+        EXPECT_LE(452.0f + later / 2.0f, 548.0f) << language;
+        for (const char* left : {"update.download", "update.restart"}) {
+            const float w = width(left);
+            EXPECT_GE(228.0f - w / 2.0f, 92.0f) << language << " " << left;
+            EXPECT_GE((452.0f - later / 2.0f) - (228.0f + w / 2.0f), 24.0f) << language << " " << left;
+        }
+    }
+}
+
+// A run without an updater (no install, or no update service) has no update font, box or line.
+TEST_F(Menu, WithoutAnUpdaterNothingOfTheOfferShows) {
+    toMainPage();
+    EXPECT_EQ(menu->updateFont.atlas, nullptr);
+    world.clear();
+    menu->render(context);
+    for (const render::Quad2D& q : world.quads) {
+        EXPECT_NE(q.kind, 5);
+        EXPECT_FALSE(q.textFlag && q.points[1].y > 440.0f && q.points[1].y <= 447.0f);
+    }
+}
+
 // A menu with an updater that has found 1.0.1 on the loopback service.
 struct Offer : Menu {
     update::test::UpdaterFixture fixture;
@@ -75,6 +111,32 @@ struct Offer : Menu {
         menu.reset();
         context.updater = nullptr;
         Menu::TearDown();
+    }
+    // The glyph quads of the status line on y 446, as the menu draws them now.
+    std::vector<render::Quad2D> statusLine() {
+        world.clear();
+        menu->render(context);
+        std::vector<render::Quad2D> line;
+        for (const render::Quad2D& q : world.quads) {
+            if (q.textFlag && q.points[1].y > 440.0f && q.points[1].y <= 447.0f) line.push_back(q);
+        }
+        return line;
+    }
+    // DOWNLOAD, then frames until the updater leaves the state (at most 30 s).
+    void download(update::UpdateState leaving) {
+        frame({ReturnKey});
+        for (int i = 0; i < 3000 && fixture.updater->state() == int32_t(leaving); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        frame();
+    }
+    // After some frames the status line holds that many letters, in that colour (0xRRGGBB).
+    void expectStatusLine(size_t letters, uint32_t rgb) {
+        for (int i = 0; i < 10; ++i) frame();
+        const std::vector<render::Quad2D> line = statusLine();
+        EXPECT_EQ(line.size(), letters);
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line[0].colours[0] & 0xFFFFFFu, rgb);
     }
 };
 
@@ -97,6 +159,15 @@ TEST_F(Offer, SeveralFlipsInOneFrameFlipOnceAndTheBarStaysStill) {
     frame();
     EXPECT_FLOAT_EQ(menu->offerAlpha, 0.0f);
     EXPECT_FALSE(context.nextState);
+}
+
+TEST_F(Offer, TheBoxFadesInByFourADtUpToOne) {
+    settle();
+    menu->offerAlpha = 0.2f;
+    frame();
+    EXPECT_NEAR(menu->offerAlpha, 0.2f + 4.0f * kDt, 1e-5f);
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_FLOAT_EQ(menu->offerAlpha, 1.0f);
 }
 
 TEST_F(Offer, TheBoxShowsTheNotesTitleSizeAndButtons) {
@@ -180,23 +251,37 @@ TEST_F(Offer, LaterOnTheStagedUpdateLeavesTheReadyLine) {
 TEST_F(Offer, TheStatusLineShowsOnlyOnTheFirstPagesWithoutTheBox) {
     fixture.updater->chooseLater();
     frame();
-    const auto statusQuads = [&] {
-        world.clear();
-        menu->render(context);
-        int n = 0;
-        for (const render::Quad2D& q : world.quads) n += q.textFlag && q.points[1].y > 440.0f && q.points[1].y <= 447.0f;
-        return n;
-    };
-    EXPECT_EQ(statusQuads(), 0) << "state 3 has no status line";
+    const auto statusQuads = [&] { return statusLine().size(); };
+    EXPECT_EQ(statusQuads(), 0u) << "state 3 has no status line";
     fixture.updater->setInstallResult({2, "1.0.0", "0.9.9", ""});
     menu->menuClock = 1.0f;
-    EXPECT_GT(statusQuads(), 10) << "the install notice";
+    EXPECT_GT(statusQuads(), 10u) << "the install notice";
     menu->menuClock = 8.5f;
-    EXPECT_EQ(statusQuads(), 0) << "only for the first 8 s";
+    EXPECT_EQ(statusQuads(), 0u) << "only for the first 8 s";
     menu->menuClock = 1.0f;
     menu->runCommands(context, {"down", "down", "enter"});  // the options bar
     frame();
-    EXPECT_EQ(statusQuads(), 0) << "not on page 6";
+    EXPECT_EQ(statusQuads(), 0u) << "not on page 6";
+}
+
+// While the download runs (here its first object stalls) the line tells the version and the
+// sizes in green; once both attempts fail it says so in red. Its letters are the text's own.
+TEST_F(Offer, TheStatusLineFollowsTheDownload) {
+    const std::string object = update::test::ReleaseServer::objectPath("new a");
+    fixture.server.http().serve(object, {200, update::test::ReleaseServer::xz("new a"), "", 0, 4, false});
+    download(update::UpdateState::Offered);
+    ASSERT_EQ(fixture.updater->state(), int32_t(update::UpdateState::Downloading));
+    expectStatusLine(std::string("DOWNLOADING1.0.10.1OF0.1MB").size(), 0x8CF299u);  // (0.55, 0.95, 0.6)
+}
+
+TEST_F(Offer, TheStatusLineTellsOfAFailedDownload) {
+    fixture.server.http().remove(update::test::ReleaseServer::objectPath("new a"));
+    download(update::UpdateState::Offered);
+    for (int i = 0; i < 3000 && fixture.updater->state() == int32_t(update::UpdateState::Downloading); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(fixture.updater->state(), int32_t(update::UpdateState::Failed));
+    expectStatusLine(std::string("THEUPDATEDIDNOTDOWNLOAD").size(), 0xFF7259u);  // (1, 0.45, 0.35)
 }
 
 }  // namespace
