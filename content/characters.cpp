@@ -456,6 +456,21 @@ void addHeroClips(GltfWriter& w, float height, int firstBone) {
     addPoseClip(w, "runblow", {0, 0.25f, 0.55f, 0.8f}, {g, from(kickR, {}, {0, 0.15f, 0}), kickR, g}, firstBone);
     addPoseClip(w, "superblow", {0, 0.45f, 0.7f, 1.0f},
                 {g, from(kickL, {{Spine, {-0.4f, 1.6f, -0.35f}}}, {0, 0.1f, 0}), kickL, g}, firstBone);
+    // The hero's super blow leaps from a crouch into a spinning kick, hangs there while the hero
+    // is in the air (its hold time is the clip's endHit) and lands in a crouch.
+    const KeyPose crouch = from(g, {{LThigh, {-0.9f, 0, 0}}, {LCalf, {1.3f, 0, 0}}, {RThigh, {-0.8f, 0, 0}},
+                                    {RCalf, {1.2f, 0, 0}}, {Spine, {0.35f, 0.15f, 0}}}, {0, -0.16f, 0});
+    const KeyPose spin = from(kickL, {{Spine, {-0.4f, 1.6f, -0.35f}}, {RThigh, {-0.9f, 0, 0}}, {RCalf, {1.6f, 0, 0}}});
+    addPoseClip(w, "superleap", {0, 0.2f, 0.45f, 0.7f, 0.85f, 1.0f},
+                {g, crouch, from(spin, {}, {0, 0.6f, 0}), from(kickL, {{RThigh, {-0.7f, 0, 0}}, {RCalf, {1.4f, 0, 0}}}, {0, 0.5f, 0}),
+                 crouch, g},
+                firstBone);
+    // Taking an item: the hero squats and reaches down with the right hand.
+    addPoseClip(w, "pickup", {0, 0.4f, 0.8f},
+                {g, from(crouch, {{Spine, {0.75f, 0, 0}}, {RUpperArm, {-0.9f, 0, -0.15f}}, {RForearm, {-0.25f, 0, 0}}},
+                          {0, -0.14f, 0.05f}),
+                 g},
+                firstBone);
     addPoseClip(w, "backjump", {0, 0.25f, 0.5f, 0.65f, 0.8f},
                 {g, from(tuck, {}, {0, 0.45f, -0.4f}), from(tuck, {}, {0, 0.35f, -0.8f}), from(g, {}, {0, 0, -0.9f}),
                  from(g, {}, {0, 0, -0.9f})},
@@ -828,6 +843,8 @@ json heroClipTable() {
     }
     table["walk"]["motion"] = "herowalk";
     table["run"]["motion"] = "herorun";
+    table["superblow"]["motion"] = "superleap";
+    table["takingpowerup"]["motion"] = "pickup";
     return table;
 }
 

@@ -141,6 +141,13 @@ public:
     void stepSuperBlow();
     void stepTakeItem();
     void stepWeaponBlow();
+    // The weapon blow's end back on guard, and a thrown weapon leaving the hand after hitTime.
+    void endWeaponBlow();
+    void releaseThrownWeapon();
+    // A stage script hands the hero the lying weapon of that type in reach (-1 any).
+    void takeWeaponNear(int type);
+    // Whether the action (a HeroButton) is held down now, without the press edges.
+    bool actionDown(int action) const;
 
     // The largest motion-blur amount of the current clip's intervals that hold its time.
     float motionBlurNow() const;
@@ -311,6 +318,8 @@ private:
     void controlStatus();
     void playGuardIdle();
     void backToGuard();
+    void settleOnGuard();
+    void holdWeapon(int id, const WeaponInfo& info);
     void stepCrossFade();
     void stepJumpPlay();
     void stepSwingSound();

@@ -44,15 +44,20 @@ const PlayerInput& Hero::input() const {
     return none;
 }
 
-void Hero::readButtons() {
+bool Hero::actionDown(int action) const {
     const PlayerInput& in = input();
     const bool down[kHeroButtons] = {in.superBlow, in.punch, in.kick, in.jump, in.backJump, in.run};
+    return action >= 0 && action < kHeroButtons && down[action];
+}
+
+void Hero::readButtons() {
     const float dt = world ? world->worldDt : 0.0f;
     for (int i = 0; i < kHeroButtons; ++i) {
+        const bool down = actionDown(i);
         pressed[i] = false;
         if (held[i]) {
-            held[i] = down[i];
-        } else if (down[i]) {
+            held[i] = down;
+        } else if (down) {
             pressed[i] = true;
             held[i] = true;
         }

@@ -5,8 +5,5 @@
 namespace vexa::gameplay {
 
 void Hero::lightStep() {}
-void Hero::stepSuperBlow() {}
-void Hero::stepTakeItem() {}
-void Hero::stepWeaponBlow() {}
 
 }  // namespace vexa::gameplay

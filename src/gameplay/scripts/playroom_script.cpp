@@ -228,8 +228,9 @@ void PlayroomScript::armHero(Stage& stage, float dt) {
     heroArmed = true;
     Hero& hero = *stage.world.heroes.front();
     stage.runActions({{{"op", "addWeapon"}, {"type", type}, {"id", type + 9100}, {"pos", vec3Json(hero.position)}}});
-    const int held = takeWeaponOfType(hero, type);
-    logInfo("playroom: the hero {} armed with weapon type {}: {}", hero.def().id, type, armedReport(hero, type, held));
+    hero.takeWeaponNear(type);
+    logInfo("playroom: the hero {} armed with weapon type {}: {}", hero.def().id, type,
+            armedReport(hero, type, hero.heldWeapon));
 }
 
 void PlayroomScript::layFloorItems(Stage& stage, float dt) {

@@ -67,16 +67,16 @@ struct ComboArena {
     PlayerInput input;
     Hero* hero = nullptr;
 
-    // Max with his description edited (features keys replaced, then the edit).
+    // Max (or the hero named) with his description edited (features keys replaced, then the edit).
     explicit ComboArena(const nlohmann::json& features = nlohmann::json::object(),
                         const std::function<void(CharacterDef&)>& edit = {},
-                        const test::HeadlessStage::Options& options = arenaOptions())
+                        const test::HeadlessStage::Options& options = arenaOptions(), const char* name = "max")
         : stage(options) {
         StageWorld& w = world();
         for (auto& frames : stage->effects.effects) {
             frames.assign(1, fx::SpriteFrame{});  // one frame per effect: trails and flashes are built
         }
-        const auto base = stage->characterCache.load("max");
+        const auto base = stage->characterCache.load(name);
         EXPECT_TRUE(base);
         auto def = std::make_shared<CharacterDef>(*base->def);
         for (const auto& [key, value] : features.items()) {
