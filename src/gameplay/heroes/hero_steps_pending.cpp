@@ -4,7 +4,6 @@
 
 namespace vexa::gameplay {
 
-void Hero::lightStep() {}
 void Hero::stepSuperBlow() {}
 void Hero::stepTakeItem() {}
 void Hero::stepWeaponBlow() {}
