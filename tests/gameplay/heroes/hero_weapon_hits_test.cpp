@@ -51,17 +51,8 @@ struct WeaponArena {
 
     // A target 0.8 m ahead of the hero and side metres to its side.
     TableTarget& target(float side = 0.3f) {
-        EnemySpawn spawn;
-        spawn.pos = {hero->pelvisPosition.x + side, 0.0f, hero->pelvisPosition.z - 0.8f};
-        spawn.life = 60;
-        auto t = std::make_unique<TableTarget>(&world(), stage->characterCache.load("thug"), nullptr, spawn);
-        t->pelvisPosition.x = spawn.pos.x;
-        t->pelvisPosition.z = spawn.pos.z;
-        t->hero = hero;
-        TableTarget& out = *t;
-        stage->ownedEnemies.push_back(std::move(t));
-        world().enemies.push_back(&out);
-        return out;
+        const Vec3 p = hero->pelvisPosition;
+        return addTableTarget(stage, hero, {p.x + side, 0.0f, p.z - 0.8f});
     }
 
     // The world's clocks and the hero's step, as the stage's actors step runs it.
