@@ -709,6 +709,10 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
         if (b == Head) {
             node["extras"] = {{"headTurn", {{"limit", 1.2}, {"neckShare", 0.25}}}};
         }
+        if (b == RHand) {
+            // The grip: a held weapon sits in the palm, its tip measured from there.
+            node["extras"] = {{"holdOffset", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -0.04, 0.03, 1}}};
+        }
         if (b == Tail1) {
             node["extras"] = springOf(look.remade);
         }

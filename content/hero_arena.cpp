@@ -1,6 +1,7 @@
 // The heroes' test stage gamedata/stages/arena.json: a floor at y 0, a crate 0.5 m high with its
-// top floor and collision box (the heroes start on it), a wall across the room at x = 6, and the
-// effect frames of every flash and dust type on the soft particle dot.
+// top floor and collision box (the heroes start on it), a breakable barrel, a wall across the room
+// at x = 6, a row of weapons (a club, a knife and the three guns) and a score coin on the far
+// side, and the effect frames of every flash and dust type on the soft particle dot.
 #include "pack.h"
 
 #include <string>
@@ -46,7 +47,8 @@ json arena() {
                  {"vplanes", {arenaWall(-8.0, -5.0, 8.0, -5.0), arenaWall(-8.0, 5.0, 8.0, 5.0),
                               arenaWall(-8.0, -5.0, -8.0, 5.0), arenaWall(6.0, -5.0, 6.0, 5.0)}},
                  {"hplanes", {{{"quad", arenaQuad(-8.0, -5.0, 8.0, 5.0)}, {"y", 0.0}, {"id", 0}}}},
-                 {"props", {0}},
+                 {"props", {0, 1}},
+                 {"onEnter", json::array({{{"op", "addPowerup"}, {"type", 0}, {"id", 0}, {"pos", {-4.0, 0.0, -3.0}}}})},
                  {"exit", {{"never", true}}}};
     json crate = {{"id", 0},
                   {"mesh", "crate"},
@@ -54,10 +56,27 @@ json arena() {
                   {"half", {0.5, 0.5}},
                   {"height", 0.5},
                   {"tops", {{{"quad", arenaQuad(1.5, -2.5, 2.5, -1.5)}, {"y", 0.5}}}}};
+    json barrel = {{"id", 1},
+                   {"mesh", "barrel"},
+                   {"pos", {-2.0, 0.0, -3.5}},
+                   {"half", {0.4, 0.4}},
+                   {"height", 1.0},
+                   {"breakable", true},
+                   {"life", 30},
+                   {"result", -1},
+                   {"anims", {{0, 8}, {10, 40}}},
+                   {"soundType", 1}};
+    // The weapons lie 1.5 m apart on the side away from the crate, out of each other's reach.
+    json weapons = json::array();
+    const int types[5] = {0, 3, 5, 6, 7};
+    for (int i = 0; i < 5; ++i) {
+        weapons.push_back({{"type", types[i]}, {"id", i}, {"pos", {-5.0 + 1.5 * i, 0.0, 2.5}}});
+    }
     return {{"id", "arena"},
             {"enemies", {"thug"}},
             {"camera", {{"keys", {{{"start", {0.0, 2.5, 7.0}}, {"end", {5.0, 2.5, 7.0}}}}}}},
-            {"props", json::array({crate})},
+            {"props", {crate, barrel}},
+            {"weapons", weapons},
             {"gfx", effects()},
             {"render", {{"fov", 0.785375}, {"near", 1.5}, {"far", 140.0}, {"clearColor", {0.16, 0.14, 0.22}}}},
             {"ambientColor", {0.3, 0.3, 0.35}},

@@ -111,7 +111,16 @@ public:
     void startFlash(int slot, const Vec3& at, int variant);
     void blowOnProps(const Blow& b, int variant);
     int boneFromDescription(const char* key, const char* defaultName) const;
+    // Weapon hits and the hero's light (hero_weapon_hits.cpp, hero_light.cpp): a weapon blow's
+    // strikes and shots inside its hit window; the fading light or the finisher's.
+    void weaponHits();
+    void meleeWeaponHit(const Mat4& hand);
+    Vec3 muzzlePoint(const Mat4& hand) const;
+    void shoot(int shotType, const Vec3& from, const Vec3& dir);
+    void lightMuzzle(const Vec3& at);
     void lightStep();
+    void fadeLight();
+    bool finisherLightDue() const;
     void gfxsControl();
     void stepHit();
     void stepTaked();

@@ -53,8 +53,11 @@ void Hero::deliverBlows() {
                 deliverJumpKick();
             }
             break;
+        case HeroWeaponBlow:
+            weaponHits();
+            break;
         default:
-            break;  // a weapon blow's hits and shots come with the weapons
+            break;
     }
 }
 

@@ -231,7 +231,10 @@ TEST(Roger, TheBazookaClub) {
     EXPECT_EQ(h.last.blowId, 0);
     EXPECT_EQ(h.last.count, 2);
     EXPECT_FLOAT_EQ(h.last.radius, 0.0f);
-    EXPECT_NEAR((h.last.sources[1] - h.last.sources[0]).length(), 0.8f, 0.01f);
+    // The club's far end 0.8 m along the grip of his hand.
+    const Mat4& grip = r.model().nodes[size_t(r.rHandBone)].holdOffset;
+    EXPECT_NEAR((h.last.sources[1] - h.last.sources[0]).length(), grip.transformPoint(Vec3{0.0f, 0.0f, 0.8f}).length(),
+                0.01f);
 }
 
 // A hero kept at squared distance 40: a long-range missile, then one per cooldown of 4 s and

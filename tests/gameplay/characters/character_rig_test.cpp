@@ -148,11 +148,12 @@ TEST(Rig, BoneQueriesAddTheModelOffset) {
     EXPECT_EQ(none.m[0], 1.0f);
     const Vec3 hand = c->bonePosition(c->rHandBone);
     EXPECT_FLOAT_EQ(hand.x, c->pose.world[size_t(c->rHandBone)].m[12] + 1.0f);
-    // The hold point carries an offset: the weapon sits there, in the hand's frame.
+    // The hold point and the hand carry an offset: the weapon sits there, in the hand's frame.
     const int hold = c->model().findNode("BIP01 R Hand hold");
     ASSERT_GE(hold, 0);
     EXPECT_TRUE(c->hasModelNode(hold));
-    EXPECT_FALSE(c->hasModelNode(c->rHandBone));
+    EXPECT_TRUE(c->hasModelNode(c->rHandBone));
+    EXPECT_FALSE(c->hasModelNode(c->lHandBone));
     EXPECT_FALSE(c->hasModelNode(-1));
     EXPECT_FALSE(c->hasModelNode(100000));
     const Mat4 held = c->boneMatrix(hold);

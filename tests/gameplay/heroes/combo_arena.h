@@ -62,6 +62,21 @@ public:
     std::vector<Offer> offers;
 };
 
+// A table target of the pack's thug standing at p on the stage, watching the hero's rows.
+inline TableTarget& addTableTarget(test::HeadlessStage& stage, const Hero* hero, const Vec3& p) {
+    EnemySpawn spawn;
+    spawn.pos = p;
+    spawn.life = 60;
+    auto t = std::make_unique<TableTarget>(&stage->world, stage->characterCache.load("thug"), nullptr, spawn);
+    t->pelvisPosition.x = spawn.pos.x;
+    t->pelvisPosition.z = spawn.pos.z;
+    t->hero = hero;
+    TableTarget& out = *t;
+    stage->ownedEnemies.push_back(std::move(t));
+    stage->world.enemies.push_back(&out);
+    return out;
+}
+
 struct ComboArena {
     test::HeadlessStage stage;
     PlayerInput input;
@@ -109,19 +124,7 @@ struct ComboArena {
         return {p.x, 0.0f, p.z - std::sqrt(distSq)};
     }
     // A table target there.
-    TableTarget& target(float distSq = 0.64f) {
-        EnemySpawn spawn;
-        spawn.pos = ahead(distSq);
-        spawn.life = 60;
-        auto t = std::make_unique<TableTarget>(&world(), stage->characterCache.load("thug"), nullptr, spawn);
-        t->pelvisPosition.x = spawn.pos.x;
-        t->pelvisPosition.z = spawn.pos.z;
-        t->hero = hero;
-        TableTarget& out = *t;
-        stage->ownedEnemies.push_back(std::move(t));
-        world().enemies.push_back(&out);
-        return out;
-    }
+    TableTarget& target(float distSq = 0.64f) { return addTableTarget(stage, hero, ahead(distSq)); }
     // A real thug there, facing the hero.
     Enemy& thug(float distSq = 0.64f) {
         EnemySpawn spawn;

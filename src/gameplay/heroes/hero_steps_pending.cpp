@@ -1,9 +1,0 @@
-// The hero's move steps whose moves are not built yet: each is called in its place by the
-// update and leaves the hero as it is.
-#include "gameplay/heroes/hero.h"
-
-namespace vexa::gameplay {
-
-void Hero::lightStep() {}
-
-}  // namespace vexa::gameplay
