@@ -1,8 +1,8 @@
 // The stage descriptions of the pack: stage1, a street of two checkpoints with a crate to stand
 // on, stage1b, a yard of thugs with a second wave and a boss section, stage4c, the street of the
-// bulldozer, the characters' test playroom, the disco and the demolition site of the scripted
-// stages; and stage1's planes overlay in the overlay folder, which moves its walls and floors
-// without changing their count.
+// bulldozer, the characters' test playroom, the disco, the demolition site and the final street
+// of the scripted stages; and stage1's planes overlay in the overlay folder, which moves its
+// walls and floors without changing their count.
 #include "pack.h"
 
 namespace content {
@@ -334,6 +334,42 @@ json stage4b() {
             {"checkpoints", {first, second}}};
 }
 
+// The final stage: four stretches of stage1's street with thugs, brutes and gunners on the way,
+// and Mr Drug leaping in with two followers at the last; the script sends reinforcements while
+// he fights and ends the stage once he is defeated and his followers are down.
+json stage6b() {
+    const double edges[5] = {0.0, 10.0, 20.0, 30.0, 40.0};
+    const auto enemy = [](int type, double x, double z, int life) {
+        return json{{"type", type}, {"pos", {x, 0.0, z}}, {"dir", 1.571}, {"life", life}};
+    };
+    json checkpoints = json::array();
+    json keys = json::array();
+    for (int c = 0; c < 4; ++c) {
+        // The street is walled whole: a fight that wanders back stays on it.
+        json ck = withinHall(streetCheckpoint(edges[c], edges[c + 1], 5.0), -4.0, 44.0, 0.0, 5.0);
+        ck["enemies"] = {enemy(c % 3, edges[c + 1] - 3.0, 1.5, 30), enemy((c + 1) % 3, edges[c + 1] - 2.0, -1.5, 30)};
+        checkpoints.push_back(ck);
+        keys.push_back(cameraKey(edges[c], edges[c + 1]));
+    }
+    json boss = enemy(3, 37.0, 0.0, 24);
+    boss["behaviour"] = 0;    // his leaping entrance
+    boss["stupidity"] = 50;   // about two seconds between his decisions: room to strike back
+    checkpoints[3]["enemies"] = {boss, enemy(0, 35.0, 2.0, 30), enemy(1, 35.0, -2.0, 30)};
+    checkpoints[3]["exit"] = {{"end", true}};
+    return {{"id", "stage6b"},
+            {"script", "stage6b"},
+            {"enemies", {"thug", "brute", "gunner", "mrdrug"}},
+            {"boss", {{"checkpoint", 3}, {"type", 3}, {"director", "script"}}},
+            {"meshes", {{"stage", "stage1.mme"}, {"x", nullptr}}},
+            {"camera", {{"keys", keys}}},
+            {"lights", {sunLight()}},
+            {"stageLights", {0}},
+            {"music", {{"track", "stage1.mp3"}}},
+            {"timing", {{"startStage", 40}, {"endStage", 30}}},
+            {"players", {{"spawn", {{"x", 1.0}, {"y", 0.0}, {"z", 0.0}}}}},
+            {"checkpoints", checkpoints}};
+}
+
 // Moves stage1's side walls half a metre inward: as many walls and floors as before, so the stage
 // reads tables of the same sizes with and without it.
 json stage1Planes() {
@@ -358,6 +394,7 @@ void writeStages(const Pack& pack) {
     writeJson(pack.asset("gamedata/stages/playroom.json"), withLook(playroom(), {0.3, 0.3, 0.32}, {0.3, 0.3, 0.32}));
     writeJson(pack.asset("gamedata/stages/stage2b.json"), withLook(stage2b(), {0.05, 0.02, 0.08}, {1.0, 0.0, 0.0}));
     writeJson(pack.asset("gamedata/stages/stage4b.json"), withLook(stage4b(), {0.45, 0.5, 0.55}, {0.5, 0.52, 0.55}));
+    writeJson(pack.asset("gamedata/stages/stage6b.json"), withLook(stage6b(), {0.2, 0.2, 0.24}, {0.25, 0.25, 0.3}));
     const std::filesystem::path overlay = pack.data / "TheVexa" / "overlay";
     writeJson(overlay / "gamedata" / "stages" / "stage1.planes.json", stage1Planes());
 }
