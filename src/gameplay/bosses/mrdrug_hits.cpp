@@ -128,7 +128,11 @@ int MrDrug::hit(const Blow& b) {
     modelOffset = position + rootOffset;
     inFlight = false;
     movingHit = 0;
-    holder = nullptr;  // a hero holding him lets go
+    if (holder) {  // a hero holding him lets go
+        Character* former = holder;
+        holder = nullptr;
+        if (former->isHero()) static_cast<Hero*>(former)->releaseHold();
+    }
     logDebug("enemy mrdrug hit: power {} blow {} life {}", b.power, b.blowId, life);
     return life < 1 && transformed ? def().points : 1;
 }

@@ -141,7 +141,8 @@ void MrDrug::stepStatus() {
     case Entering: stepEntrance(); break;
     case Jump: stepJumpShot(); break;
     case Reacting: stepReacting(); break;
-    default: break;  // Held: the holder steps the held boss
+    case Held: stepHeld(); break;
+    default: break;
     }
 }
 

@@ -1,8 +1,9 @@
 // MrDrug's damage side on the arena: the two knock-downs to zero life (the transformation and
-// the comeback, then death and the defeat), a throw that takes his last life, the head-butt
-// counter, the thrown body as a weapon, and the transformed look.
+// the comeback, then death and the defeat), a throw that takes his last life, a blow that frees
+// his holder, the head-butt counter, the thrown body as a weapon, and the transformed look.
 #include "mrdrug_bench.h"
 
+#include "gameplay/characters/take_request.h"
 #include "render/render_world.h"
 #include "support/test_support.h"
 
@@ -77,15 +78,30 @@ TEST(MrDrug, KnockDownsToZeroLife) {
     }
 }
 
-// A throw that takes his last life before the transformation: he rises, falls back down, and
-// transforms and revives as after a knock-down.
+// A throw that takes his last life before the transformation answers 3, not the points: he
+// rises, falls back down, and transforms and revives as after a knock-down.
 TEST(MrDrug, AThrowThatTakesHisLastLifeBeforeTheTransformation) {
     BossBench bench;
     MrDrug& e = addMrDrug(bench, {0.0f, 0.0f, 0.0f});
+    StandingHero& taker = bench.hero(0, {0.0f, 0.0f, -0.6f});
     bench.arena.step(160);
-    e.life = 0;
-    e.takingType = 0;
-    e.status = Taked;
+    // The hero grabs him from the front (he faces along -z) and throws him back.
+    TakeRequest r;
+    r.reach = 0.5f;
+    r.distSq = 0.36f;
+    r.angle = 3.1416f;
+    r.takerPosition = {e.pelvisPosition.x, e.position.y, e.pelvisPosition.z - 0.6f};
+    r.takerPelvis = r.takerPosition;
+    r.taker = &taker;
+    ASSERT_EQ(e.take(r), 1);
+    ASSERT_EQ(e.status, Held);
+    bench.arena.step(2);  // held: the hold's own step runs
+    EXPECT_EQ(e.status, Held);
+    r.power = e.life + 5;
+    r.takingType = 1;
+    EXPECT_EQ(e.take(r), 3);
+    EXPECT_EQ(e.life, 0);
+    EXPECT_EQ(e.status, Taked);
     ASSERT_TRUE(bench.stepUntil([&] { return e.status != Taked; }, 600));
     EXPECT_EQ(e.status, Rising);
     ASSERT_TRUE(bench.stepUntil([&] { return e.status != Rising; }, 600));
@@ -98,6 +114,31 @@ TEST(MrDrug, AThrowThatTakesHisLastLifeBeforeTheTransformation) {
     EXPECT_EQ(e.status, Waiting);
     EXPECT_EQ(e.life, 30);
     EXPECT_TRUE(log.contains("mrdrug transforms (life 0 -> 30)"));
+}
+
+// A blow that lands while a hero holds him ends the hold on both sides.
+TEST(MrDrug, ABlowWhileHeldFreesTheHolder) {
+    BossBench bench;
+    MrDrug& e = addMrDrug(bench, {0.0f, 0.0f, 0.0f});
+    // The pack's max, posed as a hold needs.
+    Stage& s = *bench.arena.stage;
+    s.ownedHeroes.push_back(std::make_unique<Hero>(&s.world, s.characterCache.load("max"), nullptr, 0, Vec3{0.0f, 0.0f, -0.6f}, 0.0f));
+    Hero& holder = *s.ownedHeroes.back();
+    s.world.heroes.push_back(&holder);
+    bench.arena.step(160);
+    TakeRequest r;
+    r.reach = 0.5f;
+    r.distSq = 0.36f;
+    r.angle = 3.1416f;
+    r.takerPosition = {e.pelvisPosition.x, e.position.y, e.pelvisPosition.z - 0.6f};
+    r.takerPelvis = r.takerPosition;
+    r.taker = &holder;
+    ASSERT_EQ(e.take(r), 1);
+    holder.status = HeroHolding;
+    ASSERT_EQ(e.hit(blowAtPelvis(e, 3, 30)), 1);
+    EXPECT_EQ(e.status, IsHit);
+    EXPECT_EQ(e.holder, nullptr);
+    EXPECT_NE(holder.status, HeroHolding);
 }
 
 // Two hits with a gap: once transformed his combo clock never starts over, so even a second hit
