@@ -78,14 +78,8 @@ TEST(MrDrug, KnockDownsToZeroLife) {
     }
 }
 
-// A throw that takes his last life before the transformation answers 3, not the points: he
-// rises, falls back down, and transforms and revives as after a knock-down.
-TEST(MrDrug, AThrowThatTakesHisLastLifeBeforeTheTransformation) {
-    BossBench bench;
-    MrDrug& e = addMrDrug(bench, {0.0f, 0.0f, 0.0f});
-    StandingHero& taker = bench.hero(0, {0.0f, 0.0f, -0.6f});
-    bench.arena.step(160);
-    // The hero grabs him from the front (he faces along -z) and throws him back.
+// The grab of a taker 0.6 m in front of him (he faces along -z).
+TakeRequest grabFromTheFront(const MrDrug& e, Character& taker) {
     TakeRequest r;
     r.reach = 0.5f;
     r.distSq = 0.36f;
@@ -93,6 +87,18 @@ TEST(MrDrug, AThrowThatTakesHisLastLifeBeforeTheTransformation) {
     r.takerPosition = {e.pelvisPosition.x, e.position.y, e.pelvisPosition.z - 0.6f};
     r.takerPelvis = r.takerPosition;
     r.taker = &taker;
+    return r;
+}
+
+// A throw that takes his last life before the transformation answers 3, not the points: he
+// rises, falls back down, and transforms and revives as after a knock-down.
+TEST(MrDrug, AThrowThatTakesHisLastLifeBeforeTheTransformation) {
+    BossBench bench;
+    MrDrug& e = addMrDrug(bench, {0.0f, 0.0f, 0.0f});
+    StandingHero& taker = bench.hero(0, {0.0f, 0.0f, -0.6f});
+    bench.arena.step(160);
+    // The hero grabs him and throws him back.
+    TakeRequest r = grabFromTheFront(e, taker);
     ASSERT_EQ(e.take(r), 1);
     ASSERT_EQ(e.status, Held);
     bench.arena.step(2);  // held: the hold's own step runs
@@ -126,13 +132,7 @@ TEST(MrDrug, ABlowWhileHeldFreesTheHolder) {
     Hero& holder = *s.ownedHeroes.back();
     s.world.heroes.push_back(&holder);
     bench.arena.step(160);
-    TakeRequest r;
-    r.reach = 0.5f;
-    r.distSq = 0.36f;
-    r.angle = 3.1416f;
-    r.takerPosition = {e.pelvisPosition.x, e.position.y, e.pelvisPosition.z - 0.6f};
-    r.takerPelvis = r.takerPosition;
-    r.taker = &holder;
+    TakeRequest r = grabFromTheFront(e, holder);
     ASSERT_EQ(e.take(r), 1);
     holder.status = HeroHolding;
     ASSERT_EQ(e.hit(blowAtPelvis(e, 3, 30)), 1);
