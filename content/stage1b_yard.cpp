@@ -184,7 +184,9 @@ void writeYard(const Pack& pack) {
     s.piece({"kerb", {0, 0, 0}, alongZ(-41, -109, 4, float(kNear) + 0.25f, 0.15f, 0.25f, 0.15f), "dock_concrete", "KOVR_1LT"});
     s.piece({"gate_wall", {middle, 0, float(kStartZ) + 0.4f}, {{0, 1.5f, 0, width * 0.5f, 1.5f, 0.3f}}, "yard_metal",
              "KOVR_1LT"});
-    s.piece({"hangar_door", {middle, 0, float(kEndZ) - 0.4f}, {{0, 3.0f, 0, width * 0.5f, 3.0f, 0.3f}}, "yard_stripes",
+    s.piece({"hangar_door", {middle, 0, float(kEndZ) - 0.4f}, {{0, 3.3f, 0, width * 0.5f, 2.7f, 0.3f}}, "yard_metal",
+             "KOVR_1LT"});
+    s.piece({"hangar_sill", {middle, 0, float(kEndZ) - 0.45f}, {{0, 0.3f, 0, width * 0.5f, 0.3f, 0.35f}}, "yard_stripes",
              "KOVR_1LT"});
     const float dockMidX = float(kFar + kDockX1) * 0.5f;
     const float dockHalfX = float(kDockX1 - kFar) * 0.5f;
@@ -407,10 +409,11 @@ json level(double x0, double z0, double x1, double z1, double y, int id) {
     return {{"quad", json::array({{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}})}, {"y", y}, {"id", id}};
 }
 
-// Every checkpoint stands in the whole yard: its fence, the dock and its step.
+// Every checkpoint stands in the whole yard: its fence, the dock and its step. The fence holds
+// up to 12 m, so that a blast's victim flies into it rather than over it.
 void yardGeometry(json& checkpoint) {
-    checkpoint["vplanes"] = {wall(kFar, kStartZ, kFar, kEndZ, 4.0),          wall(kNear, kStartZ, kNear, kEndZ, 4.0),
-                             wall(kFar, kStartZ, kNear, kStartZ, 4.0),        wall(kFar, kEndZ, kNear, kEndZ, 4.0),
+    checkpoint["vplanes"] = {wall(kFar, kStartZ, kFar, kEndZ, 12.0),         wall(kNear, kStartZ, kNear, kEndZ, 12.0),
+                             wall(kFar, kStartZ, kNear, kStartZ, 12.0),       wall(kFar, kEndZ, kNear, kEndZ, 12.0),
                              wall(kDockX1, kDockZ0, kDockX1, kDockZ1, 2.0),   wall(kFar, kDockZ1, kDockX1, kDockZ1, 2.0),
                              wall(kFar, kDockZ0, kDockX1, kDockZ0, 2.0),      wall(kDockX1, kCrateZ0, kDockX1, kDockZ0, 1.0),
                              wall(kFar, kCrateZ0, kDockX1, kCrateZ0, 1.0)};

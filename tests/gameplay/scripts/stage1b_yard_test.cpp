@@ -1,6 +1,7 @@
 // The pack's stage 1b on a loaded headless stage: the helicopter of its ".x" scene lands with its
 // main rotor's hub over the pad and its waiting loop closes on itself; the overlay's flight and rig
-// fit that scene; the landed blades reach a hero up on the dock by the pad; and Roger, carried in
+// fit that scene; the landed blades reach a hero up on the dock by the pad, again once each hit
+// reaction is over; and Roger, carried in
 // from the pad's checkpoint out of the heroes' reach, jumps down into the boss section.
 #include "support/stage/headless_stage.h"
 
@@ -82,7 +83,7 @@ TEST_F(Stage1bYard, TheOverlaysFlightAndRigFitTheScene) {
     }
 }
 
-TEST_F(Stage1bYard, TheLandedBladesReachAHeroOnTheDock) {
+TEST_F(Stage1bYard, TheLandedBladesHitAHeroOnTheDockAgainAfterEachReaction) {
     ScopedEnv from("VEXA_CHOPPER_FROM", "1110");
     rereadEnvSwitches();
     LogCapture log;
@@ -91,13 +92,25 @@ TEST_F(Stage1bYard, TheLandedBladesReachAHeroOnTheDock) {
     for (int i = 0; i < 800 && run->phase == PhaseStart; ++i) run.step(1);
     ASSERT_TRUE(script(run).landed);
     Hero& hero = *run->world.heroes[0];
-    // On the dock by the pad, 2 m up.
-    hero.position = {-2.2f, 2.0f + hero.def().translationY, -49.0f};
-    hero.pelvisPosition = {-2.2f, 3.0f, -49.0f};
+    const auto onTheDock = [&hero] {
+        hero.position = {-2.2f, 2.0f + hero.def().translationY, -49.0f};
+        hero.pelvisPosition = {-2.2f, 3.0f, -49.0f};
+    };
+    onTheDock();
     // Once his time without hits from the start is over.
-    for (int i = 0; i < 400 && !log.contains("stage1b: the rotor blades hit player 1"); ++i) run.step(1);
-    EXPECT_TRUE(log.contains("stage1b: the rotor blades hit player 1 (life ")) << log.text();
-    EXPECT_GT(hero.position.y, 1.8f) << "stood on the dock";
+    const char* line = "stage1b: the rotor blades hit player 1 (life ";
+    for (int i = 0; i < 400 && !log.contains(line); ++i) run.step(1);
+    ASSERT_EQ(log.count(line), 1u) << log.text();
+    EXPECT_EQ(hero.status, HeroIsHit);
+    // The same blow again only once his reaction is over; back on the dock, he is hit again.
+    for (int i = 0; i < 2000 && hero.status == HeroIsHit; ++i) {
+        run.step(1);
+        ASSERT_EQ(log.count(line), 1u) << "during the reaction, step " << i;
+    }
+    for (int i = 0; i < 2000 && hero.status != HeroWaiting && hero.status != HeroWalking; ++i) run.step(1);
+    onTheDock();
+    for (int i = 0; i < 400 && log.count(line) < 2; ++i) run.step(1);
+    EXPECT_EQ(log.count(line), 2u);
 }
 
 TEST_F(Stage1bYard, RogerIsCarriedOutOfReachAndJumpsDownIntoTheBossSection) {
