@@ -1,8 +1,8 @@
 // The pack's stage 1b on a loaded headless stage: the helicopter of its ".x" scene lands with its
 // main rotor's hub over the pad and its waiting loop closes on itself; the overlay's flight and rig
 // fit that scene; the landed blades reach a hero up on the dock by the pad, again once each hit
-// reaction is over; and Roger, carried in
-// from the pad's checkpoint out of the heroes' reach, jumps down into the boss section.
+// reaction is over; and Roger, carried in from the pad's checkpoint out of the heroes' reach,
+// jumps down into the boss section.
 #include "support/stage/headless_stage.h"
 
 #include "core/base/env_switch.h"
