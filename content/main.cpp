@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         content::writeStageScene(pack);
         content::writeScriptStages(pack);
         content::writeDiscoAndSiteStages(pack);
+        content::writeStage1bYard(pack);
         content::writeStageEffects(pack);
         content::writeEffectModels(pack);
         content::writePickups(pack);

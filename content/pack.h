@@ -98,6 +98,7 @@ void writeAutoplayStages(const Pack& pack);
 void writeStageScene(const Pack& pack);  // after writeStages: extends stage1.json
 void writeScriptStages(const Pack& pack);  // the scripted stages' scene models
 void writeDiscoAndSiteStages(const Pack& pack);  // the disco's and the demolition site's scenes
+void writeStage1bYard(const Pack& pack);  // stage1b: its yard, the helicopter and the overlay's rig and flight
 void writeStageEffects(const Pack& pack);  // after writeTextures: adds to its table
 void writeEffectModels(const Pack& pack);
 void writePickups(const Pack& pack);  // after writeTextures: adds to its table

@@ -257,8 +257,8 @@ void extendStage1(const Pack& pack) {
     // The street's wind follows the view along z and stops when the barrel goes.
     d["sounds"]["ambient"].push_back({{"file", "hwind1.wav"}, {"loop", true}, {"distanceZ", -4.0}, {"stopWhenPropDestroyed", 1}});
     writeJson(path, d);
-    // stage1b's yard, the playroom and the enemy arena are played on the same street.
-    for (const char* other : {"stage1b", "playroom", "enemy_arena"}) {
+    // The playroom and the enemy arena are played on the same street.
+    for (const char* other : {"playroom", "enemy_arena"}) {
         const std::filesystem::path otherPath = pack.asset(std::string("gamedata/stages/") + other + ".json");
         json o = readBack(otherPath);
         o["meshes"] = {{"stage", "stage1.mme"}, {"x", "stage1.x"}};

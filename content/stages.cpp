@@ -1,8 +1,8 @@
 // The stage descriptions of the pack: stage1, a street of two checkpoints with a crate to stand
-// on, stage1b, a yard of thugs with a second wave and a boss section, stage4c, the street of the
-// bulldozer, the characters' test playroom, the disco, the demolition site and the final street
-// of the scripted stages; and stage1's planes overlay in the overlay folder, which moves its
-// walls and floors without changing their count.
+// on, stage4c, the street of the bulldozer, the characters' test playroom, the disco, the
+// demolition site and the final street of the scripted stages; and stage1's planes overlay in the
+// overlay folder, which moves its walls and floors without changing their count. (Stage1b's yard
+// has a file of its own.)
 #include "pack.h"
 
 namespace content {
@@ -138,31 +138,6 @@ json stage1() {
 
 json thug(double x, double z) {
     return {{"type", 0}, {"pos", {x, 0.0, z}}, {"dir", 1.571}, {"life", 40}};
-}
-
-json stage1b() {
-    json yard = streetCheckpoint(0.0, 16.0, 4.0);
-    // Three thugs of life 5: the second wave's "count" is capped by the description's own entries.
-    yard["enemies"] = {thug(8.0, 1.5), thug(10.0, -1.5), thug(12.0, 0.0)};
-    for (json& entry : yard["enemies"]) entry["life"] = 5;
-    yard["wave"] = {{"after", 4.0}, {"afterClear", 1.0}, {"count", 3}};
-    yard["onEnter"] = {{{"op", "crossfadeMusic"}}};
-    json bossYard = streetCheckpoint(16.0, 30.0, 4.0);
-    bossYard["enemies"] = {thug(26.0, 0.0), thug(24.0, 2.0), thug(24.0, -2.0)};
-    bossYard["exit"] = {{"never", true}};
-    return {{"id", "stage1b"},
-            {"enemies", {"thug"}},
-            {"camera", {{"keys", {cameraKey(0.0, 16.0), cameraKey(16.0, 30.0)}}}},
-            // The director keeps the heroes busy while the boss lives, then clears the field and
-            // ends the stage.
-            {"boss", {{"checkpoint", 1}, {"type", 0}, {"interval", 10.0}, {"perHero", 2}, {"pool", {0}}, {"whenCleared", "end"}}},
-            {"music", {{"track", "@continue"}, {"fallback", "stage1.mp3"}}},
-            {"weapons", {{{"type", 6}, {"id", 0}, {"pos", {12.0, 0.0, 2.0}}}}},
-            {"lights", {sunLight()}},
-            // A start of 4 s: long enough for the progress shot of its title.
-            {"timing", {{"startStage", 100}, {"endStage", 30}}},
-            {"players", {{"spawn", {{"x", 1.0}, {"z", 0.0}}}}},
-            {"checkpoints", {yard, bossYard}}};
 }
 
 // Stage 4c: six stretches of stage1's street; the bulldozer of its ".x" scene drives across the
@@ -386,10 +361,6 @@ json stage1Planes() {
 
 void writeStages(const Pack& pack) {
     writeJson(pack.asset("gamedata/stages/stage1.json"), withLook(stage1(), {0.16, 0.14, 0.22}, {0.2, 0.18, 0.25}));
-    // The yard keeps its ambient colour at every light detail.
-    json yard = withLook(stage1b(), {0.2, 0.2, 0.24}, {0.25, 0.25, 0.3});
-    yard["ambient"] = {{"lowDetailOnly", false}};
-    writeJson(pack.asset("gamedata/stages/stage1b.json"), yard);
     writeJson(pack.asset("gamedata/stages/stage4c.json"), withLook(stage4c(), {0.35, 0.4, 0.5}, {0.45, 0.45, 0.5}));
     writeJson(pack.asset("gamedata/stages/playroom.json"), withLook(playroom(), {0.3, 0.3, 0.32}, {0.3, 0.3, 0.32}));
     writeJson(pack.asset("gamedata/stages/stage2b.json"), withLook(stage2b(), {0.05, 0.02, 0.08}, {1.0, 0.0, 0.0}));

@@ -1,6 +1,7 @@
 #include "core/base/env_switch.h"
 #include "support/stage/headless_stage.h"
 
+#include "gameplay/bosses/roger.h"
 #include "gameplay/stage/stage_switches.h"
 #include "state/flow.h"
 
@@ -277,14 +278,19 @@ TEST_F(StageOneB, TheBossMusicFiveSecondsAfterTheCrossfade) {
     EXPECT_FLOAT_EQ(run->bossMusicFade, -1.0f);
 }
 
+// Roger is the boss from the pad's checkpoint on, in his helicopter, and stays it into the boss
+// section, the last checkpoint, where the director ends the stage once he is gone.
 TEST_F(StageOneB, TheBossSectionEndsTheStage) {
-    ScopedEnv at("VEXA_CHECKPOINT", "1");
     LogCapture log;
     HeadlessStage run(loaded());
     ASSERT_TRUE(run.loaded);
+    run.step(8);
+    ASSERT_NE(dynamic_cast<Roger*>(run->boss), nullptr);
+    EXPECT_EQ(run->boss->status, Helicopter);
+    run->exitCheckpoint(3);
     run.step(140);
-    ASSERT_NE(run->boss, nullptr);
-    EXPECT_EQ(run->world.enemies.size(), 3u);
+    ASSERT_NE(dynamic_cast<Roger*>(run->boss), nullptr);
+    EXPECT_EQ(run->world.enemies.size(), 7u);  // Roger, the pad's thugs and the section's
     run->boss->removed = 1;
     for (int i = 0; i < 2000 && !run->ended; ++i) run.step(1);
     EXPECT_TRUE(log.contains("boss defeated"));

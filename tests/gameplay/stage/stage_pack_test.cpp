@@ -55,13 +55,27 @@ TEST(StagePack, Stage1Overlay) {
     EXPECT_FLOAT_EQ(def->checkpoints[0].vplanes[0].az, -5.5f);
 }
 
+// The heliport yard: Roger rides in from the pad's checkpoint, the last of its thugs' entries so
+// that their second wave leaves him out; every checkpoint before the boss section lets the heroes
+// on while he flies, and the boss block names him.
 TEST(StagePack, Stage1b) {
     const auto def = readStageDef(readJson(test::packAssets() / "gamedata/stages/stage1b.json"));
-    EXPECT_EQ(def->enemyTypes, std::vector<std::string>{"thug"});
-    ASSERT_EQ(def->checkpoints.size(), 2u);
-    EXPECT_FALSE(def->checkpoints[0].wave.is_null());
-    EXPECT_EQ(def->checkpoints[1].enemies.size(), 3u);
-    EXPECT_EQ(def->description["boss"]["checkpoint"], 1);
+    EXPECT_EQ(def->description["script"], "stage1b");
+    EXPECT_EQ(def->description["meshes"]["x"], "stage1b.x");
+    EXPECT_EQ(def->enemyTypes, (std::vector<std::string>{"thug", "roger"}));
+    ASSERT_EQ(def->checkpoints.size(), 4u);
+    const std::vector<EnemySpawn>& pad = def->checkpoints[0].enemies;
+    ASSERT_EQ(pad.size(), 4u);
+    EXPECT_EQ(pad.back().type, 1);
+    EXPECT_EQ(pad.back().behaviour, 0);
+    EXPECT_EQ(def->checkpoints[0].wave["count"], 3);
+    for (size_t c = 0; c < 3; ++c) {
+        EXPECT_EQ(def->checkpoints[c].exit["excludeBoss"], true) << c;
+        EXPECT_LT(def->checkpoints[c + 1].start.z, def->checkpoints[c].start.z) << "along -z";
+    }
+    EXPECT_EQ(def->checkpoints[3].enemies.size(), 3u);
+    EXPECT_EQ(def->description["boss"]["checkpoint"], 3);
+    EXPECT_EQ(def->description["boss"]["type"], 1);
 }
 
 }  // namespace
