@@ -4,6 +4,7 @@
 
 #include "gameplay/enemies/enemy.h"
 #include "support/stage/headless_stage.h"
+#include "support/stage/plain_enemy.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,7 +24,7 @@ struct EnemyArena {
     std::function<void(CharacterDef&)> editDef;
 
     // The character's assets with some "features" keys replaced and extra clips (name, motion,
-    // start, end) added to its clip table.
+    // start, end) added to its clip table; the thug without its parry and counter-reaction.
     struct Clip {
         std::string name;
         std::string motion;
@@ -64,6 +65,9 @@ inline std::shared_ptr<CharacterAssets> EnemyArena::assets(const std::string& na
     const auto base = stage->characterCache.load(name);
     EXPECT_TRUE(base);
     auto def = std::make_shared<CharacterDef>(*base->def);
+    // The pack's thug parries light blows and answers a run of hits; on this bench it is the
+    // plain enemy every blow lands on, and a test that wants either block gives it itself.
+    if (name == "thug") test::dropGuard(*def);
     for (const auto& [key, value] : features.items()) def->features[key] = value;
     for (const Clip& c : clips) def->anims[c.name] = AnimDef{c.motion, c.start, c.end, c.start, c.end};
     if (editDef) editDef(*def);

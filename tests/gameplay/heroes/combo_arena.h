@@ -7,6 +7,7 @@
 #include "gameplay/enemies/enemy.h"
 #include "gameplay/heroes/hero.h"
 #include "support/stage/headless_stage.h"
+#include "support/stage/plain_enemy.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -125,14 +126,15 @@ struct ComboArena {
     }
     // A table target there.
     TableTarget& target(float distSq = 0.64f) { return addTableTarget(stage, hero, ahead(distSq)); }
-    // A real thug there, facing the hero.
-    Enemy& thug(float distSq = 0.64f) {
+    // A real thug there, facing the hero: the plain one unless it keeps its parry and counter.
+    Enemy& thug(float distSq = 0.64f, bool guarded = false) {
         EnemySpawn spawn;
         spawn.pos = ahead(distSq);
         spawn.dir = 3.1416f;
         spawn.life = 60;
         spawn.behaviour = 1;
-        stage->ownedEnemies.push_back(makeEnemy(&world(), stage->characterCache.load("thug"), nullptr, spawn));
+        const auto assets = stage->characterCache.load("thug");
+        stage->ownedEnemies.push_back(makeEnemy(&world(), guarded ? assets : test::unguarded(assets), nullptr, spawn));
         world().enemies.push_back(stage->ownedEnemies.back().get());
         return *stage->ownedEnemies.back();
     }

@@ -307,23 +307,34 @@ TEST(HeroBlows, PropsAreHitThroughTheStagesServicesOnly) {
     }
 }
 
+// The plain thug takes the chain; the pack's own parries the jab from the front, and the rest of
+// the chain misses it.
 TEST(HeroBlows, ARealThugTakesTheChain) {
-    ComboArena a(kNoFinisher);
-    withoutHits(*a.hero);
-    Enemy& thug = a.thug();
-    a.settle();
-    const int life = thug.life;
-    a.press(&PlayerInput::punch);
-    for (int i = 0; i < 200 && a.hero->combo >= 0; ++i) {
-        a.input.punch = i == 10 || i == 50;
-        a.step();
+    for (bool guarded : {false, true}) {
+        ComboArena a(kNoFinisher);
+        withoutHits(*a.hero);
+        Enemy& thug = a.thug(0.64f, guarded);
+        a.settle();
+        const int life = thug.life;
+        test::LogCapture log;
+        a.press(&PlayerInput::punch);
+        for (int i = 0; i < 200 && a.hero->combo >= 0; ++i) {
+            a.input.punch = i == 10 || i == 50;
+            a.step();
+        }
+        EXPECT_EQ(a.hero->lifeBarEnemy, &thug);
+        if (guarded) {
+            EXPECT_TRUE(log.contains("enemy thug parries power 3")) << log.text();
+            EXPECT_EQ(life, thug.life);
+            EXPECT_EQ(a.hero->points, 3);  // a parried blow scores its power
+            continue;
+        }
+        // The jab and the cross land once each (the thug ignores their repeats while it reels),
+        // for power x 8; their push back carries the hero out of the uppercut's reach.
+        EXPECT_EQ(life - thug.life, 3 + 4);
+        EXPECT_EQ(a.hero->points, (3 + 4) * 8);
+        EXPECT_GT(a.hero->position.z, 0.5f);
     }
-    // The jab and the cross land once each (the thug ignores their repeats while it reels), for
-    // power x 8; their push back carries the hero out of the uppercut's reach.
-    EXPECT_EQ(life - thug.life, 3 + 4);
-    EXPECT_EQ(a.hero->points, (3 + 4) * 8);
-    EXPECT_EQ(a.hero->lifeBarEnemy, &thug);
-    EXPECT_GT(a.hero->position.z, 0.5f);
 }
 
 }  // namespace
