@@ -63,6 +63,15 @@ public:
         std::filesystem::create_directories(dir_ / "appdata");
         writeSettings("en");
     }
+    // The processes a restart started end before their folders go (each ends at its last
+    // screenshot).
+    ~OfferRun() {
+        for (int i = 0; i < 600 && !processIn(work(), "thevexa-testbed").empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    OfferRun(const OfferRun&) = delete;
+    OfferRun& operator=(const OfferRun&) = delete;
 
     void writeSettings(const std::string& language) {
         writeFile(work() / "settings.json", R"({"windowWidth": 640, "windowHeight": 480, "vsync": false,
