@@ -73,9 +73,11 @@ public:
     OfferRun(const OfferRun&) = delete;
     OfferRun& operator=(const OfferRun&) = delete;
 
+    // At most 60 frames a second, so that the scripts' waits in frames outlast the check and
+    // the download, which run in real time on the updater's thread.
     void writeSettings(const std::string& language) {
         writeFile(work() / "settings.json", R"({"windowWidth": 640, "windowHeight": 480, "vsync": false,
-            "checkUpdates": true, "language": ")" + language + "\"}");
+            "frameRateCap": 60, "checkUpdates": true, "language": ")" + language + "\"}");
     }
 
     std::filesystem::path install() const { return dir_ / "install"; }
