@@ -63,10 +63,21 @@ public:
         std::filesystem::create_directories(dir_ / "appdata");
         writeSettings("en");
     }
+    // The processes a restart started end before their folders go (each ends at its last
+    // screenshot).
+    ~OfferRun() {
+        for (int i = 0; i < 600 && !processIn(work(), "thevexa-testbed").empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    OfferRun(const OfferRun&) = delete;
+    OfferRun& operator=(const OfferRun&) = delete;
 
+    // At most 60 frames a second, so that the scripts' waits in frames outlast the check and
+    // the download, which run in real time on the updater's thread.
     void writeSettings(const std::string& language) {
         writeFile(work() / "settings.json", R"({"windowWidth": 640, "windowHeight": 480, "vsync": false,
-            "checkUpdates": true, "language": ")" + language + "\"}");
+            "frameRateCap": 60, "checkUpdates": true, "language": ")" + language + "\"}");
     }
 
     std::filesystem::path install() const { return dir_ / "install"; }
