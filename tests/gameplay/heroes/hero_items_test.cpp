@@ -36,25 +36,29 @@ void arm(ComboArena& a, int type, int ammo = -1) {
     lay(a, type, 100 + type);
     a.hero->takeWeaponNear(type);
     ASSERT_EQ(a.hero->heldWeapon, type);
-    if (ammo >= 0)
+    if (ammo >= 0) {
         a.hero->ammo = ammo;
+    }
 }
 
 const WeaponItem* weapon(ComboArena& a, int id) {
     for (const WeaponItem& w : a.stage->weapons.items) {
-        if (w.id == id)
+        if (w.id == id) {
             return &w;
+        }
     }
     return nullptr;
 }
 
 // The buttons down together for one step.
 void press(ComboArena& a, std::initializer_list<bool PlayerInput::*> buttons) {
-    for (auto b : buttons)
+    for (auto b : buttons) {
         a.input.*b = true;
+    }
     a.step();
-    for (auto b : buttons)
+    for (auto b : buttons) {
         a.input.*b = false;
+    }
 }
 
 const ClipInfo& clipOf(ComboArena& a, int heroClip) {
@@ -91,8 +95,9 @@ TEST(HeroItems, TheWeaponWinsOverAPowerUpOnlyWithEmptyHands) {
     for (const bool armed : {false, true}) {
         ComboArena a({}, {}, arena());
         a.settle();
-        if (armed)
+        if (armed) {
             arm(a, 3);
+        }
         a.stage->powerUps.spawn(0, 7, floorAhead(a));
         lay(a, 0, 5);
         test::LogCapture log;
@@ -127,8 +132,9 @@ TEST(HeroItems, AWeaponAnotherHoldsIsTriedEveryStepUntilTheClipEnds) {
         WeaponInfo info;
         ASSERT_EQ(a.stage->takeWeapon(5, other, "rHand", &info), 1);
         const ClipInfo& c = clipOf(a, ClipTakingPowerUp);
-        while (c.runTime < c.hitTime + 0.1f)
+        while (c.runTime < c.hitTime + 0.1f) {
             a.step();
+        }
         EXPECT_EQ(a.hero->itemKind, 1);
         EXPECT_EQ(a.hero->heldWeapon, -1);
         if (letGo) {
@@ -246,12 +252,18 @@ TEST(HeroWeaponBlow, AKickJustAfterThePunchThrowsInsideTheWindow) {
 }
 
 // The automatic gun: while punch is held and ammo lasts, its clip goes back to the hit time past
-// 0.22 s and spends one ammo; letting punch go jumps it to its endHit.
+// 0.22 s and spends one ammo; letting punch go jumps it to its endHit. While the hero still turns
+// toward where he is steered the burst repeats only past the endHit, and never jumps.
 TEST(HeroWeaponBlow, TheAutomaticGunRepeatsWhilePunchIsHeld) {
-    for (const bool letGo : {false, true}) {
+    struct Case {
+        bool letGo;    // punch let go after the first repeat
+        bool settled;  // the facing is where the hero is steered
+        int ammo;
+    };
+    for (const Case& c : {Case{false, true, 3}, Case{true, true, 20}, Case{false, false, 3}}) {
         ComboArena a({}, {}, arena());
         a.settle();
-        arm(a, 6, letGo ? 20 : 3);
+        arm(a, 6, c.ammo);
         a.input.punch = true;
         a.step();
         ASSERT_EQ(a.hero->status, HeroWeaponBlow);
@@ -264,23 +276,29 @@ TEST(HeroWeaponBlow, TheAutomaticGunRepeatsWhilePunchIsHeld) {
         for (int i = 0; i < 400 && a.hero->status == HeroWeaponBlow; ++i) {
             const float t = clip.runTime;
             const int ammo = a.hero->ammo;
-            if (letGo && repeats == 1)
+            if (c.letGo && repeats == 1) {
                 a.input.punch = false;
+            }
+            if (!c.settled) {
+                a.hero->wantedFacing = a.hero->facing + 1.0f;
+            }
             a.step();
-            if (a.hero->status != HeroWeaponBlow)
+            if (a.hero->status != HeroWeaponBlow) {
                 break;
+            }
             if (clip.runTime < t) {
                 ++repeats;
                 EXPECT_FLOAT_EQ(clip.runTime, clip.hitTime);
                 EXPECT_GE(ammo - a.hero->ammo, 1);
+                EXPECT_GT(t + a.world().worldDt, c.settled ? 0.22f : clip.endHit);
             } else if (t < clip.endHit && clip.runTime == clip.endHit) {
                 jumped = true;
                 EXPECT_GT(t + a.world().worldDt, 0.22f);
             }
         }
         EXPECT_EQ(a.hero->status, HeroWaiting);
-        EXPECT_TRUE(jumped) << letGo;
-        if (letGo) {
+        EXPECT_EQ(jumped, c.settled) << c.letGo;
+        if (c.letGo) {
             EXPECT_EQ(repeats, 1);
             EXPECT_GT(a.hero->ammo, 0);
         } else {
@@ -288,7 +306,6 @@ TEST(HeroWeaponBlow, TheAutomaticGunRepeatsWhilePunchIsHeld) {
             EXPECT_LE(repeats, 3);
             EXPECT_LE(a.hero->ammo, 0);
         }
-        a.input.punch = false;
     }
 }
 
@@ -306,8 +323,9 @@ TEST(HeroItems, AScriptHandsOverALyingWeaponToEmptyHandsOnly) {
     for (const Case& c : cases) {
         ComboArena a({}, {}, arena());
         a.settle();
-        if (c.armed)
+        if (c.armed) {
             arm(a, 0);
+        }
         lay(a, c.lying, 9);
         const int status = a.hero->status;
         a.hero->takeWeaponNear(c.asked);

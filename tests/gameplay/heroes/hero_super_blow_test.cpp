@@ -66,8 +66,9 @@ TEST(HeroSuperBlow, StartsOnlyAboveItsCostAndWithNoRowRunning) {
         ComboArena a(
             {},
             [&](CharacterDef& d) {
-                if (c.cost > 0)
+                if (c.cost > 0) {
                     d.superBlowLifeCost = c.cost;
+                }
             },
             arena());
         a.settle();
@@ -142,8 +143,9 @@ TEST(HeroSuperBlow, TheClipWaitsInTheAirOnlyUnderAHoldTime) {
     };
     for (const Case& c : cases) {
         json features = json::object();
-        if (!c.superBlow.is_null())
+        if (!c.superBlow.is_null()) {
             features["superBlow"] = c.superBlow;
+        }
         ComboArena a(features, {}, arena(), c.hero);
         a.settle();
         a.hero->life = 100;

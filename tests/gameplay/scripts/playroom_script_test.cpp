@@ -70,6 +70,22 @@ TEST(Playroom, SafeKeepsTheHeroAtFullLifeAndTheHeroLifeWaitsForF5) {
     EXPECT_EQ(hero.life, 60) << "applied once";
 }
 
+// The hero's weapon switch lays the weapon at the hero and hands it over through the hero, who
+// then holds it with the weapon's own length and ammo.
+TEST(Playroom, TheHeroWeaponSwitchArmsTheHero) {
+    ScopedEnv weapon("VEXA_PLAYROOM_HERO_WEAPON", "6");
+    ScriptStage room("playroom");
+    room.playing();
+    Hero& hero = *room.stage->world.heroes.front();
+    LogCapture log;
+    room.stage.step(60);
+    EXPECT_EQ(hero.heldWeapon, 6);
+    EXPECT_EQ(hero.takenWeapon, 9106);
+    EXPECT_FLOAT_EQ(hero.weaponLength, kWeaponTypes[6].length);
+    EXPECT_EQ(hero.ammo, kWeaponTypes[6].ammo);
+    EXPECT_EQ(log.count("playroom: the hero max armed with weapon type 6: held"), 1u) << log.text();
+}
+
 TEST(Playroom, TheSpawnSwitches) {
     struct Case {
         const char* crowd;
