@@ -377,7 +377,8 @@ void addFighterClips(GltfWriter& w, float height, int firstBone) {
 // The 39 hero clips: the animation each is copied from, start, end, hitTime, endHit. Every clip
 // has an animation of its own name (walk and run play the strides in place). The guard's
 // hitTime lies past its end: the stretch between is the idle joke. A knock-down's clip waits in
-// the air from its endHit until the body nears the floor, and lands at its hitTime.
+// the air from its endHit until the body nears the floor, and lands at its hitTime. The machine
+// gun's blow (weaponblow5) keeps its hit window open past 0.22 s, where a held trigger loops it.
 struct HeroClipRow {
     const char* name;
     const char* motion;
@@ -401,7 +402,7 @@ const HeroClipRow kHeroClipRows[] = {
     {"riseback", "riseback", 0, 1.1f, 0.6f, 0.9f},   {"riseforward", "riseback", 0.02f, 1.1f, 0.62f, 0.92f},
     {"takingpowerup", "idle", 0, 0.8f, 0.4f, 0.6f},  {"weaponblow1", "punch1", 0, 0.45f, 0.11f, 0.2f},
     {"weaponblow2", "punch2", 0, 0.5f, 0.13f, 0.25f}, {"weaponblow3", "punch3", 0, 0.6f, 0.16f, 0.31f},
-    {"weaponblow4", "kick1", 0, 0.7f, 0.29f, 0.44f}, {"weaponblow5", "punch1", 0.01f, 0.45f, 0.12f, 0.21f},
+    {"weaponblow4", "kick1", 0, 0.7f, 0.29f, 0.44f}, {"weaponblow5", "punch1", 0.01f, 0.45f, 0.12f, 0.3f},
     {"weaponblow6", "punch2", 0.01f, 0.5f, 0.14f, 0.27f}, {"backjump", "backjump", 0, 0.8f, 0.5f, 0.65f},
     {"hitheld1", "hitstrong", 0.05f, 0.6f, 0.25f, 0.5f},
 };

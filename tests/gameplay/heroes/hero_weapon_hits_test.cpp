@@ -31,7 +31,7 @@ test::HeadlessStage::Options arenaOptions() {
 // The arena built by hand with its weapons, coin and effect frames, the stage's weapons and
 // power-ups loaded from the pack, and a pack hero at the origin under a scripted input.
 struct WeaponArena {
-    explicit WeaponArena(const std::string& heroName = "max") : stage(arenaOptions()) {
+    explicit WeaponArena(const std::string& heroName = "max", const Vec3& start = {0, 0, 0}) : stage(arenaOptions()) {
         resetPropHitIndex();
         Stage& s = *stage;
         const json d = json::parse(test::readFile(test::packAssets() / "gamedata" / "stages" / "arena.json"));
@@ -40,8 +40,7 @@ struct WeaponArena {
         EXPECT_TRUE(s.powerUps.load(stage.services.context));
         layWeapons(s);
         s.runActions(s.currentCheckpoint().onEnter);
-        s.ownedHeroes[0] = std::make_unique<Hero>(&s.world, s.characterCache.load(heroName), nullptr, 0, Vec3{0, 0, 0},
-                                                  0.0f);
+        s.ownedHeroes[0] = std::make_unique<Hero>(&s.world, s.characterCache.load(heroName), nullptr, 0, start, 0.0f);
         hero = s.ownedHeroes[0].get();
         s.world.heroes[0] = hero;
         s.world.playerInputs[0] = &input;
@@ -261,6 +260,51 @@ TEST(HeroWeaponHits, TheMachineGunFiresOncePerPeriodOfTheWindowAndSpendsARound) 
         EXPECT_LE(gap, 13) << i;
     }
     EXPECT_EQ(ammoBefore - a.hero->ammo, int(shotSteps.size()));
+}
+
+// In play: max picks up the arena's machine gun with a punch, holds punch for two seconds and
+// fires a burst, one shot per 0.15 s and more, each spending a round; let go, the gun falls silent.
+TEST(HeroWeaponHits, TheArenasMachineGunIsTakenAndFiredInABurst) {
+    WeaponArena a("max", {-0.5f, 0.0f, 2.2f});  // beside the arena's machine gun (id 3)
+    Hero& h = *a.hero;
+    a.step(20);
+    a.input.punch = true;
+    a.step();
+    a.input.punch = false;
+    ASSERT_EQ(h.status, HeroTakingItem);
+    for (int i = 0; i < 200 && h.status == HeroTakingItem; ++i) {
+        a.step();
+    }
+    ASSERT_EQ(h.heldWeapon, 6);
+    a.step(20);
+    const int ammo = h.ammo;
+    std::vector<Shot>& shots = a.stage->weapons.shots;
+    std::vector<int> shotSteps;
+    bool lit = false;
+    a.input.punch = true;
+    for (int i = 0; i < 160; ++i) {
+        const size_t before = shots.size();
+        a.step();
+        lit |= h.lightOn;
+        if (shots.size() > before) {
+            shotSteps.push_back(i);
+            EXPECT_EQ(shots.back().type, ShotMachineGun);
+        }
+    }
+    a.input.punch = false;
+    ASSERT_GE(shotSteps.size(), 3u);
+    for (size_t i = 1; i < shotSteps.size(); ++i) {
+        EXPECT_GE(shotSteps[i] - shotSteps[i - 1], 12) << i;
+    }
+    EXPECT_GE(ammo - h.ammo, int(shotSteps.size()));  // the clip's returns spend rounds too
+    EXPECT_TRUE(lit);
+    for (int i = 0; i < 200 && h.status == HeroWeaponBlow; ++i) {
+        a.step();
+    }
+    EXPECT_NE(h.status, HeroWeaponBlow);
+    const size_t after = shots.size();
+    a.step(40);
+    EXPECT_EQ(shots.size(), after);
 }
 
 // The bazooka and the pistol fire one shot in a weapon blow, from the muzzle along the hand; the

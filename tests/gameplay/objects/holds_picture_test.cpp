@@ -15,15 +15,7 @@ struct HoldsPicture : StagePicture {
     PlayerInput input;
     void SetUp() override {
         StagePicture::SetUp();
-        ASSERT_TRUE(stage->loadScene());
-        stage->setupProps();
-        stage->buildCheckpointGeometry();
-        StageWorld& w = stage->world;
-        stage->ownedHeroes.push_back(
-            std::make_unique<Hero>(&w, stage->characterCache.load("max"), nullptr, 0, Vec3{5.5f, 0.0f, 2.2f}, 0.0f));
-        w.heroes.push_back(stage->ownedHeroes.back().get());
-        w.heroes.back()->inputOverride = &input;
-        step(20);
+        streetHero({5.5f, 0.0f, 2.2f}, &input);
     }
     Hero& hero() { return *stage->world.heroes[0]; }
     Enemy& thug(const Vec3& at, float facing) {

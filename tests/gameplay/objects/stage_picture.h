@@ -5,6 +5,7 @@
 
 #include "core/assets/assets.h"
 #include "core/settings/settings.h"
+#include "gameplay/heroes/hero.h"
 #include "gameplay/stage/stage.h"
 #include "gl/texture_cache.h"
 #include "models/model_data.h"
@@ -13,6 +14,7 @@
 #include "state/game_context.h"
 #include "support/gl/gl_context.h"
 #include "support/gl/pixels.h"
+#include "support/stage/character_steps.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,20 @@ struct StagePicture : GlTest {
         scene::Model::clearPrefetched();
         textures.reset();
         GlTest::TearDown();
+    }
+    // The street built (scene, props, the first checkpoint's walls and floors) and max at p under
+    // the input, settled on his guard.
+    gameplay::Hero& streetHero(const Vec3& p, const PlayerInput* input) {
+        EXPECT_TRUE(stage->loadScene());
+        stage->setupProps();
+        stage->buildCheckpointGeometry();
+        gameplay::StageWorld& w = stage->world;
+        stage->ownedHeroes.push_back(
+            std::make_unique<gameplay::Hero>(&w, stage->characterCache.load("max"), nullptr, 0, p, 0.0f));
+        w.heroes.push_back(stage->ownedHeroes.back().get());
+        w.heroes.back()->inputOverride = input;
+        stepCharacters(w, 20);
+        return *w.heroes.back();
     }
     // The frame seen from eye toward at under a warm sun, filled by fill, saved as name.
     Image picture(const char* name, const Vec3& eye, const Vec3& at, const Vec3& sunDirection,
