@@ -150,10 +150,16 @@ float arrivalSq(const Stage& stage, const BotGoal& goal) {
     return !goal.enemy && !stage.cameraAtEnd ? 0.04f : 0.3f;
 }
 
-// Resets the measure when the goal moved 2 m or the checkpoint changed; after 6 s without
-// getting 0.5 m closer (while not fighting) the next level of trying.
+// Resets the measure when the goal moved 2 m or the checkpoint changed (at a new checkpoint the
+// stuck check's shortest route too); after 6 s without getting 0.5 m closer (while not fighting)
+// the next level of trying.
 void measureProgress(Stage& stage, const Hero& hero, AutoState& state, const Vec3& goal, float dist, bool close) {
     if (xzDistance(goal, state.progressGoal) > 2.0f || stage.checkpoint != state.progressCheckpoint) {
+        // A new checkpoint's enemies are measured from their own distance, not from how near the
+        // hero stood to the last checkpoint's exit.
+        if (stage.checkpoint != state.progressCheckpoint) {
+            state.bestRouteLength = 1e9f;
+        }
         state.progressGoal = goal;
         state.progressCheckpoint = stage.checkpoint;
         state.bestDistance = dist;
