@@ -1168,9 +1168,11 @@ void writeCharacters(const Pack& pack) {
     writeJson(folder / "lisa.json", lisa);
     json thug = thugDescription();
     thug["lifeBar"]["segments"] = 4;  // the HUD shows its life as four bars of stars
-    // Standing or walking it parries light blows from the front. (Its counter to a long run of
-    // hits is left off: with it the bot stalls in the heliport yard's last section.)
+    // Standing or walking it parries light blows from the front, and a run of hits that lasts
+    // 0.8 s it answers with a two-fisted uppercut.
     thug["features"]["defense"] = {{"maxPower", 3}, {"earlyBlowTime", 0.15}};
+    thug["features"]["counterReact"] = {
+        {"comboWindow", 1.5}, {"comboMin", 0.8}, {"sources", {"rHand", "lHand"}}, {"power", 10}, {"anim", "punch3"}};
     writeJson(folder / "thug.json", thug);
     // The playroom's first character: the thug under its own id (bob and the gunner are the
     // ranged enemies' pack's).

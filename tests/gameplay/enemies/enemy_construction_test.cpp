@@ -204,10 +204,13 @@ TEST(EnemyPack, TheThugReadsItsBehaviour) {
     EXPECT_EQ(e->clipIds.idle[0], e->clipOrdinal("idle"));
     EXPECT_EQ(e->clipIds.idle[1], e->clipOrdinal("guard"));
     EXPECT_GE(e->clipIds.run, 0);
-    // It parries on its defense clip.
+    // It parries on its defense clip and counters with its uppercut's.
     EXPECT_TRUE(e->defense.enabled);
     EXPECT_EQ(e->defense.maxPower, 3);
     EXPECT_EQ(e->clipIds.defense, e->clipOrdinal("defense"));
+    EXPECT_TRUE(e->counterReact.enabled);
+    EXPECT_EQ(e->clipIds.reacting, e->clipOrdinal("punch3"));
+    EXPECT_GE(e->clipIds.reacting, 0);
 }
 
 }  // namespace
