@@ -77,13 +77,36 @@ bool bmpWhole(const std::string& b) {
     return uint64_t(little32(b, 10)) + rowBytes * height <= b.size();
 }
 
+uint32_t big32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+           uint8_t(b[at + 3]);
+}
+
+// Takes the empty image-data chunks out of a PNG. They add nothing to the pixel stream, but the
+// decoder copies an empty first one into a buffer it has not made yet (a null pointer).
+void dropEmptyPngData(std::string& b) {
+    if (b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        return;
+    }
+    size_t at = 8;
+    while (at + 12 <= b.size()) {
+        const uint64_t length = big32(b, at);
+        if (length == 0 && b.compare(at + 4, 4, "IDAT") == 0) {
+            b.erase(at, 12);
+            continue;
+        }
+        at += 12 + length;  // a chunk that runs past the end is the decoder's to report
+    }
+}
+
 // The bytes of the file decoded into four channels, or the reason it cannot be.
 uint8_t* decode(const std::filesystem::path& source, int& w, int& h, int& channels, const char*& reason) {
-    const std::optional<std::string> bytes = readFileBytes(source);
+    std::optional<std::string> bytes = readFileBytes(source);
     if (!bytes) {
         reason = "can't fopen";
         return nullptr;
     }
+    dropEmptyPngData(*bytes);
     // Judged by the bytes, not the name: a TGA called .png would otherwise make the decoder size
     // its pixels from the header before it finds them missing.
     if ((tgaBytes(*bytes) && !tgaWhole(*bytes)) || !bmpWhole(*bytes)) {

@@ -131,6 +131,28 @@ TEST(ImageData, ATgaOrBmpCutShortIsAFailure) {
     EXPECT_EQ(std::memcmp(image.pixels.get(), expected, sizeof expected), 0);
 }
 
+// Empty image-data chunks carry no pixels: a PNG with one before its first data chunk and one
+// after it decodes to the same image (the decoder would copy the first into a null buffer).
+TEST(ImageData, EmptyPngDataChunksDecodeAsIfAbsent) {
+    const std::string png = test::readFile(packTexture("rgba.png"));
+    const size_t firstData = png.find("IDAT");
+    ASSERT_NE(firstData, std::string::npos);
+    const std::string empty("\0\0\0\0IDAT\0\0\0\0", 12);
+    std::string padded = png;
+    padded.insert(firstData - 4, empty);
+    padded.insert(padded.find("IEND") - 4, empty);
+    test::TempDir dir;
+    test::writeFile(dir / "plain.png", png);
+    test::writeFile(dir / "padded.png", padded);
+    ImageData plain;
+    ImageData image;
+    ASSERT_TRUE(plain.load(dir / "plain.png"));
+    ASSERT_TRUE(image.load(dir / "padded.png"));
+    ASSERT_EQ(image.width, plain.width);
+    ASSERT_EQ(image.height, plain.height);
+    EXPECT_EQ(std::memcmp(image.pixels.get(), plain.pixels.get(), size_t(plain.width) * plain.height * 4), 0);
+}
+
 TEST(ImageData, AStoredOnceFileIsReadFromItsCopy) {
     test::TempDir dir;
     test::writeFile(dir / "SHARED.txt", "listed.png\t" + packTexture("rgba.png").string() + "\nlost.png\tnowhere.png\n");
