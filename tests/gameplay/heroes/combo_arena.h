@@ -115,6 +115,12 @@ struct ComboArena {
         o.stage = "enemy_arena";
         return o;
     }
+    // The heroes' own test stage, with its crate, barrel, weapons and power-up.
+    static test::HeadlessStage::Options heroArenaOptions() {
+        test::HeadlessStage::Options o;
+        o.stage = "arena";
+        return o;
+    }
 
     StageWorld& world() { return stage->world; }
 
@@ -128,15 +134,8 @@ struct ComboArena {
     TableTarget& target(float distSq = 0.64f) { return addTableTarget(stage, hero, ahead(distSq)); }
     // A real thug there, facing the hero: the plain one unless it keeps its parry and counter.
     Enemy& thug(float distSq = 0.64f, bool guarded = false) {
-        EnemySpawn spawn;
-        spawn.pos = ahead(distSq);
-        spawn.dir = 3.1416f;
-        spawn.life = 60;
-        spawn.behaviour = 1;
         const auto assets = stage->characterCache.load("thug");
-        stage->ownedEnemies.push_back(makeEnemy(&world(), guarded ? assets : test::unguarded(assets), nullptr, spawn));
-        world().enemies.push_back(stage->ownedEnemies.back().get());
-        return *stage->ownedEnemies.back();
+        return stage.placeEnemy(guarded ? assets : test::unguarded(assets), ahead(distSq), 3.1416f);
     }
 
     // n steps of 1/80 s: the world's clocks, the hero's step, then every enemy's.

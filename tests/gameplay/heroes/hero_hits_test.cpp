@@ -65,17 +65,7 @@ struct HitArena {
         return steps;
     }
 
-    Enemy& thug(const Vec3& at, float facing) {
-        EnemySpawn spawn;
-        spawn.pos = at;
-        spawn.dir = facing;
-        spawn.life = 60;
-        spawn.behaviour = 1;
-        Stage& s = *stage;
-        s.ownedEnemies.push_back(makeEnemy(&s.world, s.characterCache.load("thug"), nullptr, spawn));
-        s.world.enemies.push_back(s.ownedEnemies.back().get());
-        return *s.ownedEnemies.back();
-    }
+    Enemy& thug(const Vec3& at, float facing) { return stage.placeEnemy(stage->characterCache.load("thug"), at, facing); }
 
     int sounds(const std::string& file) const {
         const auto& calls = stage.services.audio.calls();

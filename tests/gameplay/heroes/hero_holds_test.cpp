@@ -68,16 +68,8 @@ struct HoldArena {
 
     // An enemy at dz along z from the hero's pelvis, facing the way asked (pi faces the hero).
     Enemy& enemy(float dz, float facing, const std::string& name = "thug", float dx = 0.0f) {
-        EnemySpawn spawn;
         const Vec3 p = hero().pelvisPosition;
-        spawn.pos = {p.x + dx, 0.0f, p.z + dz};
-        spawn.dir = facing;
-        spawn.life = 60;
-        spawn.behaviour = 1;
-        Stage& s = *stage;
-        s.ownedEnemies.push_back(makeEnemy(&s.world, s.characterCache.load(name), nullptr, spawn));
-        s.world.enemies.push_back(s.ownedEnemies.back().get());
-        Enemy& e = *s.ownedEnemies.back();
+        Enemy& e = stage.placeEnemy(stage->characterCache.load(name), {p.x + dx, 0.0f, p.z + dz}, facing);
         e.inactive = 1;  // it thinks of nothing but the hold
         return e;
     }

@@ -15,12 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-test::HeadlessStage::Options arena() {
-    test::HeadlessStage::Options o;
-    o.stage = "arena";
-    return o;
-}
-
 // The floor point dz ahead of the hero's pelvis (within both pick-up reaches).
 Vec3 floorAhead(ComboArena& a, float dz = 0.3f) {
     const Vec3 p = a.hero->pelvisPosition;
@@ -66,7 +60,7 @@ const ClipInfo& clipOf(ComboArena& a, int heroClip) {
 }
 
 TEST(HeroItems, APowerUpInReachIsTakenAtTheClipsHitTime) {
-    ComboArena a({}, {}, arena());
+    ComboArena a({}, {}, ComboArena::heroArenaOptions());
     a.settle();
     a.stage->powerUps.spawn(0, 7, floorAhead(a));
     press(a, {&PlayerInput::punch});
@@ -93,7 +87,7 @@ TEST(HeroItems, APowerUpInReachIsTakenAtTheClipsHitTime) {
 // takes the power-up and keeps its weapon.
 TEST(HeroItems, TheWeaponWinsOverAPowerUpOnlyWithEmptyHands) {
     for (const bool armed : {false, true}) {
-        ComboArena a({}, {}, arena());
+        ComboArena a({}, {}, ComboArena::heroArenaOptions());
         a.settle();
         if (armed) {
             arm(a, 3);
@@ -122,7 +116,7 @@ TEST(HeroItems, TheWeaponWinsOverAPowerUpOnlyWithEmptyHands) {
 // in every later step, and gets it in the step after it is let go, until the clip ends.
 TEST(HeroItems, AWeaponAnotherHoldsIsTriedEveryStepUntilTheClipEnds) {
     for (const bool letGo : {true, false}) {
-        ComboArena a({}, {}, arena());
+        ComboArena a({}, {}, ComboArena::heroArenaOptions());
         TableTarget& other = a.target(2.0f);
         a.settle();
         lay(a, 0, 5);
@@ -165,7 +159,7 @@ TEST(HeroWeaponBlow, ThrowsLeaveTheHandOnceAfterTheHitTime) {
     const Case cases[] = {{0, -1, true, true, 0}, {3, -1, false, false, 2}, {5, 0, false, true, 0},
                           {6, 0, false, true, 0}, {7, 0, false, true, 0},   {5, 2, false, false, 3}};
     for (const Case& c : cases) {
-        ComboArena a({}, {}, arena());
+        ComboArena a({}, {}, ComboArena::heroArenaOptions());
         a.settle();
         arm(a, c.type, c.ammo);
         const int ammo = a.hero->ammo;
@@ -211,7 +205,7 @@ TEST(HeroWeaponBlow, AKickJustAfterThePunchThrowsInsideTheWindow) {
     };
     const Case cases[] = {{0, 0.2f, true}, {5, 0.2f, true}, {7, 0.2f, true}, {3, 0.2f, true}, {0, 0.0f, false}};
     for (const Case& c : cases) {
-        ComboArena a({}, {}, arena());
+        ComboArena a({}, {}, ComboArena::heroArenaOptions());
         a.stage.services.context.gameplayChanges.weaponThrowWindow = c.window;
         a.settle();
         arm(a, c.type);
@@ -235,7 +229,7 @@ TEST(HeroWeaponBlow, AKickJustAfterThePunchThrowsInsideTheWindow) {
         EXPECT_EQ(a.hero->heldWeapon, c.throws ? -1 : c.type);
     }
 
-    ComboArena a({}, {}, arena());
+    ComboArena a({}, {}, ComboArena::heroArenaOptions());
     a.stage.services.context.gameplayChanges.weaponThrowWindow = 0.2f;
     a.settle();
     arm(a, 0);
@@ -261,7 +255,7 @@ TEST(HeroWeaponBlow, TheAutomaticGunRepeatsWhilePunchIsHeld) {
         int ammo;
     };
     for (const Case& c : {Case{false, true, 3}, Case{true, true, 20}, Case{false, false, 3}}) {
-        ComboArena a({}, {}, arena());
+        ComboArena a({}, {}, ComboArena::heroArenaOptions());
         a.settle();
         arm(a, 6, c.ammo);
         a.input.punch = true;
@@ -321,7 +315,7 @@ TEST(HeroItems, AScriptHandsOverALyingWeaponToEmptyHandsOnly) {
     };
     const Case cases[] = {{3, 3, false, true}, {3, -1, false, true}, {3, 5, false, false}, {3, 3, true, false}};
     for (const Case& c : cases) {
-        ComboArena a({}, {}, arena());
+        ComboArena a({}, {}, ComboArena::heroArenaOptions());
         a.settle();
         if (c.armed) {
             arm(a, 0);
@@ -340,7 +334,7 @@ TEST(HeroItems, AScriptHandsOverALyingWeaponToEmptyHandsOnly) {
     }
     for (const json& list : {json::array({9}), json::array()}) {
         ComboArena a(
-            {}, [&](CharacterDef& d) { d.hero["weaponAnims"] = list; }, arena());
+            {}, [&](CharacterDef& d) { d.hero["weaponAnims"] = list; }, ComboArena::heroArenaOptions());
         a.settle();
         arm(a, 5);
         press(a, {&PlayerInput::punch});

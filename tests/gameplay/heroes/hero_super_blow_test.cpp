@@ -16,12 +16,6 @@ using nlohmann::json;
 
 constexpr float kDt = 0.0125f;
 
-test::HeadlessStage::Options arena() {
-    test::HeadlessStage::Options o;
-    o.stage = "arena";
-    return o;
-}
-
 // The super blow button down for one step.
 void pressSuperBlow(ComboArena& a) {
     a.input.superBlow = true;
@@ -70,7 +64,7 @@ TEST(HeroSuperBlow, StartsOnlyAboveItsCostAndWithNoRowRunning) {
                     d.superBlowLifeCost = c.cost;
                 }
             },
-            arena());
+            ComboArena::heroArenaOptions());
         a.settle();
         a.hero->life = c.life;
         if (c.rowRuns) {
@@ -96,7 +90,7 @@ TEST(HeroSuperBlow, StartsOnlyAboveItsCostAndWithNoRowRunning) {
 // Two enemies, one ahead and one off to the left: each is struck once, with the blow turned
 // from the hero toward it.
 TEST(HeroSuperBlow, HitsEachEnemyAimedWithItsOwnId) {
-    ComboArena a({}, {}, arena());
+    ComboArena a({}, {}, ComboArena::heroArenaOptions());
     TableTarget& ahead = a.target(0.5f);
     TableTarget& side = a.target(0.5f);
     side.pelvisPosition.x -= 0.7f;
@@ -146,7 +140,7 @@ TEST(HeroSuperBlow, TheClipWaitsInTheAirOnlyUnderAHoldTime) {
         if (!c.superBlow.is_null()) {
             features["superBlow"] = c.superBlow;
         }
-        ComboArena a(features, {}, arena(), c.hero);
+        ComboArena a(features, {}, ComboArena::heroArenaOptions(), c.hero);
         a.settle();
         a.hero->life = 100;
         pressSuperBlow(a);
@@ -182,7 +176,7 @@ TEST(HeroSuperBlow, TheClipWaitsInTheAirOnlyUnderAHoldTime) {
 // held until it breaks free.
 TEST(HeroSuperBlow, MovesAtTheSpeedOfWhatItStartedFrom) {
     {
-        ComboArena a({}, {}, arena());
+        ComboArena a({}, {}, ComboArena::heroArenaOptions());
         a.settle();
         a.hero->life = 100;
         a.input.up = true;
@@ -207,7 +201,7 @@ TEST(HeroSuperBlow, MovesAtTheSpeedOfWhatItStartedFrom) {
         EXPECT_GT(measured, 10);
     }
 
-    ComboArena held({}, {}, arena());
+    ComboArena held({}, {}, ComboArena::heroArenaOptions());
     Enemy& thug = held.thug(0.36f);
     thug.inactive = 1;
     held.settle();

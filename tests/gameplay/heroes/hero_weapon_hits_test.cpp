@@ -22,16 +22,10 @@ using nlohmann::json;
 
 constexpr float kDt = 0.0125f;
 
-test::HeadlessStage::Options arenaOptions() {
-    test::HeadlessStage::Options o;
-    o.stage = "arena";
-    return o;
-}
-
 // The arena built by hand with its weapons, coin and effect frames, the stage's weapons and
 // power-ups loaded from the pack, and a pack hero at the origin under a scripted input.
 struct WeaponArena {
-    explicit WeaponArena(const std::string& heroName = "max", const Vec3& start = {0, 0, 0}) : stage(arenaOptions()) {
+    explicit WeaponArena(const std::string& heroName = "max", const Vec3& start = {0, 0, 0}) : stage(ComboArena::heroArenaOptions()) {
         resetPropHitIndex();
         Stage& s = *stage;
         const json d = json::parse(test::readFile(test::packAssets() / "gamedata" / "stages" / "arena.json"));

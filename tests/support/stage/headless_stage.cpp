@@ -151,6 +151,17 @@ bool HeadlessStage::spawnThugs(int count) {
     return true;
 }
 
+Enemy& HeadlessStage::placeEnemy(std::shared_ptr<CharacterAssets> assets, const Vec3& at, float facing) {
+    EnemySpawn spawn;
+    spawn.pos = at;
+    spawn.dir = facing;
+    spawn.life = 60;
+    spawn.behaviour = 1;
+    stage->ownedEnemies.push_back(makeEnemy(&stage->world, std::move(assets), nullptr, spawn));
+    stage->world.enemies.push_back(stage->ownedEnemies.back().get());
+    return *stage->ownedEnemies.back();
+}
+
 uint64_t HeadlessStage::digest() const {
     return stateDigest(stage->world);
 }

@@ -43,6 +43,9 @@ public:
     // Spawns count of the pack's thugs (life 40) in rows of ten from x = 2; false when the thug
     // does not load or one does not spawn.
     bool spawnThugs(int count);
+    // An enemy made from assets at a point, facing that way, life 60 and behaviour 1, owned by the
+    // stage and in its world's list; the waves and the spawn rules take no part.
+    gameplay::Enemy& placeEnemy(std::shared_ptr<gameplay::CharacterAssets> assets, const Vec3& at, float facing);
 
     gameplay::Stage& operator*() { return *stage; }
     gameplay::Stage* operator->() { return stage.get(); }
