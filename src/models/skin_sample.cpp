@@ -17,24 +17,66 @@ namespace {
 // come in 13 opposite pairs: the outermost point along -d is the innermost along d, so each
 // group keeps the largest and the smallest projection on 13 directions.
 constexpr size_t kAxes = 13;
+// The axes are kept as three rows of components, padded to 16 with zero axes whose results are
+// never read: the per-point loop then runs over whole vectors.
+constexpr size_t kLanes = 16;
+
+struct SampleAxes {
+    std::array<float, kLanes> x{};
+    std::array<float, kLanes> y{};
+    std::array<float, kLanes> z{};
+};
 
 // The first 13 of the 26 directions in their (a, b, c) order; the other 13 are their opposites.
-std::array<Vec3, kAxes> sampleAxes() {
-    std::array<Vec3, kAxes> axes;
+SampleAxes sampleAxes() {
+    SampleAxes axes;
     size_t k = 0;
     for (int a = -1; a <= 1 && k < kAxes; ++a) {
         for (int b = -1; b <= 1 && k < kAxes; ++b) {
             for (int c = -1; c <= 1 && k < kAxes; ++c) {
-                axes[k++] = Vec3(float(a), float(b), float(c)).normalized();
+                const Vec3 d = Vec3(float(a), float(b), float(c)).normalized();
+                axes.x[k] = d.x;
+                axes.y[k] = d.y;
+                axes.z[k] = d.z;
+                ++k;
             }
         }
     }
     return axes;
 }
 
-float dot(const Vec3& a, const Vec3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
+// The highest and lowest projection on each axis over a group's points so far, and the points
+// that gave them. A tie keeps the earlier point on either side: greater and smaller strictly.
+// An axis no point has raised (every projection was not a number) keeps its start value.
+struct Extremes {
+    std::array<float, kLanes> highest;
+    std::array<float, kLanes> lowest;
+    std::array<int32_t, kLanes> highestPoint{};
+    std::array<int32_t, kLanes> lowestPoint{};
+
+    Extremes() {
+        highest.fill(-kFar);
+        lowest.fill(kFar);
+    }
+
+    // Written with masks rather than branches, so that the compiler runs the 16 axes as vectors.
+    void add(const SampleAxes& axes, const Vec3& p, int32_t point) {
+        for (size_t k = 0; k < kLanes; ++k) {
+            const float v = axes.x[k] * p.x + axes.y[k] * p.y + axes.z[k] * p.z;
+            const int32_t higher = -int32_t(v > highest[k]);
+            const int32_t lower = -int32_t(v < lowest[k]);
+            highest[k] = highest[k] < v ? v : highest[k];
+            lowest[k] = v < lowest[k] ? v : lowest[k];
+            highestPoint[k] = (point & higher) | (highestPoint[k] & ~higher);
+            lowestPoint[k] = (point & lower) | (lowestPoint[k] & ~lower);
+        }
+    }
+
+    bool raised(size_t k) const { return highest[k] > -kFar; }
+    bool lowered(size_t k) const { return lowest[k] < kFar; }
+
+    static constexpr float kFar = 1e30f;
+};
 
 // The dominant influence, and the heaviest other one of weight at least 0.2 (-1 for none).
 std::pair<int, int> influences(const SkinPoint& p) {
@@ -83,7 +125,7 @@ private:
 }  // namespace
 
 void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
-    static const std::array<Vec3, kAxes> axes = sampleAxes();
+    static const SampleAxes axes = sampleAxes();
     const Skin* skin = skins.empty() ? nullptr : &skins[0];
     GroupIndex index;
     std::vector<int32_t> groupSizes;
@@ -122,15 +164,7 @@ void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
     skinSample.reserve(std::min(points.size(), skinSampleGroups.size() * 2 * kAxes));
     for (size_t g = 0; g < skinSampleGroups.size(); ++g) {
         SkinGroup& group = skinSampleGroups[g];
-        // A tie keeps the earlier point on either side: greater and smaller strictly.
-        std::array<float, kAxes> highest;
-        std::array<float, kAxes> lowest;
-        std::array<size_t, kAxes> highestPoint{};
-        std::array<size_t, kAxes> lowestPoint{};
-        highest.fill(-1e30f);
-        lowest.fill(1e30f);
-        std::array<bool, kAxes> highSet{};
-        std::array<bool, kAxes> lowSet{};
+        Extremes extremes;
         const bool hasBind = skin && static_cast<size_t>(group.joint) < skin->inverseBind.size();
         // The furthest point by its squared distance, one square root at the end: the root keeps
         // the order, so the radius is the same.
@@ -138,33 +172,21 @@ void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
         for (size_t m = memberStart[g]; m < memberStart[g + 1]; ++m) {
             const size_t i = members[m];
             const Vec3& p = points[i].position;
-            for (size_t k = 0; k < kAxes; ++k) {
-                const float v = dot(axes[k], p);
-                if (v > highest[k]) {
-                    highest[k] = v;
-                    highestPoint[k] = i;
-                    highSet[k] = true;
-                }
-                if (v < lowest[k]) {
-                    lowest[k] = v;
-                    lowestPoint[k] = i;
-                    lowSet[k] = true;
-                }
-            }
+            extremes.add(axes, p, static_cast<int32_t>(i));
             if (hasBind) {
                 const Vec3 q = skin->inverseBind[size_t(group.joint)].transformPoint(p);
                 radiusSquared = std::max(radiusSquared, q.lengthSquared());
             }
         }
         group.radius = std::sqrt(radiusSquared);
-        std::array<size_t, 2 * kAxes> chosen;
+        std::array<int32_t, 2 * kAxes> chosen;
         size_t count = 0;
         for (size_t k = 0; k < kAxes; ++k) {
-            if (highSet[k]) {
-                chosen[count++] = highestPoint[k];
+            if (extremes.raised(k)) {
+                chosen[count++] = extremes.highestPoint[k];
             }
-            if (lowSet[k]) {
-                chosen[count++] = lowestPoint[k];
+            if (extremes.lowered(k)) {
+                chosen[count++] = extremes.lowestPoint[k];
             }
         }
         std::sort(chosen.begin(), chosen.begin() + count);
@@ -172,7 +194,7 @@ void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
         group.first = static_cast<int32_t>(skinSample.size());
         group.count = static_cast<int32_t>(count);
         for (size_t c = 0; c < count; ++c) {
-            skinSample.push_back(points[chosen[c]]);
+            skinSample.push_back(points[size_t(chosen[c])]);
         }
     }
     if (keepAll) {
