@@ -44,6 +44,20 @@ inline void packSkinWeights(const uint32_t joints[4], const float weights[4], ui
             sum += q[i];
         }
     }
+    // The largest remainders take the missing units, the earlier of two equal ones first. Each
+    // remainder lies in [0, 1), so at most four units are missing; the ranks below give them
+    // without a branch per unit, and the search after them covers any other count.
+    const int missing = 255 - sum;
+    if (missing > 0 && missing <= 4) {
+        for (int i = 0; i < 4; ++i) {
+            int rank = 0;
+            for (int j = 0; j < 4; ++j) {
+                rank += (r[j] > r[i] || (r[j] == r[i] && j < i)) ? 1 : 0;
+            }
+            q[i] += rank < missing ? 1 : 0;
+        }
+        sum = 255;
+    }
     for (; sum < 255; ++sum) {
         int best = 0;
         for (int i = 1; i < 4; ++i) {

@@ -607,6 +607,8 @@ bool readBytes(const std::filesystem::path& path, std::vector<unsigned char>& by
     if (!file) {
         return false;
     }
+    // The whole file is read at once into bytes: the stream's own buffer would only add a copy.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     bytes.resize(static_cast<size_t>(size));
     const size_t read = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);

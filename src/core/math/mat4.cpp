@@ -40,17 +40,6 @@ Mat4 Mat4::transposed() const {
     return r;
 }
 
-Vec3 Mat4::transformPoint(const Vec3& p) const {
-    const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-    const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-    const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
-    const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-    if (w != 1.0f && w != 0.0f) {
-        return {x / w, y / w, z / w};
-    }
-    return {x, y, z};
-}
-
 Mat4 Mat4::inverse() const {
     Mat4 r;
     float inv[16];

@@ -13,8 +13,18 @@ struct Mat4 {
     // The inverse by the adjugate; a determinant of exactly 0 gives the identity.
     Mat4 inverse() const;
     Mat4 transposed() const;
-    // p' = M p; x, y, z are divided by w unless w is exactly 0 or exactly 1.
-    Vec3 transformPoint(const Vec3& p) const;
+    // p' = M p; x, y, z are divided by w unless w is exactly 0 or exactly 1. Inline: model
+    // loading and posing call it for every vertex and joint.
+    Vec3 transformPoint(const Vec3& p) const {
+        const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        if (w != 1.0f && w != 0.0f) {
+            return {x / w, y / w, z / w};
+        }
+        return {x, y, z};
+    }
 
     // A view matrix looking from eye along +z towards target, y up on the screen.
     static Mat4 lookAt(const Vec3& eye, const Vec3& target, const Vec3& up);
