@@ -1,7 +1,17 @@
 // The classic scene pass on llvmpipe at 640x360: 20 skinned meshes of 3,000 triangles and 200
 // draw records. Reports the median and 99th-percentile frame time, the GL draw calls and triangles
-// per frame and whether the software-renderer flush is on; on a software renderer the same frames
-// are also timed with the flush off, alternating with it in blocks so both see the same load.
+// per frame and whether the software-renderer flush is on. On a software renderer (flush on, the
+// meshes drawn in their 16-bit index runs) 600 frames are drawn in blocks of 10 taking turns
+// three ways: as the game draws them, without the flush, and without the index runs (each mesh as
+// one 32-bit draw), so all three see the same load; each way has its median and 99th percentile.
+//
+// Wall time on a shared machine swings with the host; the submitting thread's instructions do not.
+// VEXA_BENCH_FRAMES=N draws only N frames the game's way (VEXA_BENCH_RUNS=0: without the index
+// runs) and prints no times. Instructions per frame: run it under
+//   valgrind --tool=callgrind --separate-threads=yes
+//            --toggle-collect='vexa::render::ClassicPipeline::render*'
+// with N = 12 and N = 2; the main thread's difference / 10 leaves out the first frames' shader
+// builds.
 #include "models/model_data.h"
 #include "gl/buffer.h"
 #include "render/pipeline/classic_pipeline.h"
@@ -17,7 +27,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,7 +44,16 @@ constexpr int kColumns = 50;   // 50 x 30 quads = 3,000 triangles
 constexpr int kRows = 30;
 constexpr int kBones = 8;
 constexpr int kRecords = 200;
-constexpr int kFrames = 400;
+constexpr int kFrames = 600;
+constexpr int kBlock = 10;
+
+// How a frame is drawn in the alternating measure.
+enum Way { kGameWay, kWithoutFlush, kWithoutRuns, kWays };
+
+int envNumber(const char* name, int fallback) {
+    const char* value = std::getenv(name);
+    return value ? std::atoi(value) : fallback;
+}
 
 // A skinned grid standing in a 1 x 2 rectangle; its columns follow kBones bones.
 std::unique_ptr<test::TestMesh> makeGrid() {
@@ -141,33 +162,68 @@ void scenePass(benchmark::State& state) {
         }
 
         const bool flushOn = pipeline.softwareFlush;
-        std::vector<double> frameMs;
-        std::vector<double> unflushedMs;
+        if (flushOn && grid->primitive.runs.empty()) {
+            vexa::bench::setupFailed(state, "the grid has no index runs on a software renderer");
+            return;
+        }
+        const int fixedFrames = envNumber("VEXA_BENCH_FRAMES", 0);
+        if (fixedFrames > 0) {
+            pipeline.indexRuns = envNumber("VEXA_BENCH_RUNS", 1) != 0;
+            for (auto _ : state) {
+                for (int f = 0; f < fixedFrames; ++f) {
+                    pipeline.render(world, kWidth, kHeight);
+                    glFinish();
+                }
+            }
+            vexa::bench::report("frames drawn", fixedFrames, "frames");
+            vexa::bench::report("index runs on", pipeline.indexRuns ? 1 : 0, "(1 on, 0 off)");
+            vexa::bench::report("GL draw calls per frame", pipeline.drawCalls, "calls");
+            vexa::bench::report("triangles per frame", double(pipeline.triangles), "triangles");
+            return;
+        }
+        std::vector<double> frameMs[kWays];
+        int32_t drawCalls = 0;
+        int64_t triangles = 0;
         for (auto _ : state) {
-            frameMs.clear();
-            unflushedMs.clear();
+            for (std::vector<double>& times : frameMs) {
+                times.clear();
+            }
             for (int f = 0; f < kFrames; ++f) {
-                const bool unflushed = flushOn && (f / 10) % 2 == 1;
-                pipeline.softwareFlush = flushOn && !unflushed;
+                const Way way = flushOn ? Way((f / kBlock) % kWays) : kGameWay;
+                pipeline.softwareFlush = flushOn && way != kWithoutFlush;
+                pipeline.indexRuns = way != kWithoutRuns;
                 const auto start = Clock::now();
                 pipeline.render(world, kWidth, kHeight);
                 glFinish();
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                (unflushed ? unflushedMs : frameMs).push_back(ms);
+                frameMs[way].push_back(ms);
+                if (way == kGameWay) {
+                    drawCalls = pipeline.drawCalls;
+                    triangles = pipeline.triangles;
+                }
             }
         }
         pipeline.softwareFlush = flushOn;
+        pipeline.indexRuns = true;
         vexa::bench::report("ClassicPipeline start-up", initMs, "ms");
-        vexa::bench::report("scene pass frame, median", vexa::bench::percentile(frameMs, 0.5), "ms");
-        vexa::bench::report("scene pass frame, 99th percentile", vexa::bench::percentile(frameMs, 0.99), "ms");
-        vexa::bench::report("GL draw calls per frame", pipeline.drawCalls, "calls");
-        vexa::bench::report("triangles per frame", double(pipeline.triangles), "triangles");
+        vexa::bench::report("scene pass frame, median", vexa::bench::percentile(frameMs[kGameWay], 0.5), "ms");
+        vexa::bench::report("scene pass frame, 99th percentile", vexa::bench::percentile(frameMs[kGameWay], 0.99),
+                            "ms");
+        vexa::bench::report("GL draw calls per frame", drawCalls, "calls");
+        vexa::bench::report("triangles per frame", double(triangles), "triangles");
         vexa::bench::report("software-renderer flush on", flushOn ? 1 : 0, "(1 on, 0 off)");
         if (flushOn) {
-            vexa::bench::report("scene pass frame without the flush, median", vexa::bench::percentile(unflushedMs, 0.5),
-                                "ms");
-            vexa::bench::report("scene pass frame without the flush, 99th percentile",
-                                vexa::bench::percentile(unflushedMs, 0.99), "ms");
+            const struct {
+                Way way;
+                std::string what;
+            } others[] = {{kWithoutFlush, "without the flush"}, {kWithoutRuns, "without the index runs"}};
+            for (const auto& other : others) {
+                const std::vector<double>& times = frameMs[other.way];
+                vexa::bench::report("scene pass frame " + other.what + ", median",
+                                    vexa::bench::percentile(times, 0.5), "ms");
+                vexa::bench::report("scene pass frame " + other.what + ", 99th percentile",
+                                    vexa::bench::percentile(times, 0.99), "ms");
+            }
         }
     }
 }

@@ -29,6 +29,7 @@ Model& Model::operator=(Model&& other) noexcept {
     materials = std::move(other.materials);
     vertexArrays = std::move(other.vertexArrays);
     buffers = std::move(other.buffers);
+    runBuffers = std::move(other.runBuffers);
     boundsMin = other.boundsMin;
     boundsMax = other.boundsMax;
     jointBoxes = std::move(other.jointBoxes);
@@ -44,6 +45,7 @@ void Model::release() {
     skinSampleAll.clear();
     skinSample.clear();
     jointBoxes.clear();
+    runBuffers.clear();
     buffers.clear();
     vertexArrays.clear();
     materials.clear();

@@ -5,6 +5,7 @@
 #include "core/math/mat4.h"
 #include "core/math/quat.h"
 #include "core/math/vec3.h"
+#include "models/index_runs.h"
 #include "models/material.h"
 #include "models/pose.h"
 
@@ -72,6 +73,12 @@ struct Primitive {
     CorrectiveDriver drivers[2];
     bool pairedTargets = false;            // "pair" of the corrective extras
     int32_t material = -1;                 // index into the model's materials
+    // On a software renderer: the triangles again as short 16-bit runs (index_runs.h) in
+    // runBuffer, drawn instead of the whole list; the vertex array keeps indexBuffer as its
+    // element buffer. Both buffers are owned by the model.
+    std::vector<IndexRun> runs;
+    gl::Buffer* runBuffer = nullptr;
+    gl::Buffer* indexBuffer = nullptr;
 };
 
 struct Mesh {
@@ -156,6 +163,8 @@ struct PrimitiveStaging {
     std::unique_ptr<gl::Buffer> indexBuffer;
     std::unique_ptr<gl::Buffer> extraBuffer;
     std::unique_ptr<gl::Buffer> correctiveBuffer;
+    std::unique_ptr<gl::Buffer> runBuffer;       // software renderers only
+    std::vector<IndexRun> runs;                  // the runs in runBuffer
 
     PrimitiveStaging();
     ~PrimitiveStaging();
@@ -168,8 +177,9 @@ struct ModelStaging {
     std::vector<std::string> textureNames;     // one per material, "" for none
     bool buffersMade = false;
 
-    // Makes and fills every primitive's GL buffers and frees the CPU copies; needs a current
-    // GL context (the loader's GL thread or the main thread).
+    // Makes and fills every primitive's GL buffers (on a software renderer also its index runs)
+    // and frees the CPU copies; needs a current GL context (the loader's GL thread or the main
+    // thread).
     void uploadBuffers();
 };
 
@@ -235,6 +245,7 @@ public:
     std::vector<std::unique_ptr<Material>> materials;
     std::vector<std::unique_ptr<gl::VertexArray>> vertexArrays;  // one per primitive once drawable
     std::vector<std::unique_ptr<gl::Buffer>> buffers;     // vertex, index and extra streams
+    std::vector<std::unique_ptr<gl::Buffer>> runBuffers;  // primitives' index runs (software renderers)
     Vec3 boundsMin{1e30f, 1e30f, 1e30f};                  // rest-pose bounds; min > max: none
     Vec3 boundsMax{-1e30f, -1e30f, -1e30f};
     std::vector<JointBox> jointBoxes;

@@ -3,6 +3,7 @@
 #include "models/model_data.h"
 
 #include "gl/buffer.h"
+#include "gl/software_renderer.h"
 #include "gl/texture_cache.h"
 
 #include <algorithm>
@@ -43,9 +44,17 @@ void setVertexFormat() {
 }  // namespace
 
 void ModelStaging::uploadBuffers() {
+    const bool software = gl::isSoftwareRenderer();
     for (PrimitiveStaging& p : primitives) {
         p.vertexBuffer = makeBuffer(GL_ARRAY_BUFFER, p.vertices);
         p.indexBuffer = makeBuffer(GL_ELEMENT_ARRAY_BUFFER, p.indices);
+        if (software) {
+            IndexRuns runs = makeIndexRuns(p.indices);
+            if (!runs.runs.empty()) {
+                p.runBuffer = makeBuffer(GL_ELEMENT_ARRAY_BUFFER, runs.indices);
+                p.runs = std::move(runs.runs);
+            }
+        }
         if (!p.extra.empty()) {
             p.extraBuffer = makeBuffer(GL_ARRAY_BUFFER, p.extra);
         }
@@ -87,7 +96,14 @@ void Model::prepareDraw(ModelStaging& staging, gl::TextureCache& textures) {
         glBindVertexArray(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-        meshes[size_t(p.mesh)].primitives[size_t(p.primitive)].vertexArray = vertexArray.get();
+        Primitive& primitive = meshes[size_t(p.mesh)].primitives[size_t(p.primitive)];
+        primitive.vertexArray = vertexArray.get();
+        primitive.indexBuffer = p.indexBuffer.get();
+        if (p.runBuffer) {
+            primitive.runs = std::move(p.runs);
+            primitive.runBuffer = p.runBuffer.get();
+            runBuffers.push_back(std::move(p.runBuffer));
+        }
         vertexArrays.push_back(std::move(vertexArray));
         buffers.push_back(std::move(p.vertexBuffer));
         buffers.push_back(std::move(p.indexBuffer));

@@ -180,3 +180,54 @@ TEST_F(ModelGpu, LoadWithoutALoaderParsesHere) {
 
 }  // namespace
 }  // namespace vexa::scene
+
+namespace vexa::scene {
+namespace {
+
+template <typename T>
+std::vector<T> readBuffer(GLenum target, const gl::Buffer& buffer) {
+    std::vector<T> values(size_t(buffer.size) / sizeof(T));
+    glBindBuffer(target, buffer.id);
+    glGetBufferSubData(target, 0, buffer.size, values.data());
+    glBindBuffer(target, 0);
+    return values;
+}
+
+// On llvmpipe every primitive also gets its index runs, made on the context that makes the
+// buffers, in a buffer list of the model's own; its vertex array keeps the 32-bit index buffer.
+TEST_F(ModelGpu, OnASoftwareRendererEachPrimitiveGetsItsIndexRunsInABufferOfItsOwn) {
+    Model model;
+    ModelStaging staging;
+    ASSERT_TRUE(model.parse(test::packAssets() / "models/x/sign.glb", staging));
+    ASSERT_TRUE(test::runOnSharedContext(window(), [&] { staging.uploadBuffers(); }));
+    model.prepareDraw(staging, *textures);
+    const std::set<GLuint> plain = bufferIds(model.buffers);
+    ASSERT_EQ(model.runBuffers.size(), model.vertexArrays.size());
+    for (const Mesh& mesh : model.meshes) {
+        for (const Primitive& prim : mesh.primitives) {
+            SCOPED_TRACE(prim.key);
+            ASSERT_NE(prim.runBuffer, nullptr);
+            ASSERT_NE(prim.indexBuffer, nullptr);
+            EXPECT_EQ(plain.count(prim.runBuffer->id), 0u);
+            EXPECT_EQ(plain.count(prim.indexBuffer->id), 1u);
+            const auto indices = readBuffer<uint32_t>(GL_ELEMENT_ARRAY_BUFFER, *prim.indexBuffer);
+            const IndexRuns expected = makeIndexRuns(indices);
+            ASSERT_EQ(prim.runs.size(), expected.runs.size());
+            uint32_t drawn = 0;
+            for (const IndexRun& run : prim.runs) {
+                drawn += run.count;
+            }
+            EXPECT_EQ(drawn, prim.indexCount);
+            EXPECT_EQ(readBuffer<uint16_t>(GL_ELEMENT_ARRAY_BUFFER, *prim.runBuffer), expected.indices);
+
+            glBindVertexArray(prim.vertexArray->id);
+            GLint elements = 0;
+            glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
+            glBindVertexArray(0);
+            EXPECT_EQ(GLuint(elements), prim.indexBuffer->id);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexa::scene

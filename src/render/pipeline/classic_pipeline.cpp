@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace vexa::render {
@@ -244,11 +245,28 @@ void ClassicPipeline::drawMeshInstances(const std::vector<MeshInstance>& instanc
         glUniform1i(at.hasNormal, primitive->hasNormals);
         setMaterial(*instance.material, primitive->hasTexcoords, instance.alphaScale);
         primitive->vertexArray->bind();
+        if (indexRuns && !primitive->runs.empty() && primitive->runBuffer && primitive->indexBuffer) {
+            drawRuns(*primitive);
+            continue;
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(primitive->indexCount),
                        primitive->indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
         countDraw(primitive->indexCount);
     }
     glEnable(GL_CULL_FACE);
+}
+
+// The run buffer is the element buffer only for these draws: the vertex array gets the
+// primitive's own index buffer back, so every other draw of it sees what the model bound.
+void ClassicPipeline::drawRuns(const scene::Primitive& primitive) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, primitive.runBuffer->id);
+    for (const scene::IndexRun& run : primitive.runs) {
+        const auto offset = reinterpret_cast<const void*>(uintptr_t(run.first) * sizeof(uint16_t));
+        glDrawRangeElementsBaseVertex(GL_TRIANGLES, 0, run.vertexSpan, GLsizei(run.count), GL_UNSIGNED_SHORT, offset,
+                                      GLint(run.baseVertex));
+        countDraw(run.count);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, primitive.indexBuffer->id);
 }
 
 void ClassicPipeline::countDraw(int64_t indexCount) {

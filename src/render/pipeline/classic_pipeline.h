@@ -66,6 +66,7 @@ public:
     gl::Buffer indexBuffer;                 // draw-record indices; only grows
     std::unique_ptr<gl::Texture> white;     // bound when a material has no texture
     bool softwareFlush = false;             // flushes every kTrianglesPerFlush triangles; set by init
+    bool indexRuns = true;                  // draws a primitive's index runs where it has them
     int32_t drawCalls = 0;                  // GL draw calls of the last render
     int64_t triangles = 0;                  // triangles those calls submitted
 
@@ -95,6 +96,7 @@ private:
     void sendSceneValues(const ClassicMeshUniforms& at) const;
     void setMeshState(const scene::Material& material);
     void countDraw(int64_t indexCount);
+    void drawRuns(const scene::Primitive& primitive);
 
     SceneValues scene_;
     uint64_t sceneStamp_ = 1;               // raised whenever scene_ changes

@@ -1,5 +1,8 @@
 #include "test_geometry.h"
 
+#include "gl/software_renderer.h"
+#include "models/index_runs.h"
+
 #include <GL/glew.h>
 
 #include <cstddef>
@@ -21,6 +24,17 @@ std::unique_ptr<TestMesh> makeMesh(const std::vector<scene::Vertex>& vertices, c
     mesh->indexBuffer.data(GL_ELEMENT_ARRAY_BUFFER, indices.data(), int64_t(indices.size() * sizeof(uint32_t)),
                            GL_STATIC_DRAW);
     glBindVertexArray(0);
+    if (gl::isSoftwareRenderer()) {
+        scene::IndexRuns runs = scene::makeIndexRuns(indices);
+        if (!runs.runs.empty()) {
+            mesh->runBuffer.data(GL_ELEMENT_ARRAY_BUFFER, runs.indices.data(),
+                                 int64_t(runs.indices.size() * sizeof(uint16_t)), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            mesh->primitive.runs = std::move(runs.runs);
+            mesh->primitive.runBuffer = &mesh->runBuffer;
+        }
+    }
+    mesh->primitive.indexBuffer = &mesh->indexBuffer;
     mesh->primitive.vertexArray = &mesh->vertexArray;
     mesh->primitive.indexCount = static_cast<uint32_t>(indices.size());
     mesh->primitive.indices32 = true;

@@ -22,9 +22,11 @@ struct TestMesh {
     gl::VertexArray vertexArray;
     gl::Buffer vertexBuffer;
     gl::Buffer indexBuffer;
+    gl::Buffer runBuffer;  // its index runs, on a software renderer
     scene::Primitive primitive;
 };
 
+// Bound as a model's primitive is, with its index runs on a software renderer.
 std::unique_ptr<TestMesh> makeMesh(const std::vector<scene::Vertex>& vertices, const std::vector<uint32_t>& indices,
                                    bool normals, bool colors, bool skinned);
 
