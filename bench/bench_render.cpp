@@ -72,14 +72,7 @@ std::unique_ptr<test::TestMesh> makeGrid() {
             vertices.push_back(v);
         }
     }
-    std::vector<uint32_t> indices;
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            const uint32_t a = uint32_t(r * (kColumns + 1) + c);
-            const uint32_t b = a + kColumns + 1;
-            indices.insert(indices.end(), {a, b, b + 1, a, b + 1, a + 1});
-        }
-    }
+    const std::vector<uint32_t> indices = test::gridIndices(kColumns, kRows);
     return test::makeMesh(vertices, indices, /*normals=*/true, /*colors=*/false, /*skinned=*/true);
 }
 

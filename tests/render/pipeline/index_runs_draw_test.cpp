@@ -65,14 +65,7 @@ TEST_F(IndexRunsDrawTest, AGridInRunsDrawsTheSameFrame) {
                                               uint8_t(c * 4), uint8_t(r * 6), uint8_t((c * 7 + r * 13) % 256)));
         }
     }
-    std::vector<uint32_t> indices;
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            const uint32_t a = uint32_t(r * (kColumns + 1) + c);
-            const uint32_t b = a + kColumns + 1;
-            indices.insert(indices.end(), {a, b, b + 1, a, b + 1, a + 1});
-        }
-    }
+    const std::vector<uint32_t> indices = test::gridIndices(kColumns, kRows);
     const auto mesh = test::makeMesh(vertices, indices, false, true, false);
     ASSERT_FALSE(mesh->primitive.runs.empty()) << "no index runs: not a software renderer";
     expectSameFrame(*mesh, 4, "index_runs_grid");

@@ -45,6 +45,18 @@ std::unique_ptr<TestMesh> makeMesh(const std::vector<scene::Vertex>& vertices, c
     return mesh;
 }
 
+std::vector<uint32_t> gridIndices(int columns, int rows) {
+    std::vector<uint32_t> indices;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const uint32_t a = uint32_t(r * (columns + 1) + c);
+            const uint32_t b = a + uint32_t(columns) + 1;
+            indices.insert(indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+        }
+    }
+    return indices;
+}
+
 std::vector<scene::Vertex> rectVertices(const Rect& r, const uint8_t rgba[4], uint32_t joint) {
     // Bottom-left, top-left, top-right, bottom-right: clockwise on screen.
     const float corners[4][4] = {{r.x0, r.y0, 0, 0}, {r.x0, r.y1, 0, 1}, {r.x1, r.y1, 1, 1}, {r.x1, r.y0, 1, 0}};

@@ -30,6 +30,9 @@ struct TestMesh {
 std::unique_ptr<TestMesh> makeMesh(const std::vector<scene::Vertex>& vertices, const std::vector<uint32_t>& indices,
                                    bool normals, bool colors, bool skinned);
 
+// Two clockwise triangles per cell of a grid of (columns + 1) x (rows + 1) vertices, row by row.
+std::vector<uint32_t> gridIndices(int columns, int rows);
+
 // Four vertices of rect facing the viewer (normal -z), one RGBA colour, a joint index; drawn
 // clockwise as two triangles.
 std::vector<scene::Vertex> rectVertices(const Rect& rect, const uint8_t rgba[4], uint32_t joint = 0);
