@@ -104,6 +104,14 @@ struct AirborneProfile {
 // The record of a corpse's fade and its legacy model, made by the corpse step.
 struct CorpseState;
 
+// Where a blow lands on a character: from behind or in front, the bone it touches (-2 none) and
+// whether that is the left foot, which makes a low hit.
+struct BlowContact {
+    bool behind = false;
+    int bone = -2;
+    bool foot = false;
+};
+
 class Character {
 public:
     Character(StageWorld* world, std::shared_ptr<CharacterAssets> assets, gl::Texture* skin);
@@ -161,6 +169,12 @@ public:
     // Struck by a blow (blow_touch.cpp): the first of its sources strictly within its radius +
     // reachSq (squared) of the head, then the left foot, then the pelvis decides; -2 no touch.
     int touchedBone(const Blow& blow, float reachSq) const;
+    // The first step of taking a blow (blow_touch.cpp): its side and the bone it touches within
+    // the hurt radius; a blow above power 2 that touches the head sprays blood from it.
+    BlowContact meetBlow(const Blow& blow);
+    // A bloody blow sprays blood back from its first source with the blood sound; any other
+    // brings the hurt voice for its power.
+    void bleedOrCry(const Blow& blow);
     // The height a hit reaction starts at: the lowest of feet, pelvis and hands, with the clips'
     // own height the current height for an early hit or the floor near it, never below floor.
     float struckHeight(float floor, bool early) const;

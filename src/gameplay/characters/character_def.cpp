@@ -235,7 +235,7 @@ BlowDef readBlow(const std::string& name, const json& entry) {
     return b;
 }
 
-void readConstants(const json& root, std::map<std::string, float>& constants) {
+void readConstants(const json& root, std::map<std::string, float, std::less<>>& constants) {
     for (const auto& [name, value] : childObject(root, "constants").items()) {
         if (value.is_number()) {
             constants[name] = value.get<float>();

@@ -139,7 +139,7 @@ struct CharacterDef {
     bool fightingPelvisCollision = false;  // an enemy's combo meets boxes with its pelvis only
     bool deathHeadBlood = true;            // a knocked-down enemy's head bleeds as it dies
     std::map<std::string, BlowDef> blows;
-    std::map<std::string, float> constants;
+    std::map<std::string, float, std::less<>> constants;  // std::less<>: looked up by a bare name, no string made
     nlohmann::json features = nlohmann::json::object();  // read by the heroes, enemies, clip analysis
     std::vector<std::string> hooks;
 

@@ -10,7 +10,6 @@
 #include "state/game_context.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vexa::gameplay {
 
@@ -61,13 +60,8 @@ int Enemy::hit(const Blow& blow) {
     if (refusesBlow(blow)) return 0;
     const int hitClip = hitKind >= 0 && hitKind < 6 ? clipIds.hit[hitKind] : -1;
     const bool early = status == IsHit && clipInfoOrSpare(hitClip).hitTime > clipInfoOrSpare(hitClip).runTime;
-    const float side = std::fabs(blow.facing - facing);
-    const bool behind = side < 1.58f || side > 4.71f;
-
-    const int touched = touchedBone(blow, def().hurt.radiusSq);
-    if (touched == -2) return 0;
-    const bool foot = touched == lFootBone && touched != headBone && touched != pelvisBone;
-    if (touched == headBone && blow.power > 2) sprayBlood(bonePosition(headBone), behind ? facing : facing + 3.14f);
+    const BlowContact contact = meetBlow(blow);
+    if (contact.bone == -2) return 0;
     if (unhitWindow > 0.0f) unhitTimer = unhitWindow;
     if (bossKit.resetSlowMoOnHit || (status == Entering && entrance.slowMo > 0.0f)) world->timeScale = 1.0f;
     wallsOff = 0;
@@ -81,12 +75,7 @@ int Enemy::hit(const Blow& blow) {
         takeAttackSlot(*target);
     }
     const uint32_t serial = fx::ParticleEmitter::nextSerial(bloodEmitter.get());
-    if (blow.blood) {
-        sprayBlood(blow.sources[0], blow.facing + 3.1416f);
-        world->playSound(SoundBlood);
-    } else {
-        playHurtVoice(blow.power);
-    }
+    bleedOrCry(blow);
     if (counterReact.enabled && life > 0 && !inactive) {
         if (sinceLastHit < counterReact.comboWindow && comboDuration >= counterReact.comboMin && status != Reacting &&
             clipIds.reacting >= 0) {
@@ -120,7 +109,7 @@ int Enemy::hit(const Blow& blow) {
     const auto killed = [&] {
         if (bossKit.killSlowMo > 0.0f) world->timeScale = bossKit.killSlowMo;
     };
-    if (behind) {
+    if (contact.behind) {
         turnTo(blow.facing);
         if (takeDamage(blow.power)) {
             killed();
@@ -142,7 +131,7 @@ int Enemy::hit(const Blow& blow) {
                 sayVoice(voices.hurt);
             }
         } else {
-            hitKind = foot ? 1 : 0;
+            hitKind = contact.foot ? 1 : 0;
             sayVoice(voices.hurt);
             parry = blow.power <= defense.maxPower;
         }
@@ -165,7 +154,7 @@ int Enemy::hit(const Blow& blow) {
         logDebug("enemy {} armoured hit: power {} life {}", def().id, blow.power, life);
         return life > 0 ? 1 : def().points;
     }
-    startHitReaction(behind, early);
+    startHitReaction(contact.behind, early);
     if (holder) {
         Character* former = holder;
         holder = nullptr;

@@ -10,7 +10,6 @@
 #include "gameplay/stage/stage_services.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vexa::gameplay {
 
@@ -56,31 +55,21 @@ int Hero::hit(const Blow& blow) {
 
     const ClipInfo& current = clipInfoOrSpare(clipIds[ClipHitLow + std::clamp(hitKind, 0, 5)]);
     const bool early = status == HeroIsHit && current.endHit >= current.runTime;
-    const float side = std::fabs(blow.facing - facing);
-    const bool behind = side < 1.58f || side > 4.71f;
-
-    const int touched = touchedBone(blow, def().hurt.radiusSq);
-    if (touched == -2) return 0;
-    const bool foot = touched == lFootBone && touched != headBone && touched != pelvisBone;
-    if (touched == headBone && blow.power > 2) sprayBlood(bonePosition(headBone), behind ? facing : facing + 3.14f);
+    const BlowContact contact = meetBlow(blow);
+    if (contact.bone == -2) return 0;
 
     sinceHit = def().hurt.unhitTime - 0.2f;  // the next blow can count 0.2 s later
     if ((status == HeroHolding || status == HeroTaking) && heldEnemy) {
         takeRequest.power = -1;
         heldEnemy->take(takeRequest);  // the enemy answers that it is let go
     }
-    if (blow.blood) {
-        sprayBlood(blow.sources[0], blow.facing + 3.1416f);
-        world->playSound(SoundBlood);
-    } else {
-        playHurtVoice(blow.power);
-    }
+    bleedOrCry(blow);
     if (heightFromClip) requestPoseFade(0.07f);
     status = HeroIsHit;
     lastBlowId = blow.blowId;
     trails.stopAll();
     hitKind = 0;
-    react(blow, behind, foot);
+    react(blow, contact.behind, contact.foot);
     startHitClip(early);
     logDebug("hero hit: power {} blow {} -> type {} life {}", blow.power, blow.blowId, hitKind, life);
     return 1;
