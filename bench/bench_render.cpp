@@ -4,6 +4,8 @@
 // meshes drawn in their 16-bit index runs) 600 frames are drawn in blocks of 10 taking turns
 // three ways: as the game draws them, without the flush, and without the index runs (each mesh as
 // one 32-bit draw), so all three see the same load; each way has its median and 99th percentile.
+// Three ways' worth of untimed frames come first: the first draws build the rasteriser's shader
+// code, a one-off cost that is not a frame of the scene.
 //
 // Wall time on a shared machine swings with the host; the submitting thread's instructions do not.
 // VEXA_BENCH_FRAMES=N draws only N frames the game's way (VEXA_BENCH_RUNS=0: without the index
@@ -46,6 +48,7 @@ constexpr int kBones = 8;
 constexpr int kRecords = 200;
 constexpr int kFrames = 600;
 constexpr int kBlock = 10;
+constexpr int kWarmUpFrames = 30;
 
 // How a frame is drawn in the alternating measure.
 enum Way { kGameWay, kWithoutFlush, kWithoutRuns, kWays };
@@ -181,14 +184,17 @@ void scenePass(benchmark::State& state) {
             for (std::vector<double>& times : frameMs) {
                 times.clear();
             }
-            for (int f = 0; f < kFrames; ++f) {
-                const Way way = flushOn ? Way((f / kBlock) % kWays) : kGameWay;
+            for (int f = -kWarmUpFrames; f < kFrames; ++f) {
+                const Way way = flushOn ? Way(((f + kWarmUpFrames) / kBlock) % kWays) : kGameWay;
                 pipeline.softwareFlush = flushOn && way != kWithoutFlush;
                 pipeline.indexRuns = way != kWithoutRuns;
                 const auto start = Clock::now();
                 pipeline.render(world, kWidth, kHeight);
                 glFinish();
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                if (f < 0) {
+                    continue;
+                }
                 frameMs[way].push_back(ms);
                 if (way == kGameWay) {
                     drawCalls = pipeline.drawCalls;
