@@ -128,11 +128,7 @@ int MrDrug::hit(const Blow& b) {
     modelOffset = position + rootOffset;
     inFlight = false;
     movingHit = 0;
-    if (holder) {  // a hero holding him lets go
-        Character* former = holder;
-        holder = nullptr;
-        if (former->isHero()) static_cast<Hero*>(former)->releaseHold();
-    }
+    releaseHolder();  // a hero holding him lets go
     logDebug("enemy mrdrug hit: power {} blow {} life {}", b.power, b.blowId, life);
     return life < 1 && transformed ? def().points : 1;
 }

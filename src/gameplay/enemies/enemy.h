@@ -638,6 +638,8 @@ protected:
     void knockOutOfHold(int power);
     int notAccepted(const TakeRequest& request);
     void breakFree();
+    // The holder, if any, lets go; a hero that held the enemy ends its hold.
+    void releaseHolder();
     void counterThrowHolder();
     void stepHeldClip();
     void riseFromFlight();

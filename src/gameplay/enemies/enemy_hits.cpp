@@ -155,11 +155,7 @@ int Enemy::hit(const Blow& blow) {
         return life > 0 ? 1 : def().points;
     }
     startHitReaction(contact.behind, early);
-    if (holder) {
-        Character* former = holder;
-        holder = nullptr;
-        if (former->isHero()) static_cast<Hero*>(former)->releaseHold();
-    }
+    releaseHolder();
     logDebug("enemy {} hit: power {} blow {} life {}", def().id, blow.power, blow.blowId, life);
     return life > 0 ? 1 : def().points;
 }

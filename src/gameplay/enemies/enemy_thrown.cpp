@@ -73,6 +73,13 @@ void Enemy::breakFree() {
     finishPose();
     recentreRoot();
     status = Waiting;
+    releaseHolder();
+}
+
+void Enemy::releaseHolder() {
+    if (!holder) {
+        return;
+    }
     Character* former = holder;
     holder = nullptr;
     if (former->isHero()) static_cast<Hero*>(former)->releaseHold();
