@@ -28,17 +28,12 @@ std::vector<double> traceTimes(const std::string& log) {
 TEST(HelicopterRun, TheHelicopterLandsAndRogerJumpsDown) {
     DemoRun run;
     const auto result = run.run({"--state", "stage:stage1b"},
-                                test::runEnv({{"SDL_AUDIODRIVER", "dummy"},
-                                              {"VEXA_MUTE", "1"},
-                                              {"VEXA_SEED", "12345"},
-                                              {"VEXA_FIXEDDT", "0.0125"},
-                                              {"VEXA_SIMSTEPS", "8"}},
-                                             {{"VEXA_CHOPPER_FROM", "1040"},
-                                              {"VEXA_ROGER_JUMPS", "1"},
-                                              {"VEXA_TRACE_ROGER", "every"},
-                                              {"VEXA_SHOT_ON", "roger lands"},
-                                              {"VEXA_SHOT_AT", "0,1.5"},
-                                              {"VEXA_SHOT_DIR", "out"}}),
+                                test::fixedStepEnv({{"VEXA_CHOPPER_FROM", "1040"},
+                                                    {"VEXA_ROGER_JUMPS", "1"},
+                                                    {"VEXA_TRACE_ROGER", "every"},
+                                                    {"VEXA_SHOT_ON", "roger lands"},
+                                                    {"VEXA_SHOT_AT", "0,1.5"},
+                                                    {"VEXA_SHOT_DIR", "out"}}),
                                 180);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string log = run.log();

@@ -66,6 +66,17 @@ inline std::map<std::string, std::string> runEnv(std::map<std::string, std::stri
     return base;
 }
 
+// A fixed-step run's usual switches (no sound, seed 12345, steps of 12.5 ms, eight a frame), then
+// more (which win).
+inline std::map<std::string, std::string> fixedStepEnv(const std::map<std::string, std::string>& more = {}) {
+    return runEnv({{"SDL_AUDIODRIVER", "dummy"},
+                   {"VEXA_MUTE", "1"},
+                   {"VEXA_SEED", "12345"},
+                   {"VEXA_FIXEDDT", "0.0125"},
+                   {"VEXA_SIMSTEPS", "8"}},
+                  more);
+}
+
 // The process whose working folder is folder and whose program is named name, or "" (read from
 // /proc, as the game is started behind a timeout wrapper).
 inline std::string processIn(const std::filesystem::path& folder, const std::string& name) {

@@ -14,12 +14,7 @@ using test::DemoRun;
 TEST(ScriptRun, TheBulldozersFirstHitTakesTheShot) {
     DemoRun run;
     const auto result = run.run({"--state", "stage:stage4c"},
-                                test::runEnv({{"SDL_AUDIODRIVER", "dummy"},
-                                              {"VEXA_MUTE", "1"},
-                                              {"VEXA_SEED", "12345"},
-                                              {"VEXA_FIXEDDT", "0.0125"},
-                                              {"VEXA_SIMSTEPS", "8"}},
-                                             {{"VEXA_SHOT_ON", "bulldozer"}, {"VEXA_SHOT_DIR", "out"}}));
+                                test::fixedStepEnv({{"VEXA_SHOT_ON", "bulldozer"}, {"VEXA_SHOT_DIR", "out"}}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(test::pngSize(run.file("out/shot_bulldozer_0000.png")), std::make_pair(320u, 240u));
     const std::string log = run.log();

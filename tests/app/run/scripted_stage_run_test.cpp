@@ -33,9 +33,7 @@ TEST(PlayroomRun, TheRoomsKeysInTheDemo) {
                 "mrdrug dies", "mrdrug inactive (defeated)"}}}) {
         TestbedRun run;
         run.useProgram("thevexa-demo");
-        std::map<std::string, std::string> env = {
-            {"SDL_AUDIODRIVER", "dummy"}, {"VEXA_MUTE", "1"}, {"VEXA_SEED", "12345"}, {"VEXA_FIXEDDT", "0.0125"},
-            {"VEXA_SIMSTEPS", "8"}};
+        std::map<std::string, std::string> env = test::fixedStepEnv();
         if (c.enemy) env["VEXA_PLAYROOM_ENEMY"] = c.enemy;
         if (c.keys) env["VEXA_KEYS"] = c.keys;
         const auto result = run.run({"--state", "playroom", "--screenshot", "last.png", c.frames}, env, 120);

@@ -25,13 +25,7 @@ namespace fs = std::filesystem;
 // behind the street, where the camera counts as at the end of both checkpoints: the branch lets
 // it on after its 5 s and the second street ends at once.
 std::map<std::string, std::string> stageEnv(const std::map<std::string, std::string>& more = {}) {
-    return test::runEnv({{"SDL_AUDIODRIVER", "dummy"},
-                         {"VEXA_MUTE", "1"},
-                         {"VEXA_SEED", "12345"},
-                         {"VEXA_FIXEDDT", "0.0125"},
-                         {"VEXA_SIMSTEPS", "8"},
-                         {"VEXA_HERO_START", "-19,0"}},
-                        more);
+    return test::runEnv(test::fixedStepEnv({{"VEXA_HERO_START", "-19,0"}}), more);
 }
 
 // The "stage stage1: ..." lines but the hand-off's, which holds the wall time.
