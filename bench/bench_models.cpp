@@ -1,5 +1,8 @@
 // Model loading and posing: the biped's parse (file bytes to CPU-ready records) against the glTF
 // library's own load of the same bytes with the same options, and 20 characters' poses per step.
+// The library's load is timed twice: from the bytes in memory, and from the file, as our parse
+// starts from the file. The load from memory makes no system call, while our parse reads the file
+// and writes its two log lines; the load from the file reads the file too.
 // The heap is tuned first, as the game's window does before any model is parsed.
 #include "models/gltf_library.h"
 #include "models/model_data.h"
@@ -67,10 +70,11 @@ void ourParse(benchmark::State& state) {
     if (!loadBiped(state, biped)) {
         return;
     }
+    const std::filesystem::path path = bipedPath();
     for (auto _ : state) {
         vexa::scene::Model model;
         vexa::scene::ModelStaging staging;
-        benchmark::DoNotOptimize(model.parse(bipedPath(), staging));
+        benchmark::DoNotOptimize(model.parse(path, staging));
     }
 }
 
@@ -119,8 +123,12 @@ void headlines(benchmark::State& state) {
     }
     for (auto _ : state) {
         const std::vector<unsigned char> bytes = bipedBytes();
-        // Alternated run by run, so that both sides see the same load of a shared machine.
+        // The path is made once: making it is not part of either load.
+        const std::filesystem::path biped = bipedPath();
+        const std::string path = biped.string();
+        // Alternated run by run, so that every side sees the same load of a shared machine.
         std::vector<double> libraryMs;
+        std::vector<double> fileMs;
         std::vector<double> oursMs;
         for (int run = 0; run < 400; ++run) {
             libraryMs.push_back(timedMs([&] {
@@ -131,13 +139,22 @@ void headlines(benchmark::State& state) {
                 std::string err, warn;
                 loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes.data(), unsigned(bytes.size()), "");
             }));
+            fileMs.push_back(timedMs([&] {
+                tinygltf::TinyGLTF loader;
+                loader.SetImageLoader(ignoreImage, nullptr);
+                loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
+                tinygltf::Model gm;
+                std::string err, warn;
+                loader.LoadBinaryFromFile(&gm, &err, &warn, path);
+            }));
             oursMs.push_back(timedMs([&] {
                 vexa::scene::Model model;
                 vexa::scene::ModelStaging staging;
-                model.parse(bipedPath(), staging);
+                model.parse(biped, staging);
             }));
         }
         const double library = vexa::bench::percentile(libraryMs, 0.5);
+        const double fromFile = vexa::bench::percentile(fileMs, 0.5);
         const double ours = vexa::bench::percentile(oursMs, 0.5);
         std::vector<vexa::scene::Pose> poses(20, model.restPose());
         const auto& walk = model.animations[size_t(model.findAnimation("walk"))];
@@ -154,8 +171,10 @@ void headlines(benchmark::State& state) {
             },
             2000);
         vexa::bench::report("biped: glTF library load", library, "ms");
+        vexa::bench::report("biped: glTF library load from the file", fromFile, "ms");
         vexa::bench::report("biped: our parse", ours, "ms");
         vexa::bench::report("biped: parse / library load", ours / library, "x");
+        vexa::bench::report("biped: parse / library load from the file", ours / fromFile, "x");
         vexa::bench::report("20 poses sampled, blended and matrixed per step", step, "ms");
     }
 }
