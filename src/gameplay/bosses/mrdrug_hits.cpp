@@ -58,12 +58,7 @@ int MrDrug::hit(const Blow& b) {
         targetIndex = index;
         takeAttackSlot(*target);
     }
-    if (b.blood) {
-        sprayBlood(b.sources[0], b.facing + 3.1416f);
-        world->playSound(SoundBlood);
-    } else {
-        playHurtVoice(b.power);
-    }
+    bleedOrCry(b);
 
     // A long run of hits is answered with a head-butt. Once transformed the combo clock never
     // starts over, so every quick follow-up is answered.
