@@ -48,6 +48,29 @@ bool ignoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, i
     return true;
 }
 
+// The library's loader with the options our parse gives it.
+void setParseOptions(tinygltf::TinyGLTF& loader) {
+    loader.SetImageLoader(ignoreImage, nullptr);
+    loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
+}
+
+// The library's bare load of the bytes in memory, and of the file.
+bool libraryLoad(const std::vector<unsigned char>& bytes) {
+    tinygltf::TinyGLTF loader;
+    setParseOptions(loader);
+    tinygltf::Model gm;
+    std::string err, warn;
+    return loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes.data(), unsigned(bytes.size()), "");
+}
+
+bool libraryLoad(const std::string& path) {
+    tinygltf::TinyGLTF loader;
+    setParseOptions(loader);
+    tinygltf::Model gm;
+    std::string err, warn;
+    return loader.LoadBinaryFromFile(&gm, &err, &warn, path);
+}
+
 void gltfLibraryLoad(benchmark::State& state) {
     const std::vector<unsigned char> bytes = bipedBytes();
     if (bytes.empty()) {
@@ -55,13 +78,7 @@ void gltfLibraryLoad(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        tinygltf::TinyGLTF loader;
-        loader.SetImageLoader(ignoreImage, nullptr);
-        loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
-        tinygltf::Model gm;
-        std::string err, warn;
-        const bool ok = loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes.data(), unsigned(bytes.size()), "");
-        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(libraryLoad(bytes));
     }
 }
 
@@ -131,22 +148,8 @@ void headlines(benchmark::State& state) {
         std::vector<double> fileMs;
         std::vector<double> oursMs;
         for (int run = 0; run < 400; ++run) {
-            libraryMs.push_back(timedMs([&] {
-                tinygltf::TinyGLTF loader;
-                loader.SetImageLoader(ignoreImage, nullptr);
-                loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
-                tinygltf::Model gm;
-                std::string err, warn;
-                loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes.data(), unsigned(bytes.size()), "");
-            }));
-            fileMs.push_back(timedMs([&] {
-                tinygltf::TinyGLTF loader;
-                loader.SetImageLoader(ignoreImage, nullptr);
-                loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
-                tinygltf::Model gm;
-                std::string err, warn;
-                loader.LoadBinaryFromFile(&gm, &err, &warn, path);
-            }));
+            libraryMs.push_back(timedMs([&] { libraryLoad(bytes); }));
+            fileMs.push_back(timedMs([&] { libraryLoad(path); }));
             oursMs.push_back(timedMs([&] {
                 vexa::scene::Model model;
                 vexa::scene::ModelStaging staging;
