@@ -162,6 +162,8 @@ void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
     }
 
     skinSample.reserve(std::min(points.size(), skinSampleGroups.size() * 2 * kAxes));
+    std::vector<uint8_t> picked(points.size(), 0);  // the points a group's extremes chose
+    std::vector<size_t> kept(points.size());        // the group's picked points, in order
     for (size_t g = 0; g < skinSampleGroups.size(); ++g) {
         SkinGroup& group = skinSampleGroups[g];
         Extremes extremes;
@@ -179,22 +181,27 @@ void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
             }
         }
         group.radius = std::sqrt(radiusSquared);
-        std::array<int32_t, 2 * kAxes> chosen;
-        size_t count = 0;
         for (size_t k = 0; k < kAxes; ++k) {
             if (extremes.raised(k)) {
-                chosen[count++] = extremes.highestPoint[k];
+                picked[size_t(extremes.highestPoint[k])] = 1;
             }
             if (extremes.lowered(k)) {
-                chosen[count++] = extremes.lowestPoint[k];
+                picked[size_t(extremes.lowestPoint[k])] = 1;
             }
         }
-        std::sort(chosen.begin(), chosen.begin() + count);
-        count = size_t(std::unique(chosen.begin(), chosen.begin() + count) - chosen.begin());
+        // The members come in point order, so the picked ones follow in point order, each once.
+        // Every member is written and only a picked one is kept, without a branch per member. A
+        // point is a member of one group only, so no other group's marks are met.
+        size_t count = 0;
+        for (size_t m = memberStart[g]; m < memberStart[g + 1]; ++m) {
+            const size_t i = members[m];
+            kept[count] = i;
+            count += picked[i];
+        }
         group.first = static_cast<int32_t>(skinSample.size());
         group.count = static_cast<int32_t>(count);
         for (size_t c = 0; c < count; ++c) {
-            skinSample.push_back(points[size_t(chosen[c])]);
+            skinSample.push_back(points[kept[c]]);
         }
     }
     if (keepAll) {
