@@ -244,7 +244,6 @@ private:
             Vertex& v = staged.vertices[l];
             v.position[2] = -v.position[2];  // into the game's left-handed frame, as gltfVec3
             const Vec3 pos{v.position[0], v.position[1], v.position[2]};
-            grow(mesh.boundsMin, mesh.boundsMax, pos);
             grow(lo, hi, pos);
             if (normal >= 0) {
                 v.normal[2] = -v.normal[2];
@@ -300,6 +299,12 @@ private:
         if (n > 0) {
             prim.boundsMin = lo;
             prim.boundsMax = hi;
+            // The mesh's bounds take the primitive's whole: min and max pick, so this is the
+            // same as growing them by every vertex.
+            mesh.boundsMin = {std::min(mesh.boundsMin.x, lo.x), std::min(mesh.boundsMin.y, lo.y),
+                              std::min(mesh.boundsMin.z, lo.z)};
+            mesh.boundsMax = {std::max(mesh.boundsMax.x, hi.x), std::max(mesh.boundsMax.y, hi.y),
+                              std::max(mesh.boundsMax.z, hi.z)};
         }
         if (prim.skinned && n > 0) {
             prim.mainJoint = dominantCounts.mostCommon();
