@@ -43,21 +43,10 @@ bool loadBiped(benchmark::State& state, vexa::scene::Model& model) {
     return true;
 }
 
-bool ignoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
-                 void*) {
-    return true;
-}
-
-// The library's loader with the options our parse gives it.
-void setParseOptions(tinygltf::TinyGLTF& loader) {
-    loader.SetImageLoader(ignoreImage, nullptr);
-    loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
-}
-
-// The library's bare load of the bytes in memory, and of the file.
+// The library's bare load of the bytes in memory, and of the file, with the options of our parse.
 bool libraryLoad(const std::vector<unsigned char>& bytes) {
     tinygltf::TinyGLTF loader;
-    setParseOptions(loader);
+    vexa::scene::setParseOptions(loader);
     tinygltf::Model gm;
     std::string err, warn;
     return loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes.data(), unsigned(bytes.size()), "");
@@ -65,7 +54,7 @@ bool libraryLoad(const std::vector<unsigned char>& bytes) {
 
 bool libraryLoad(const std::string& path) {
     tinygltf::TinyGLTF loader;
-    setParseOptions(loader);
+    vexa::scene::setParseOptions(loader);
     tinygltf::Model gm;
     std::string err, warn;
     return loader.LoadBinaryFromFile(&gm, &err, &warn, path);

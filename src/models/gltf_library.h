@@ -7,3 +7,11 @@
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #define TINYGLTF_USE_CPP14
 #include <tiny_gltf.h>
+
+namespace vexa::scene {
+
+// Gives loader the options the model parse loads with: images accepted undecoded and never used,
+// extras kept as their JSON text. The models benchmark's library loads use the same.
+void setParseOptions(tinygltf::TinyGLTF& loader);
+
+}  // namespace vexa::scene

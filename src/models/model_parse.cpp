@@ -622,6 +622,11 @@ bool readBytes(const std::filesystem::path& path, std::vector<unsigned char>& by
 
 }  // namespace
 
+void setParseOptions(tinygltf::TinyGLTF& loader) {
+    loader.SetImageLoader(ignoreImage, nullptr);
+    loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
+}
+
 bool Model::parse(const std::filesystem::path& path, ModelStaging& staging) {
     const std::string p = path.string();
     std::vector<unsigned char> bytes;
@@ -632,8 +637,7 @@ bool Model::parse(const std::filesystem::path& path, ModelStaging& staging) {
     std::string problem;
     try {
         tinygltf::TinyGLTF loader;
-        loader.SetImageLoader(ignoreImage, nullptr);
-        loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
+        setParseOptions(loader);
         tinygltf::Model gm;
         std::string err;
         std::string warn;
