@@ -137,6 +137,7 @@ int Hero::forget(const Character* gone) {
     if (gone == heldEnemy && heldEnemy) {
         if (status == HeroHolding) {
             enterWaiting();
+            combo = -1;  // the hold row ends with the hold
         }
         heldEnemy = nullptr;
     }

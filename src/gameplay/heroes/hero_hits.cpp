@@ -132,7 +132,11 @@ void Hero::react(const Blow& blow, bool behind, bool foot) {
         if (blow.power > 7) knockDown(4);
     }
     takeDamage(blow.power);
-    if (life == 0) knockDown(4);
+    if (life == 0) {
+        // Killed from the front: knocked back, but only a strong blow (above) drops the weapon.
+        faceBlow(blow, behind);
+        hitKind = 4;
+    }
 }
 
 // The root motion so far taken into the position while the model stands placed (a blow arrives

@@ -24,7 +24,8 @@ bool Hero::rowButtonPressed(int row) const {
 }
 
 void Hero::stepHoldMove() {
-    if (!heldEnemy) return;
+    // A super blow started in this step has left the hold: no throw or hold row starts in it.
+    if (status != HeroHolding || !heldEnemy) return;
     if (combo != -1) {
         stepHoldRow();
     } else if (holdMove == -1) {

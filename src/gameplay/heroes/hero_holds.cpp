@@ -163,6 +163,7 @@ void Hero::releaseHold() {
     blendProgress = 0.0f;
     noteBlendSource();
     holdMove = -1;
+    combo = -1;  // a hold row ends with the hold, or it would run on as a ground row
     leaveForGuard();
     wantedFacing = facing;
     modelOffset = position + rootOffset;

@@ -515,6 +515,7 @@ void Hero::stepFallBookkeeping() {
         riseTime = std::max(0.0f, riseTime) + dt;
     } else {
         riseTime = -1.0f;
+        if (!falling) stepList.clear();  // the saved foot-lift state ends with the fall
     }
 }
 

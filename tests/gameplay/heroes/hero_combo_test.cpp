@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace vexa::gameplay {
 namespace {
@@ -193,8 +194,18 @@ TEST(HeroCombo, AReversalTurnsAtOnceEarlyAndAtTheBlowsEndLater) {
 }
 
 TEST(HeroCombo, TheFinisherHitsAgainAtItsRateAndSlowsTheRow) {
-    for (float rate : {200.0f, 100.0f}) {
-        ComboArena a(json{{"finisher", {{"offset", 0.5}, {"rate", rate}}}});
+    struct Case {
+        float rate;
+        int div;  // a divisor of 0 or less reads 1
+        std::vector<int> expected;
+    };
+    // The finisher runs from the last blow's hit (0.9 s) to 0.9 + 0.5: a new id every div / rate
+    // seconds (0.1 s, or 0.2 s at rate 100). The row's last blow ends at 1.2 s.
+    const Case cases[] = {{200.0f, 20, {9, 10, 11}}, {100.0f, 20, {4, 5}}, {10.0f, 0, {9, 10, 11}},
+                          {10.0f, -3, {9, 10, 11}}};
+    for (const Case& c : cases) {
+        const float rate = c.rate;
+        ComboArena a(json{{"finisher", {{"offset", 0.5}, {"rate", rate}, {"div", c.div}}}});
         withoutHits(*a.hero);
         TableTarget& t = a.target();
         a.settle();
@@ -217,11 +228,8 @@ TEST(HeroCombo, TheFinisherHitsAgainAtItsRateAndSlowsTheRow) {
                 EXPECT_EQ(o.rowBlow, 2);
             }
         }
-        // The finisher runs from the last blow's hit (0.9 s) to 0.9 + 0.5: a new id every 0.1 s
-        // (or 0.2 s at rate 100).
-        // The row's last blow ends at 1.2 s.
-        const std::vector<int> expected = rate == 200.0f ? std::vector<int>{9, 10, 11} : std::vector<int>{4, 5};
-        EXPECT_EQ(finisherIds, expected) << rate;
+        const std::vector<int>& expected = c.expected;
+        EXPECT_EQ(finisherIds, expected) << rate << " div " << c.div;
         ASSERT_EQ(slowAfterLanding.size(), expected.size());
         for (float s : slowAfterLanding) {
             EXPECT_FLOAT_EQ(s, 0.1f);

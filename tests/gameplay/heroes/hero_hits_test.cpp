@@ -114,6 +114,33 @@ TEST(HeroHits, KindsByPowerBoneAndSide) {
     }
 }
 
+// A killing blow knocks the hero down; from the front only a strong one (above 4) drops the weapon
+// in hand, from behind every killing blow does.
+TEST(HeroHits, OnlyAStrongOrABackKillingBlowDropsTheWeapon) {
+    struct Case {
+        int power;
+        int life;  // before the blow
+        float heading;
+        int kind;
+        bool dropped;
+    };
+    const Case cases[] = {{4, 4, kFront, 4, false}, {3, 100, kFront, 0, false}, {5, 5, kFront, 4, true},
+                          {4, 4, kBehind, 5, true}, {8, 100, kFront, 4, true}};
+    for (const Case& c : cases) {
+        HitArena arena;
+        Hero& h = arena.hero();
+        arena.step(kTwoSeconds);
+        const Vec3 p = h.pelvisPosition;
+        arena.stage->weapons.add(0, 7, {p.x, 0.0f, p.z - 0.3f});
+        h.takeWeaponNear(0);
+        ASSERT_EQ(h.heldWeapon, 0);
+        h.life = c.life;
+        EXPECT_EQ(h.hit(blowAt(h, c.power, c.heading, 1)), 1);
+        EXPECT_EQ(h.hitKind, c.kind) << c.power << " " << c.heading;
+        EXPECT_EQ(h.heldWeapon, c.dropped ? -1 : 0) << c.power << " " << c.life << " " << c.heading;
+    }
+}
+
 TEST(HeroHits, ASourceJustOutsideTheReachChangesNothing) {
     HitArena arena;
     Hero& h = arena.hero();

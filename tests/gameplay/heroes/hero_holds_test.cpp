@@ -275,6 +275,58 @@ TEST(HeroHolds, AKnockDownBeforeTheRowsLastBlowEndsTheHold) {
     EXPECT_EQ(h.currentClip, h.clipIds[ClipGuard]);
 }
 
+// The super blow pressed with punch, kick or jump in one step of a hold: the super blow starts
+// and nothing of the hold does (no throw, no hold row, no hold jump).
+TEST(HeroHolds, ASuperBlowWithAHoldButtonStartsOnlyTheSuperBlow) {
+    struct Case {
+        bool PlayerInput::*button;
+        bool PlayerInput::*direction;
+    };
+    const Case cases[] = {{&PlayerInput::punch, nullptr},
+                          {&PlayerInput::punch, &PlayerInput::left},
+                          {&PlayerInput::kick, nullptr},
+                          {&PlayerInput::jump, nullptr}};
+    for (const Case& c : cases) {
+        HoldArena arena;
+        arena.hold();
+        Hero& h = arena.hero();
+        test::LogCapture log;
+        const int life = h.life;
+        arena.input.superBlow = true;
+        arena.input.*c.button = true;
+        if (c.direction) arena.input.*c.direction = true;
+        arena.step();
+        EXPECT_EQ(h.status, HeroSuperBlow) << log.text();
+        EXPECT_EQ(h.combo, -1);
+        EXPECT_EQ(h.holdMove, -1);
+        EXPECT_EQ(h.life, life - h.def().superBlowLifeCost);
+        EXPECT_FALSE(log.contains("hero throws")) << log.text();
+        EXPECT_FALSE(log.contains("hero hold combo")) << log.text();
+    }
+}
+
+// The enemy breaking free or removed in the middle of a hold row: the row ends with the hold and
+// the hero walks at once where the stick points.
+TEST(HeroHolds, AHoldRowEndsWithTheHold) {
+    for (bool removed : {false, true}) {
+        HoldArena arena;
+        Enemy& e = arena.hold();
+        Hero& h = arena.hero();
+        arena.press(&PlayerInput::punch);
+        ASSERT_EQ(h.combo, 3);
+        if (removed) {
+            h.forget(&e);
+        } else {
+            h.releaseHold();
+        }
+        EXPECT_EQ(h.status, HeroWaiting);
+        EXPECT_EQ(h.combo, -1) << (removed ? "forget" : "releaseHold");
+        arena.input.right = true;
+        arena.step(4);
+        EXPECT_EQ(h.status, HeroWalking) << (removed ? "forget" : "releaseHold");
+    }
+}
+
 TEST(HeroHolds, AHoldJumpEndsTurnedAboutOnTheOtherSide) {
     HoldArena arena;
     Enemy& e = arena.hold();

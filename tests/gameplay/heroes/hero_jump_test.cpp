@@ -2,12 +2,15 @@
 // takes, how the back jump waits in the air and what follows it, and how the walk wraps.
 #include "hero_fixture.h"
 
+#include "gameplay/characters/rotations.h"
 #include "gameplay/heroes/hero_traces.h"
+#include "models/model_data.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace vexa::gameplay {
 namespace {
@@ -121,6 +124,60 @@ TEST(HeroJump, TheKicksOfTheStartingListOnceEach) {
     w.step(h, 12);  // the blend past the kick's ready of 0.5
     tap(w, h, &PlayerInput::kick);
     EXPECT_EQ(h.blendFrom, 9);  // the moving list's kick: jump kick 1
+}
+
+// With jump blows playing their clips, max's jump kick 1 plays its own clip: it blends in, plays
+// on its own timeline posing the whole body, hands back to the jump's timeline after the landing
+// and ends with the jump; without the change the kick is only mixed into the jump.
+TEST(HeroJump, AJumpKickPlaysItsOwnClipThroughItsPhases) {
+    for (bool on : {false, true}) {
+        HeroWorld w;
+        w.services.context.gameplayChanges.jumpBlowPlay = on;
+        Hero& h = w.hero(w.pack("max"));
+        w.step(h, 20);
+        w.input.right = true;
+        w.step(h, 30);
+        tap(w, h, &PlayerInput::jump);
+        ASSERT_EQ(h.status, HeroJump);
+        w.input.right = false;
+        w.step(h, 12);
+        tap(w, h, &PlayerInput::kick);
+        ASSERT_EQ(h.blendFrom, 9);
+        EXPECT_EQ(h.jumpPlayState.mode, on ? 1 : 0);
+        std::vector<int> modes;
+        bool posedByTheKick = false;
+        for (int i = 0; i < 300 && h.status == HeroJump; ++i) {
+            w.step(h, 1);
+            const int mode = h.jumpPlayState.mode;
+            if (modes.empty() || modes.back() != mode) modes.push_back(mode);
+            if (mode == 2 && !posedByTheKick) {
+                // The kick's own timeline poses every bone.
+                h.blendPreviousClip();
+                EXPECT_TRUE(h.lowOverride);
+                scene::Pose expected = h.pose;
+                const ClipInfo& kick = clip(h, ClipJumpKick1);
+                h.model().sample(h.model().animations[size_t(kick.animIndex)], h.jumpPlayState.time, expected);
+                for (size_t n = 0; n < expected.rotations.size(); ++n) {
+                    EXPECT_NEAR(std::abs(quatDot(h.pose.rotations[n], expected.rotations[n])), 1.0f, 1e-5f) << n;
+                }
+                EXPECT_GT(h.jumpPlayState.time, h.jumpPlay[0].entry);
+                posedByTheKick = true;
+            }
+        }
+        EXPECT_NE(h.status, HeroJump) << "landed";
+        w.step(h, 1);
+        EXPECT_EQ(h.jumpPlayState.mode, 0) << "the play ends with the jump";
+        if (modes.back() != 0) modes.push_back(0);
+        if (on) {
+            EXPECT_EQ(modes.front(), 1);
+            EXPECT_TRUE(std::is_sorted(modes.begin(), modes.end() - 1)) << ::testing::PrintToString(modes);
+            EXPECT_EQ(modes.back(), 0);
+            EXPECT_TRUE(posedByTheKick);
+            EXPECT_NE(std::find(modes.begin(), modes.end(), 3), modes.end()) << ::testing::PrintToString(modes);
+        } else {
+            EXPECT_EQ(modes, std::vector<int>{0});
+        }
+    }
 }
 
 TEST(HeroJump, ASecondPressOfAKickStartsNothingTheOtherWaitsForItsReady) {

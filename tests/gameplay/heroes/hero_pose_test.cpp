@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vexa::gameplay {
@@ -92,6 +93,71 @@ TEST(HeroPose, TheHoldRowAtBlowZeroBlendsItsLastBlowsEnd) {
     h.model().sample(h.model().animations[size_t(anim)], h.combos[row].blows[1].end, expected);
     for (size_t i = 0; i < expected.rotations.size(); ++i) {
         EXPECT_NEAR(std::abs(quatDot(h.pose.rotations[i], expected.rotations[i])), 1.0f, 1e-5f) << i;
+    }
+}
+
+// Each blend code mixes its own clip at its own time into the pose with the weight left of the
+// cross-fade: the combo rows at a blow's hit or end (or the branch time), the hero clips at
+// their running time or their end, the jump kicks at the jump's time, 38 nothing.
+TEST(HeroPose, EachBlendCodeMixesItsClipAtItsTime) {
+    struct Case {
+        int code;
+        int status;
+        int prevCombo;
+        int clip;       // a hero clip, or -1 - r for combo row r's clip, or -100 for nothing
+        float time;     // 0: the clip's running time; 1: its end; 2: the jump's running time;
+                        // 3: the row's blow 1 hit; 4: its end; 5: the branch time
+        float weight;
+    };
+    const Case cases[] = {
+        {-3, HeroWaiting, -1, -1 - 2, 3, 0.75f},        {1, HeroWaiting, -1, -1 - 1, 4, 0.75f},
+        {1, HeroWaiting, 0, -1 - 1, 5, 0.75f},          {3, HeroWaiting, -1, ClipGuard, 0, 0.75f},
+        {4, HeroWaiting, -1, ClipWalk, 0, 0.75f},       {6, HeroWaiting, -1, ClipRun, 0, 0.75f},
+        {7, HeroWaiting, -1, ClipRunBlow, 1, 0.75f},    {8, HeroWaiting, -1, ClipJump, 1, 0.75f},
+        {10, HeroWaiting, -1, ClipJumpKick2, 2, 0.75f}, {10, HeroJump, -1, ClipJumpKick2, 2, 0.5f},
+        {12, HeroWaiting, -1, ClipGuardHold, 1, 0.75f}, {13, HeroWaiting, -1, ClipGuardHoldBack, 1, 0.75f},
+        {20, HeroWaiting, -1, ClipHoldJump, 0, 0.75f},  {23, HeroWaiting, -1, ClipHitDown, 0, 0.75f},
+        {38, HeroWaiting, -1, -100, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        HeroWorld w;
+        Hero& h = w.hero(w.pack("max"));
+        // Every clip stands a third of the way in; the rows at their blow 1.
+        for (ClipInfo& info : h.clips) info.runTime = info.start + (info.end - info.start) / 3.0f;
+        for (int r = 0; r < 5; ++r) h.comboRowState[r].blow = 1;
+        h.status = c.status;
+        h.prevCombo = c.prevCombo;
+        h.branchTime = 0.17f;
+        h.blendFrom = c.code;
+        h.blendProgress = 0.25f;
+        // The pose the clips blend into: lying after a fall, far from every clip blended.
+        const ClipInfo& lying = h.clips[size_t(h.clipIds[ClipFallForward])];
+        h.playClip(h.clipIds[ClipFallForward], lying.end);
+        scene::Pose expected = h.pose;
+        if (c.clip != -100) {
+            const int row = -1 - c.clip;
+            const int clip = c.clip >= 0 ? h.clipIds[c.clip] : h.comboClipIds[row];
+            ASSERT_GE(clip, 0) << c.code;
+            const ClipInfo& info = h.clips[size_t(clip)];
+            const float times[6] = {info.runTime,
+                                    info.end,
+                                    h.clips[size_t(h.clipIds[ClipJump])].runTime,
+                                    c.clip < 0 ? h.combos[size_t(row)].blows[1].hit : 0.0f,
+                                    c.clip < 0 ? h.combos[size_t(row)].blows[1].end : 0.0f,
+                                    h.branchTime};
+            h.model().blendAnimation(h.model().animations[size_t(info.animIndex)], times[int(c.time)], c.weight,
+                                     expected);
+        }
+        float moved = 0.0f;  // how far the blend takes the pose from lying
+        for (size_t i = 0; i < expected.rotations.size(); ++i) {
+            moved = std::max(moved, 1.0f - std::abs(quatDot(h.pose.rotations[i], expected.rotations[i])));
+        }
+        EXPECT_EQ(moved > 1e-4f, c.clip != -100) << "code " << c.code;
+        h.blendPreviousClip();
+        for (size_t i = 0; i < expected.rotations.size(); ++i) {
+            ASSERT_NEAR(std::abs(quatDot(h.pose.rotations[i], expected.rotations[i])), 1.0f, 1e-5f)
+                << "code " << c.code << " node " << i;
+        }
     }
 }
 

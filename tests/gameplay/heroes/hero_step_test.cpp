@@ -133,5 +133,22 @@ TEST(HeroStep, ARiseEndsWaitingWithTheHitClockAtZero) {
     EXPECT_FLOAT_EQ(h.riseTime, -1.0f);
 }
 
+// The saved foot-lift state lives through a fall and the rise after it and is reset in the first
+// step that is neither.
+TEST(HeroStep, TheSavedFootLiftStateEndsWithTheFallAndTheRise) {
+    HeroWorld w;
+    Hero& h = w.hero(w.pack("max"));
+    w.step(h, 2);
+    h.status = HeroRising;
+    h.hitKind = 4;
+    h.stepList = {3, 5};
+    w.step(h, 1);
+    EXPECT_EQ(h.status, HeroRising);
+    EXPECT_EQ(h.stepList.size(), 2u) << "kept while rising";
+    h.status = HeroWaiting;
+    w.step(h, 1);
+    EXPECT_TRUE(h.stepList.empty());
+}
+
 }  // namespace
 }  // namespace vexa::gameplay
