@@ -752,10 +752,12 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
 }
 
 // What the model's root carries for the character code: motion blur, mouth, hits, hold reach.
+// The mouth's axis is read as (-x, -y, z): [-1, 0, 0] turns the jaw about its own +x, the way the
+// clips open it, without stretching it.
 json fighterExtras(float footDrop) {
     json extras = {
         {"motionBlur", {{"kick1", {{0.1, 0.35, 0.6}}}, {"punch3", {{0.1, 0.3, 0.5}, {0.3, 0.4, 0.2}}}}},
-        {"mouth", {{"axis", {1, 2, 3}}, {"angle", 0.35}, {"clips", {{"idle", {{0.6, 1.1}}}, {"hitstrong", {{0.05, 0.45}}}, {"selected", {{0.3, 0.7}, {0.8, 1.1}}}}}}},
+        {"mouth", {{"axis", {-1, 0, 0}}, {"angle", 0.35}, {"clips", {{"idle", {{0.6, 1.1}}}, {"hitstrong", {{0.05, 0.45}}}, {"selected", {{0.3, 0.7}, {0.8, 1.1}}}}}}},
         {"hits", {{"punch1", {{"power", 3}, {"from", 0.1}, {"to", 0.22}, {"end", 0.3}, {"warp", "small"},
                                {"spheres", {{{"bone", "BIP01 R Hand"}, {"tolSq", 0.09}}}}}},
                   {"punch3", {{"power", 6}, {"from", 0.12}, {"to", 0.3}, {"warp", "strong"},

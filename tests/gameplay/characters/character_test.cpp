@@ -83,9 +83,9 @@ TEST(Character, ThePackModelsExtrasAreReadAndReported) {
     EXPECT_TRUE(log.contains("enemy thug: the model's hits: 5 moves, 2 extra hits, 1 off"));
     ASSERT_GE(max->jawNode, 0);
     EXPECT_EQ(max->model().nodes[size_t(max->jawNode)].name, "BIP01 Jaw");
-    EXPECT_EQ(max->jawAxis.x, -1.0f);
-    EXPECT_EQ(max->jawAxis.y, -2.0f);
-    EXPECT_EQ(max->jawAxis.z, 3.0f);
+    EXPECT_EQ(max->jawAxis.x, 1.0f);  // a unit axis: the jaw turns, it does not stretch
+    EXPECT_EQ(max->jawAxis.y, 0.0f);
+    EXPECT_EQ(max->jawAxis.z, 0.0f);
     EXPECT_EQ(max->jawAngle, 0.35f);
     ASSERT_EQ(max->motionBlur.at("punch3").size(), 2u);
     EXPECT_EQ(max->motionBlur.at("punch3")[1].z, 0.2f);
@@ -101,6 +101,19 @@ TEST(Character, ThePackModelsExtrasAreReadAndReported) {
     EXPECT_TRUE(jump->off);
     EXPECT_EQ(jump->from, -1.0f);
     EXPECT_EQ(max->findHit("Jump"), nullptr);
+}
+
+// The mouth's axis is stored as (-x, -y, z) of the three numbers the extras give.
+TEST(Character, TheMouthAxisIsStoredWithXAndYTurned) {
+    CharacterStage stage;
+    RigDesc rig = test::bipedRig();
+    rig.extras = {{"mouth", {{"axis", {1, 2, 3}}, {"angle", 0.5}}}};
+    auto c = stage.make(stage.assets(description(), test::writeRig(stage.dir.path(), "mouth", rig)));
+    ASSERT_GE(c->jawNode, 0);
+    EXPECT_EQ(c->jawAxis.x, -1.0f);
+    EXPECT_EQ(c->jawAxis.y, -2.0f);
+    EXPECT_EQ(c->jawAxis.z, 3.0f);
+    EXPECT_EQ(c->jawAngle, 0.5f);
 }
 
 TEST(Character, TheSecondBipedRootIsReadOnlyWithoutTheFirst) {

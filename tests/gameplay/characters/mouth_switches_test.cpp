@@ -32,9 +32,14 @@ TEST(MouthSwitches, TheSwitchOpensTheMouthFully) {
     auto c = stage.make(stage.packAssets("max"));
     c->playClip(c->clipOrdinal("guard"), 0.0f);
     c->applyYaw(0.0f);
+    // The whole angle about the jaw's own x axis, a unit rotation.
     const float h = c->jawAngle * 0.5f;
-    EXPECT_NEAR(c->pose.rotations[size_t(c->jawNode)].w, std::cos(h), 1e-6f);
-    EXPECT_NEAR(c->pose.rotations[size_t(c->jawNode)].z, 3.0f * std::sin(h), 1e-6f);
+    const Quat& jaw = c->pose.rotations[size_t(c->jawNode)];
+    EXPECT_NEAR(jaw.w, std::cos(h), 1e-6f);
+    EXPECT_NEAR(jaw.x, std::sin(h), 1e-6f);
+    EXPECT_NEAR(jaw.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(jaw.z, 0.0f, 1e-6f);
+    EXPECT_NEAR(jaw.w * jaw.w + jaw.x * jaw.x + jaw.y * jaw.y + jaw.z * jaw.z, 1.0f, 1e-6f);
 }
 
 }  // namespace
