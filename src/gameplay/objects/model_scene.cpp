@@ -59,8 +59,7 @@ scene::Material sceneMaterial(const scene::Model& model, int node) {
 }  // namespace
 
 void drawModelScene(render::RenderWorld& world, const scene::Model& model, scene::Pose& pose, float time,
-                    const Mat4& view, const Mat4& proj, std::vector<std::unique_ptr<scene::Material>>& frameMaterials,
-                    const KeyWarp* warp) {
+                    const Mat4& view, const Mat4& proj, FrameMaterials& frameMaterials, const KeyWarp* warp) {
     const scene::Animation* first = model.animations.empty() ? nullptr : &model.animations.front();
     if (first) {
         if (warp) {
@@ -81,13 +80,13 @@ void drawModelScene(render::RenderWorld& world, const scene::Model& model, scene
         if (meshIndex < 0 || size_t(meshIndex) >= model.meshes.size()) {
             continue;
         }
-        frameMaterials.push_back(std::make_unique<scene::Material>(sceneMaterial(model, int(n))));
+        const scene::Material* material = frameMaterials.keep(sceneMaterial(model, int(n)));
         const scene::Mesh& mesh = model.meshes[size_t(meshIndex)];
         const float moveIn = paced && first ? moveInValue(*first, int(n), time) : 0.0f;
         for (const scene::Primitive& prim : mesh.primitives) {
             render::MeshInstance instance;
             instance.primitive = &prim;
-            instance.material = frameMaterials.back().get();
+            instance.material = material;
             instance.world = n < pose.world.size() ? pose.world[n] : Mat4();
             instance.pass = mesh.transparent ? 1 : 0;
             if (paced) {

@@ -4,12 +4,11 @@
 #pragma once
 
 #include "core/math/mat4.h"
+#include "gameplay/objects/frame_materials.h"
 #include "models/material.h"
 #include "models/pose.h"
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace vexa::render {
 struct RenderWorld;
@@ -28,8 +27,7 @@ using KeyWarp = std::function<float(float, float, float)>;
 // pass; the materials made are kept in frameMaterials. With a stage extension each instance
 // carries its move-in value in spareFloat.
 void drawModelScene(render::RenderWorld& world, const scene::Model& model, scene::Pose& pose, float time,
-                    const Mat4& view, const Mat4& proj, std::vector<std::unique_ptr<scene::Material>>& frameMaterials,
-                    const KeyWarp* warp);
+                    const Mat4& view, const Mat4& proj, FrameMaterials& frameMaterials, const KeyWarp* warp);
 
 // The model's animation time for the overlay's fraction of an overlay lasting seconds, with the
 // pace breakpoints written to the frame and the key warp to out. Only with a stage extension.

@@ -44,18 +44,6 @@ Mat4 nodeWorld(const scene::Pose& pose, int node) {
 
 }  // namespace
 
-scene::Material* Stage::keepFrameMaterial(scene::Material material) {
-    // The last frame's records are reused, so a frame like the last allocates nothing.
-    if (spareFrameMaterials.empty()) {
-        frameMaterials.push_back(std::make_unique<scene::Material>(std::move(material)));
-    } else {
-        frameMaterials.push_back(std::move(spareFrameMaterials.back()));
-        spareFrameMaterials.pop_back();
-        *frameMaterials.back() = std::move(material);
-    }
-    return frameMaterials.back().get();
-}
-
 void Stage::drawProp(render::RenderWorld& out, size_t index) {
     const Prop& prop = props[index];
     Mat4 placed = nodeWorld(scenePose, prop.node);
@@ -71,7 +59,7 @@ void Stage::drawProp(render::RenderWorld& out, size_t index) {
     const scene::Model& model = fromX ? *xSceneModel : *sceneModel;
     const int node = fromX ? prop.xSceneNode : prop.node;
     if (prop.broken) {
-        submitNode(out, model, node, placed, keepFrameMaterial(nodeMaterial(model, node, prop.alpha)), true, 1.0f);
+        submitNode(out, model, node, placed, frameMaterials.keep(nodeMaterial(model, node, prop.alpha)), true, 1.0f);
     } else if (prop.detailTexture) {
         const scene::Material* own = firstPrimitiveMaterial(model, node);
         scene::Material m = own ? *own : scene::Material();
@@ -79,14 +67,14 @@ void Stage::drawProp(render::RenderWorld& out, size_t index) {
         const std::string detail = cars ? stringOr(*cars, "detailTexture", "sporco.bmp") : "sporco.bmp";
         m.detailTexture = context->textures ? context->textures->get(detail) : nullptr;
         m.technique = "KOVR_1LT2Blf";
-        submitNode(out, model, node, placed, keepFrameMaterial(std::move(m)), false, 1.0f);
+        submitNode(out, model, node, placed, frameMaterials.keep(std::move(m)), false, 1.0f);
     } else {
         submitNode(out, model, node, placed, nullptr, false, 1.0f);
     }
     if (prop.glassNode >= 0 && xSceneModel) {
         scene::Material glass = nodeMaterial(*xSceneModel, prop.glassNode, prop.broken ? prop.alpha : 1.0f);
         glass.alphaSource = prop.broken ? 3 : 0;
-        submitNode(out, *xSceneModel, prop.glassNode, placed, keepFrameMaterial(std::move(glass)), true, 1.0f);
+        submitNode(out, *xSceneModel, prop.glassNode, placed, frameMaterials.keep(std::move(glass)), true, 1.0f);
     }
 }
 
@@ -101,17 +89,14 @@ void Stage::drawMeshAnim(render::RenderWorld& out, const MeshAnim& anim) {
         m.blend = 2;
         m.textureFactor = (uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) << 24) | 0xFFFFFFu;
         m.alphaSource = 3;
-        submitNode(out, *sceneModel, anim.node, placed, keepFrameMaterial(std::move(m)), true, 1.0f);
+        submitNode(out, *sceneModel, anim.node, placed, frameMaterials.keep(std::move(m)), true, 1.0f);
     } else {
         submitNode(out, *sceneModel, anim.node, placed, nullptr, false, 1.0f);
     }
 }
 
 void Stage::drawScene(render::RenderWorld& out) {
-    for (std::unique_ptr<scene::Material>& used : frameMaterials) {
-        spareFrameMaterials.push_back(std::move(used));
-    }
-    frameMaterials.clear();
+    frameMaterials.startFrame();
     if (!sceneModel) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "gameplay/characters/character_assets.h"
 #include "gameplay/enemies/enemy.h"
 #include "gameplay/heroes/hero.h"
+#include "gameplay/objects/frame_materials.h"
 #include "gameplay/objects/prop.h"
 #include "gameplay/objects/scene_records.h"
 #include "gameplay/autoplay/auto_nav.h"
@@ -104,7 +105,7 @@ public:
     // Draws the stage into the frame, already cleared (gameplay/objects/stage_render.cpp); it
     // changes no gameplay state.
     void render(render::RenderWorld& out);
-    // The frame's camera, projection, route data, clear colour, ambient and fog.
+    // The HUD's look, the frame's camera, projection, route data, clear colour, ambient and fog.
     void setupFrame(render::RenderWorld& out);
     void copyRoute(render::RenderWorld& out) const;
     // The drawing steps of render, in their order.
@@ -142,13 +143,11 @@ public:
     void drawScene(render::RenderWorld& world);
     void drawProp(render::RenderWorld& world, size_t index);
     void drawMeshAnim(render::RenderWorld& world, const MeshAnim& anim);
-    // The 2D layer over the scene (gameplay/objects/stage_hud_layer.cpp): the HUD's look flag;
-    // in the exit-menu phase the menu; in play, not as a backdrop, the HUD.
+    // The 2D layer over the scene (gameplay/objects/stage_hud_layer.cpp): in the exit-menu
+    // phase the menu; in play, not as a backdrop, the HUD.
     void drawHudLayer(render::RenderWorld& world);
     // The HUD: the heroes' panels, the enemies' bars and the drop-in and continue display.
     void drawHud(render::RenderWorld& world);
-    // Keeps a material made for this frame's drawing; it stays put until the next drawScene.
-    scene::Material* keepFrameMaterial(scene::Material material);
     // The ambient loops bound to a prop ("stopWhenPropDestroyed") stop when it is removed.
     void stopAmbientSoundsOf(int prop);
     // Prop hits (gameplay/objects/prop_hits.cpp): a destroyed prop leaves the collision
@@ -340,9 +339,7 @@ public:
     fx::ParticleEmitter::Handle sparkEmitters[6];
     GfxModelSlot gfxSlot;                            // the explosions' shapes
     int32_t nextSparkEmitter = 0;
-    // Materials made while drawing one frame; the frame's mesh instances point into them.
-    std::vector<std::unique_ptr<scene::Material>> frameMaterials;
-    std::vector<std::unique_ptr<scene::Material>> spareFrameMaterials;  // earlier frames', for reuse
+    FrameMaterials frameMaterials;                   // made while drawing the frame
     fx::Rain::Handle rain;
     fx::Skydome::Handle sky;
     bool skyIn2001Pass = true;

@@ -125,12 +125,12 @@ TEST(SceneDraw, BrokenPropsFadeAndWrecksAreDirtied) {
     // Every made material lives in the stage's frame list until the next draw.
     for (const render::MeshInstance* i : {&crate, &glass, &dirty[0]}) {
         bool kept = false;
-        for (const auto& owned : s.frameMaterials) {
+        for (const auto& owned : s.frameMaterials.used()) {
             kept = kept || owned.get() == i->material;
         }
         EXPECT_TRUE(kept);
     }
-    EXPECT_EQ(s.frameMaterials.size(), 4u);  // the car's body too
+    EXPECT_EQ(s.frameMaterials.used().size(), 4u);  // the car's body too
 }
 
 TEST(SceneDraw, MeshAnimationsFadeAndEnd) {

@@ -189,6 +189,33 @@ TEST(StageOverlays, TheGameOverCameraBacksAwayUnderOneLight) {
     EXPECT_TRUE(w.gameOverShowing);
 }
 
+TEST(StageOverlays, TitleAndGameOverFramesReuseTheirMaterials) {
+    // An idle title or game-over screen may stand for as long as the player waits.
+    for (const int phase : {PhaseStart, PhaseGameOver}) {
+        Overlay o;
+        o.run->gameOverSeconds = 2.0f;
+        const render::RenderWorld& first = o.draw(phase);
+        ASSERT_FALSE(first.secondMeshInstances.empty()) << phase;
+        const size_t stored = o.run->frameMaterials.stored();
+        const size_t used = o.run->frameMaterials.used().size();
+        for (int frame = 0; frame < 600; ++frame) {
+            o.run->gameOverCounter = std::min(150.0f, float(frame) / 4.0f);
+            o.run->startClock = std::min(160.0f, float(frame) / 4.0f);
+            o.draw(phase);
+        }
+        EXPECT_EQ(o.run->frameMaterials.stored(), stored) << phase;
+        EXPECT_EQ(o.run->frameMaterials.used().size(), used) << phase;
+        // the instances of the last frame point into its kept materials
+        for (const render::MeshInstance& i : o.run.services.renderWorld.secondMeshInstances) {
+            bool kept = false;
+            for (const auto& owned : o.run->frameMaterials.used()) {
+                kept = kept || owned.get() == i.material;
+            }
+            EXPECT_TRUE(kept) << phase;
+        }
+    }
+}
+
 TEST(StageOverlays, TheContinuePromptShowsFromThreeAndAHalfSecondsAndBlinks) {
     const struct {
         bool prompt;
