@@ -12,6 +12,17 @@ namespace {
 constexpr int kFlashPairs = 8;    // the flash cursor's range: sets 0 to 8 take part
 constexpr float kNoFloor = -1e30f;
 
+// The line that says what lies under an explosion.
+void logGround(const Vec3& p, bool floor, float ground) {
+    if (floor) {
+        logInfo("explosion at ({:.2f},{:.2f},{:.2f}): ground {:.2f} (the highest floor there)", p.x, p.y, p.z, ground);
+    } else if (p.y >= 0.0f) {
+        logInfo("explosion at ({:.2f},{:.2f},{:.2f}): no floor there, the ground at {:.2f}", p.x, p.y, p.z, ground);
+    } else {
+        logInfo("explosion at ({:.2f},{:.2f},{:.2f}): no floor there", p.x, p.y, p.z);
+    }
+}
+
 }  // namespace
 
 void Stage::explodeAt(int kind, const Vec3& p) {
@@ -47,17 +58,10 @@ void Stage::addExplosionShape(const Vec3& p, bool logged) {
     const bool floor = top != kNoFloor;
     const float ground = floor ? top : (p.y >= 0.0f ? 0.0f : kNoFloor);
     gfxSlot.place(p, 0.0f, logged, ground);
-    if (!logged) {
-        return;
+    if (logged) {
+        logGround(p, floor, ground);
     }
-    if (floor) {
-        logInfo("explosion at ({:.2f},{:.2f},{:.2f}): ground {:.2f} (the highest floor there)", p.x, p.y, p.z, ground);
-    } else if (p.y >= 0.0f) {
-        logInfo("explosion at ({:.2f},{:.2f},{:.2f}): no floor there, the ground at {:.2f}", p.x, p.y, p.z, ground);
-    } else {
-        logInfo("explosion at ({:.2f},{:.2f},{:.2f}): no floor there", p.x, p.y, p.z);
-    }
-    world.debugEvent("explosion");
+    world.debugEvent("explosion");  // a small one too: the picture and freeze hooks wait for any
 }
 
 void Stage::updateFlashes() {

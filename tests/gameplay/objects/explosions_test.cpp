@@ -1,6 +1,7 @@
 // Explosions and the looping effects: the cursors over the flash pairs, shapes and spark
 // emitters, the ground under an explosion, the shapes' growth and end, the smokes' loop and the
 // ambient loop that follows the view.
+#include "core/base/env_switch.h"
 #include "objects_fixture.h"
 
 #include <cmath>
@@ -62,14 +63,24 @@ TEST(Explosions, TheGroundUnderAnExplosion) {
         EXPECT_TRUE(run->gfxSlot.instances[0].glow);
         EXPECT_TRUE(log.contains(c.line)) << c.line;
     }
-    LogCapture log;
-    HeadlessStage run;
-    run->gfxSlot.instances.resize(6);
-    run->explodeAt(1, {5, 1, 0});  // a small one: a shape, no line, no flash
-    EXPECT_TRUE(run->gfxSlot.instances[0].active);
-    EXPECT_FALSE(run->gfxSlot.instances[0].glow);
-    EXPECT_FALSE(log.contains("explosion at"));
-    EXPECT_FALSE(run->flashSlots[0].inUse);
+}
+
+TEST(Explosions, ASmallOneHasNoLineButRaisesTheEvent) {
+    {
+        ScopedEnv shot("VEXA_SHOT_ON", "explosion");
+        rereadEnvSwitches();
+        LogCapture log;
+        HeadlessStage run;
+        run->gfxSlot.instances.resize(6);
+        run->world.stageClock = 4.5f;
+        run->explodeAt(1, {5, 1, 0});  // a shape, no line, no flash, but the event
+        EXPECT_TRUE(run->gfxSlot.instances[0].active);
+        EXPECT_FALSE(run->gfxSlot.instances[0].glow);
+        EXPECT_FALSE(log.contains("explosion at"));
+        EXPECT_FALSE(run->flashSlots[0].inUse);
+        EXPECT_FLOAT_EQ(run->world.shotTime, 4.5f);
+    }
+    rereadEnvSwitches();
 }
 
 TEST(Explosions, ShapesGrowAndEndFlashesEnd) {
