@@ -1,6 +1,5 @@
 #include "gameplay/stage/stage.h"
 
-#include "core/settings/settings.h"
 #include "gl/texture_cache.h"
 #include "render/render_world.h"
 #include "state/game_context.h"
@@ -10,7 +9,6 @@
 namespace vexa::gameplay {
 
 void Stage::drawHudLayer(render::RenderWorld& out) {
-    hud.classicLook = hud.panels2001 && context->settings && context->settings->renderPipeline == "classic";
     if (phase == PhaseExitMenu) {
         exitMenu.draw(out, hud, *context);
         return;

@@ -77,7 +77,7 @@ float Stage::routeProgress() const {
 void Stage::setupFrame(render::RenderWorld& out) {
     const Settings* settings = context->settings;
     const json& root = description->description;
-    // The HUD's classic look is set here once the HUD draws its 2001 panel.
+    hud.classicLook = hud.panels2001 && settings && settings->renderPipeline == "classic";
     out.view = Mat4::lookAt(camera.eye, camera.target, {0, 1, 0});
     out.projection = Mat4::perspective(description->number("render.fov", 0.785375f),
                                        aspectOf(settings, context->window), description->number("render.near", 1.5f),
@@ -118,7 +118,7 @@ void Stage::render(render::RenderWorld& out) {
     drawCharacters(out);
     drawWeather(out);
     drawPhaseOverlay(out);  // title, end fade or game over, under the 2D layer
-    drawHudLayer(out);  // the HUD's look; the exit menu in its phase, else in play the HUD
+    drawHudLayer(out);  // the exit menu in its phase, else in play the HUD
 }
 
 void Stage::drawObjects(render::RenderWorld& out) {
