@@ -72,6 +72,8 @@ class Backdrop final : public StageBackdrop {
 public:
     explicit Backdrop(std::unique_ptr<gameplay::Stage> stage) : stage_(std::move(stage)) {}
 
+    // The stage camera holds no previous eye or target and no per-checkpoint offset: its eye,
+    // wanted eye, target and focus are all it follows.
     void setCamera(const Vec3& eye, const Vec3& target) override {
         gameplay::StageCamera& camera = stage_->camera;
         camera.eye = camera.wantedEye = eye;
@@ -82,12 +84,10 @@ public:
 
     void render(render::RenderWorld& world) override {
         const size_t first = world.meshInstances.size();
-        const size_t firstLight = world.lights.size();
         // The view from the stage's camera; the stage's own drawing may set its own.
         world.view = Mat4::lookAt(stage_->camera.eye, stage_->camera.target, {0.0f, 1.0f, 0.0f});
         world.cameraPos = stage_->camera.eye;
-        stage_->render(world);
-        if (world.lights.size() == firstLight) addStageLights(world);
+        stage_->render(world);  // the stage's own lights and ambient, none added here
         world.stageList20.clear();
         cullBackdrop(world, first);
     }
@@ -101,15 +101,6 @@ public:
     }
 
 private:
-    // The stage's switched-on lights with a soft ambient, while its drawing adds none itself.
-    void addStageLights(render::RenderWorld& world) const {
-        for (size_t i = 0; i < stage_->lights.size(); ++i) {
-            const bool on = i / 32 >= stage_->lightSwitches.size() || (stage_->lightSwitches[i / 32] >> (i % 32)) & 1u;
-            if (on) world.lights.push_back(stage_->lights[i]);
-        }
-        world.ambient = {0.3f, 0.3f, 0.32f};
-    }
-
     std::unique_ptr<gameplay::Stage> stage_;
 };
 

@@ -272,6 +272,47 @@ TEST(StageBackdrop, ASecondPrefetchOfAStageReadsNoFile) {
     EXPECT_EQ(models->front(), assets.modelPath("x", "probe_a.x"));
 }
 
+TEST_F(Menu, TheBackdropIsLitByTheStageAloneWithNoAmbientOfItsOwn) {
+    test::PackCopy pack;
+    const std::string file = "gamedata/stages/stage1.json";
+    json lit = json::parse(pack.original(file));
+    lit["ambient"] = {{"lowDetailOnly", false}};
+    lit["ambientColor"] = {0.1, 0.2, 0.4};
+    json unlit = json::parse(pack.original(file));
+    for (json& light : unlit["lights"]) light["onAfterInit"] = false;
+    for (json& checkpoint : unlit["checkpoints"]) {  // nor does entering the first switch one on
+        json& actions = checkpoint["onEnter"];
+        actions.erase(std::remove_if(actions.begin(), actions.end(), [](const json& a) { return a["op"] == "lightOn"; }),
+                      actions.end());
+    }
+    struct Case {
+        const char* name;
+        json description;
+        std::vector<size_t> lights;  // the stage lights switched on, in order
+        Vec3 ambient;                // at the default light detail 2
+    };
+    const Case cases[] = {{"lit", lit, {0, 1}, {0.1f, 0.2f, 0.4f}}, {"unlit", unlit, {}, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        pack.write(file, c.description.dump());
+        use(pack.assets());
+        std::unique_ptr<StageBackdrop> backdrop = makeStageBackdrop(context, "stage1");
+        ASSERT_TRUE(backdrop) << c.name;
+        backdrop->setCamera({6, 1.5f, -3.5f}, {6, 1.15f, 1});
+        world.clear();
+        backdrop->render(world);
+        ASSERT_EQ(world.lights.size(), c.lights.size()) << c.name;
+        for (size_t i = 0; i < c.lights.size(); ++i) {
+            const json& from = c.description["lights"][c.lights[i]];
+            EXPECT_FLOAT_EQ(world.lights[i].diffuse[1], from["diffuse"][1].get<float>()) << c.name << " " << i;
+            EXPECT_FLOAT_EQ(world.lights[i].position.x, from["position"][0].get<float>()) << c.name << " " << i;
+        }
+        EXPECT_FLOAT_EQ(world.ambient.x, c.ambient.x) << c.name;
+        EXPECT_FLOAT_EQ(world.ambient.y, c.ambient.y) << c.name;
+        EXPECT_FLOAT_EQ(world.ambient.z, c.ambient.z) << c.name;
+        EXPECT_GT(world.meshInstances.size(), 0u) << c.name;
+    }
+}
+
 TEST_F(Selection, ASharedSkinListIsPlacedOncePerCall) {
     start();
     menu->selection.placement = selectionPlacement({10, 0, 0}, 0.0f);
