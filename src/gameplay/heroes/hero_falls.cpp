@@ -33,9 +33,13 @@ bool Hero::diesAtClipEnd(int clip) {
 }
 
 // A falling clip's time: it waits in the air past endHit until the body nears the floor (the
-// height step runs the drop). True when the body is near the floor.
+// height step runs the drop). True when the body is near the floor. Under the clip height the
+// fall ends held at the clip's floor, translationY above groundY's own: a body held there lies on
+// the floor, whatever its lowest bone (a hero with the default translationY lies more than the
+// band above groundY and would wait in the air for good).
 bool Hero::advanceFallClip(ClipInfo& c, float floorBand) {
-    const bool nearFloor = groundY + floorBand > footOffset + pelvisPosition.y;
+    const bool heldOnFloor = heightFromClip && position.y <= groundY - restLowestBody + def().translationY + 1e-4f;
+    const bool nearFloor = heldOnFloor || groundY + floorBand > footOffset + pelvisPosition.y;
     fallGrounded = heightFromClip && c.runTime > c.endHit && (fallGrounded || nearFloor);
     if (c.runTime < c.endHit || nearFloor || fallGrounded) c.runTime += world->worldDt;
     return nearFloor;
