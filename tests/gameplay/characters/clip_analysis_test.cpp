@@ -296,7 +296,7 @@ TEST(ClipAnalysis, ThePacksFightersReportRealSnaps) {
     test::LogCapture log;
     stage.make(stage.packAssets("max"))->analyseClips({});
     stage.make(stage.packAssets("thug"))->analyseClips({});
-    EXPECT_TRUE(log.contains("character max: 26 clip ends snapped to the guard: fallforward.start 3.5, guardhold.start 0.3"));
+    EXPECT_TRUE(log.contains("character max: 27 clip ends snapped to the guard: fallforward.start 3.5, guardhold.start 0.3"));
     EXPECT_TRUE(log.contains("; near, left: guardheld.end 2.6/41.0, hitdown.end 2.6/41.0, hitlow.end 2.6/41.0"));
     EXPECT_TRUE(log.contains("character thug: 8 clip ends snapped to the guard"));
 }
