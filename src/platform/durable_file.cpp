@@ -15,13 +15,17 @@ namespace vexa {
 namespace {
 
 std::atomic<FileChangeHook> changeHook{nullptr};
+std::atomic<bool> linkMovesOnly{false};
 
-void syncFolder(const std::filesystem::path& folder) {
-    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+bool syncFolder(const std::filesystem::path& folder) {
+    const int dirFd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) {
+        return false;
     }
+    const bool synced = ::fsync(dirFd) == 0;
+    ::close(dirFd);
+    return synced;
 }
 
 // Follows a chain of symbolic links to the file that is really replaced.
@@ -58,12 +62,15 @@ std::string reason(const char* what) {
 
 }  // namespace
 
-bool replaceFileDurably(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
-    const std::filesystem::path target = resolveLinks(path);
+bool replaceFileDurably(const std::filesystem::path& path, std::string_view bytes, std::string& error,
+                        LinkMode links) {
+    const std::filesystem::path target = links == LinkMode::Follow ? resolveLinks(path) : path;
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    // A rename would put a regular file in the place of a device, a FIFO or a folder.
+    // A rename would put a regular file in the place of a device, a FIFO or a folder. A link that
+    // is not followed is replaced like a missing file.
     struct stat old {};
-    const bool hadFile = ::stat(target.c_str(), &old) == 0;
+    const bool found = (links == LinkMode::Follow ? ::stat(target.c_str(), &old) : ::lstat(target.c_str(), &old)) == 0;
+    const bool hadFile = found && !S_ISLNK(old.st_mode);
     if (hadFile && !S_ISREG(old.st_mode)) {
         error = "not a regular file";
         return false;
@@ -110,14 +117,20 @@ bool replaceFileDurably(const std::filesystem::path& path, std::string_view byte
 }
 
 int moveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS) {
+    // The same pair cut off between link and unlink before: that move starts again.
+    forgetHalfMove(from, to);
+    const bool renamed = !linkMovesOnly.load() &&
+                         ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    if (!renamed) {
+        if (!linkMovesOnly.load() && errno != EINVAL && errno != ENOSYS) {
             return errno;
         }
         // File systems without the flag: a hard link refuses an existing name just the same.
         if (::link(from.c_str(), to.c_str()) != 0) {
             return errno;
         }
+        syncFolder(to.parent_path());
+        noteFileChange();
         if (::unlink(from.c_str()) != 0) {
             const int failure = errno;
             ::unlink(to.c_str());
@@ -130,6 +143,30 @@ int moveFileNoReplace(const std::filesystem::path& from, const std::filesystem::
     }
     noteFileChange();
     return 0;
+}
+
+bool forgetHalfMove(const std::filesystem::path& from, const std::filesystem::path& to) {
+    struct stat source {};
+    struct stat target {};
+    if (::lstat(from.c_str(), &source) != 0 || ::lstat(to.c_str(), &target) != 0 ||
+        source.st_dev != target.st_dev || source.st_ino != target.st_ino || ::unlink(to.c_str()) != 0) {
+        return false;
+    }
+    syncFolder(to.parent_path());
+    noteFileChange();
+    return true;
+}
+
+void setLinkMovesOnly(bool on) {
+    linkMovesOnly.store(on);
+}
+
+bool flushFileToDisk(std::FILE* file) {
+    return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+bool flushFolderToDisk(const std::filesystem::path& folder) {
+    return syncFolder(folder);
 }
 
 bool freeDiskSpace(const std::filesystem::path& path, uint64_t& bytes) {

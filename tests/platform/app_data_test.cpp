@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -35,6 +36,59 @@ TEST(DurableFileTest, AMissingFolderFailsWithAReason) {
     std::string error;
     EXPECT_FALSE(replaceFileDurably(dir / "no" / "f.txt", "x", error));
     EXPECT_NE(error.find("create"), std::string::npos);
+}
+
+TEST(DurableFileTest, ALinkIsFollowedOrReplacedAsAsked) {
+    for (const LinkMode mode : {LinkMode::Follow, LinkMode::Replace}) {
+        test::TempDir dir;
+        test::writeFile(dir / "elsewhere/target.txt", "target");
+        std::filesystem::create_directories(dir / "here");
+        std::filesystem::create_symlink(dir / "elsewhere/target.txt", dir / "here/link.txt");
+        std::string error;
+        ASSERT_TRUE(replaceFileDurably(dir / "here/link.txt", "new", error, mode)) << error;
+        EXPECT_EQ(test::readFile(dir / "here/link.txt"), "new");
+        EXPECT_EQ(std::filesystem::is_symlink(dir / "here/link.txt"), mode == LinkMode::Follow);
+        EXPECT_EQ(test::readFile(dir / "elsewhere/target.txt"), mode == LinkMode::Follow ? "new" : "target");
+    }
+}
+
+// The hook's throw stands for a kill at that change: the process goes no further.
+struct Cut {};
+int cutCountdown = 0;
+void cutAtCountdown() {
+    if (--cutCountdown == 0) {
+        throw Cut{};
+    }
+}
+
+TEST(DurableFileTest, LinkMovesRefuseToReplaceAndSurviveACutBetweenTheirCalls) {
+    setLinkMovesOnly(true);
+    test::TempDir dir;
+    test::writeFile(dir / "from.txt", "moved");
+    test::writeFile(dir / "taken.txt", "taken");
+    EXPECT_EQ(moveFileNoReplace(dir / "from.txt", dir / "taken.txt"), EEXIST);
+    EXPECT_EQ(test::readFile(dir / "taken.txt"), "taken");
+
+    // Cut right after the link: one file under both names, which counts as a move not done.
+    cutCountdown = 1;
+    setFileChangeHook(cutAtCountdown);
+    EXPECT_THROW(moveFileNoReplace(dir / "from.txt", dir / "to.txt"), Cut);
+    setFileChangeHook(nullptr);
+    EXPECT_TRUE(std::filesystem::equivalent(dir / "from.txt", dir / "to.txt"));
+    EXPECT_FALSE(forgetHalfMove(dir / "to.txt", dir / "taken.txt"));  // two files: nothing to forget
+    EXPECT_TRUE(forgetHalfMove(dir / "from.txt", dir / "to.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "to.txt"));
+    EXPECT_EQ(test::readFile(dir / "from.txt"), "moved");
+
+    // The same cut, then the move again: it completes.
+    cutCountdown = 1;
+    setFileChangeHook(cutAtCountdown);
+    EXPECT_THROW(moveFileNoReplace(dir / "from.txt", dir / "to.txt"), Cut);
+    setFileChangeHook(nullptr);
+    EXPECT_EQ(moveFileNoReplace(dir / "from.txt", dir / "to.txt"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "from.txt"));
+    EXPECT_EQ(test::readFile(dir / "to.txt"), "moved");
+    setLinkMovesOnly(false);
 }
 
 TEST(WaitableTimerTest, SleepsOnlyOnceOpened) {
