@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 namespace vexa::update {
@@ -116,6 +117,19 @@ void Updater::start() {
 
 void Updater::work() {
     ThreadCrashStack crashStack;
+    // A memory shortage ends the check or the download with a line, never the process.
+    try {
+        checkThenDownload();
+    } catch (const std::bad_alloc&) {
+        if (state() == int32_t(UpdateState::Downloading)) {
+            failDownload("download failed: out of memory");
+        } else {
+            endCheck("the check failed: out of memory");
+        }
+    }
+}
+
+void Updater::checkThenDownload() {
     if (!check()) {
         return;
     }

@@ -70,6 +70,7 @@ public:
 
 private:
     void work();
+    void checkThenDownload();
     bool check();
     bool doDownload();
     void endCheck(const std::string& text);

@@ -1,6 +1,8 @@
 #include "update/xz_object.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace vexa::update {
 
@@ -30,29 +32,54 @@ XzObject::Result fromLzma(lzma_ret code) {
 
 }  // namespace
 
-XzObject::XzObject() {
+XzObject::XzObject(const lzma_allocator* allocator) : allocator_(allocator) {
     for (lzma_filter& filter : filters_) {
         filter.id = LZMA_VLI_UNKNOWN;
     }
+    stream_.allocator = allocator;
 }
 
 XzObject::~XzObject() {
     reset();
     lzma_end(&stream_);
+    if (index_ != nullptr) {
+        lzma_index_hash_end(index_, allocator_);
+    }
+    if (output_ != nullptr) {
+        if (allocator_ != nullptr) {
+            allocator_->free(allocator_->opaque, output_);
+        } else {
+            std::free(output_);
+        }
+    }
+}
+
+bool XzObject::allocate(size_t outputBytes) {
+    try {
+        pending_.reserve(LZMA_BLOCK_HEADER_SIZE_MAX);  // the largest header gathered; clear keeps it
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (index_ == nullptr) {
+        index_ = lzma_index_hash_init(nullptr, allocator_);
+    }
+    if (output_ == nullptr) {
+        void* buffer = allocator_ != nullptr ? allocator_->alloc(allocator_->opaque, 1, outputBytes)
+                                             : std::malloc(outputBytes);
+        output_ = static_cast<uint8_t*>(buffer);
+        outputSize_ = output_ != nullptr ? outputBytes : 0;
+    }
+    return index_ != nullptr && output_ != nullptr;
 }
 
 void XzObject::reset() {
     stage_ = Stage::StreamHeader;
     pending_.clear();
     endBlock();
-    if (index_ != nullptr) {
-        lzma_index_hash_end(index_, nullptr);
-        index_ = nullptr;
-    }
 }
 
 void XzObject::endBlock() {
-    lzma_filters_free(filters_, nullptr);
+    lzma_filters_free(filters_, allocator_);
 }
 
 bool XzObject::collect(const uint8_t* in, size_t& inPos, size_t inSize, size_t count) {
@@ -68,7 +95,7 @@ XzObject::Result XzObject::startBlock() {
     block_.header_size = uint32_t(headerSize_);
     block_.check = flags_.check;
     block_.filters = filters_;
-    const lzma_ret decoded = lzma_block_header_decode(&block_, nullptr, pending_.data());
+    const lzma_ret decoded = lzma_block_header_decode(&block_, allocator_, pending_.data());
     if (decoded != LZMA_OK) {
         return fromLzma(decoded);
     }
@@ -112,7 +139,8 @@ XzObject::Result XzObject::run(const uint8_t* in, size_t& inPos, size_t inSize, 
             if (flags_.check != LZMA_CHECK_NONE && flags_.check != LZMA_CHECK_CRC32) {
                 return OptionsError;
             }
-            index_ = lzma_index_hash_init(nullptr, nullptr);
+            // Reinitialised in place: the state taken by allocate serves every stream.
+            index_ = lzma_index_hash_init(index_, allocator_);
             if (index_ == nullptr) {
                 return MemError;
             }

@@ -27,10 +27,17 @@ public:
 
     static constexpr uint32_t kDictionaryLimit = 67108864;
 
-    XzObject();
+    // allocator: where the decoder's memory comes from; null for the C library's.
+    explicit XzObject(const lzma_allocator* allocator = nullptr);
     ~XzObject();
     XzObject(const XzObject&) = delete;
     XzObject& operator=(const XzObject&) = delete;
+
+    // Takes the decoder's memory before the first stream: its state and an output buffer of
+    // outputBytes. False, with nothing thrown, when either cannot be had.
+    bool allocate(size_t outputBytes);
+    uint8_t* output() const { return output_; }
+    size_t outputSize() const { return outputSize_; }
 
     // Starts a new stream.
     void reset();
@@ -54,6 +61,9 @@ private:
     lzma_filter filters_[LZMA_FILTERS_MAX + 1]{};
     lzma_stream stream_ = LZMA_STREAM_INIT;  // the block decoder
     lzma_index_hash* index_ = nullptr;       // the blocks seen, to check the index against
+    const lzma_allocator* allocator_;
+    uint8_t* output_ = nullptr;
+    size_t outputSize_ = 0;
 };
 
 }  // namespace vexa::update
