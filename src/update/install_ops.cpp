@@ -80,7 +80,13 @@ bool writeFileAtomic(const std::filesystem::path& path, const std::string& text)
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
     std::string error;
-    return replaceFileDurably(path, text, error);
+    return replaceFileDurably(path, text, error, LinkMode::Replace);
+}
+
+std::FILE* openNewFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return std::fopen(path.c_str(), "wbx");
 }
 
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -94,6 +100,44 @@ void moveFile(const std::filesystem::path& from, const std::filesystem::path& to
 
 std::filesystem::path joinRelative(const std::filesystem::path& folder, const std::string& relative) {
     return folder / std::filesystem::path(relative);
+}
+
+std::string firstNonFolder(const std::filesystem::path& folder, const std::string& relative) {
+    std::filesystem::path at = folder;
+    const std::filesystem::path parent = std::filesystem::path(relative).parent_path();
+    std::string prefix;
+    for (const std::filesystem::path& part : parent) {
+        at /= part;
+        prefix += (prefix.empty() ? "" : "/") + part.string();
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(at, error);
+        if (!std::filesystem::exists(status)) {
+            return {};  // nothing deeper exists either
+        }
+        if (!std::filesystem::is_directory(status)) {
+            return prefix;
+        }
+    }
+    return {};
+}
+
+bool makeRealFolders(const std::filesystem::path& folder, const std::string& relative) {
+    std::filesystem::path at = folder;
+    for (const std::filesystem::path& part : std::filesystem::path(relative)) {
+        at /= part;
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(at, error);
+        if (std::filesystem::is_directory(status)) {
+            continue;
+        }
+        if (std::filesystem::exists(status)) {
+            std::filesystem::remove(at, error);
+        }
+        if (!std::filesystem::create_directory(at, error) && !std::filesystem::is_directory(std::filesystem::symlink_status(at, error))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void pruneEmptyFolders(const std::filesystem::path& installDir, const std::vector<std::string>& removed) {

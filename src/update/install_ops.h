@@ -5,6 +5,7 @@
 
 #include "update/update_formats.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,8 +31,13 @@ std::string quoteArg(const std::string& argument);
 bool restartSelf(const std::filesystem::path& exe, const std::vector<std::string>& args, bool addWait);
 
 // Makes the folder, then writes the file through a flushed temporary file renamed over it: true
-// when the file now holds exactly text; on failure the old file stays as it was.
+// when the file now holds exactly text; on failure the old file stays as it was. A link at path is
+// replaced, never followed.
 bool writeFileAtomic(const std::filesystem::path& path, const std::string& text);
+
+// Opens a new file at path for writing as raw bytes; whatever stood there (a link too) is removed
+// first, and the exclusive open never follows a link planted after that. Null on failure.
+std::FILE* openNewFile(const std::filesystem::path& path);
 
 // Makes the destination's folders and moves without replacing, flushed. Throws
 // std::runtime_error "cannot move {} to {} (error {})" on failure.
@@ -39,6 +45,15 @@ void moveFile(const std::filesystem::path& from, const std::filesystem::path& to
 
 // folder / relative, with the relative path's '/' as the separator.
 std::filesystem::path joinRelative(const std::filesystem::path& folder, const std::string& relative);
+
+// The first of relative's folders below folder (its parents, outermost first) that exists and is
+// not a real folder: a link (to a folder too), a file or anything else; empty when there is none.
+std::string firstNonFolder(const std::filesystem::path& folder, const std::string& relative);
+
+// Makes folder / relative a chain of real folders: each part that is missing is made, and each
+// that is a link or a file is removed (a link, not what it leads to) and made a folder. For the
+// update's own folder, where nothing of the player's lies. False when a part cannot be made.
+bool makeRealFolders(const std::filesystem::path& folder, const std::string& relative);
 
 // Removes the folders that held the removed paths when they are empty, deepest first; never the
 // install folder itself.

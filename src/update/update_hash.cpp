@@ -1,5 +1,8 @@
 #include "update/update_hash.h"
 
+#include "platform/durable_file.h"
+#include "update/install_ops.h"
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -99,7 +102,7 @@ bool copyWithHash(const std::filesystem::path& source, const std::filesystem::pa
     std::unique_ptr<std::FILE, FileCloser> in(std::fopen(source.c_str(), "rb"));
     std::error_code ignored;
     std::filesystem::create_directories(destination.parent_path(), ignored);
-    std::FILE* out = std::fopen(destination.c_str(), "wb");
+    std::FILE* out = openNewFile(destination);
     if (!in || out == nullptr) {
         if (out != nullptr) {
             std::fclose(out);
@@ -120,6 +123,8 @@ bool copyWithHash(const std::filesystem::path& source, const std::filesystem::pa
         writeError = writeError || std::fwrite(block.data(), 1, read, out) != read;
         count += read;
     }
+    // On the disk before the caller renames it into place.
+    writeError = !flushFileToDisk(out) || writeError;
     writeError = std::fclose(out) != 0 || writeError;
     return !writeError && !std::ferror(in.get()) && count == entry.size && blake2b128FinishHex(context) == entry.hash;
 }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <set>
 #include <vector>
 
 namespace vexa::update {
@@ -21,19 +22,17 @@ namespace {
 constexpr int32_t kConnectMs = 10000;
 constexpr int32_t kReceiveMs = 30000;
 constexpr uint64_t kSpareBytes = 67108864;
-constexpr size_t kDecodeBuffer = 1048576;
+constexpr size_t kDecodeBuffer = 1048576;  // the decoder's output buffer
 constexpr int kAttempts = 2;
 
 // One attempt's state, fed by the request's chunks.
 struct ObjectSink {
-    ObjectSink(XzObject& decoder, std::vector<uint8_t>& out, std::FILE* file, const FileEntry& entry,
-               std::atomic<uint64_t>& doneBytes)
-        : decoder(decoder), out(out), file(file), entry(entry), doneBytes(doneBytes) {
+    ObjectSink(XzObject& decoder, std::FILE* file, const FileEntry& entry, std::atomic<uint64_t>& doneBytes)
+        : decoder(decoder), file(file), entry(entry), doneBytes(doneBytes) {
         blake2b128Begin(hash);
     }
 
     XzObject& decoder;
-    std::vector<uint8_t>& out;
     std::FILE* file;
     const FileEntry& entry;
     std::atomic<uint64_t>& doneBytes;
@@ -52,10 +51,11 @@ struct ObjectSink {
                 return false;
             }
             size_t outPos = 0;
-            const XzObject::Result result = decoder.run(data, inPos, count, out.data(), outPos, out.size());
+            uint8_t* out = decoder.output();
+            const XzObject::Result result = decoder.run(data, inPos, count, out, outPos, decoder.outputSize());
             if (outPos > 0) {
-                blake2b128Add(hash, out.data(), outPos);
-                writeFailed = writeFailed || std::fwrite(out.data(), 1, outPos, file) != outPos;
+                blake2b128Add(hash, out, outPos);
+                writeFailed = writeFailed || std::fwrite(out, 1, outPos, file) != outPos;
                 written += outPos;
             }
             if (result == XzObject::StreamEnd) {
@@ -68,7 +68,7 @@ struct ObjectSink {
                 text = "larger than the manifest says";
                 return false;
             }
-            if (inPos < count || (!ended && outPos == out.size())) {
+            if (inPos < count || (!ended && outPos == decoder.outputSize())) {
                 continue;
             }
             break;
@@ -79,9 +79,33 @@ struct ObjectSink {
     }
 };
 
-bool present(const std::filesystem::path& path) {
+// A staged file is a regular file of its own: a link in its place does not count.
+bool isRegularFile(const std::filesystem::path& path) {
     std::error_code error;
-    return std::filesystem::exists(path, error);
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error));
+}
+
+// Flushes every folder from each staged file's folder up to the install folder, so that the
+// renames and the folders made stand on the disk before ready.json says the download is whole.
+bool flushStagedFolders(const std::filesystem::path& installDir, const std::filesystem::path& staging,
+                        const std::vector<std::string>& write) {
+    std::set<std::filesystem::path> folders;
+    for (const std::string& path : write) {
+        for (std::filesystem::path folder = joinRelative(staging, path).parent_path();
+             folder.native().size() > installDir.native().size(); folder = folder.parent_path()) {
+            folders.insert(folder);
+        }
+    }
+    folders.insert(installDir);
+    bool flushed = true;
+    for (const std::filesystem::path& folder : folders) {
+        flushed = flushFolderToDisk(folder) && flushed;
+    }
+    return flushed;
+}
+
+std::string parentOf(const std::string& relative) {
+    return std::filesystem::path(relative).parent_path().string();
 }
 
 }  // namespace
@@ -92,9 +116,15 @@ bool Updater::doDownload() {
     const std::filesystem::path updates = installDir_ / ".update";
     const std::filesystem::path staging = updates / offered.version / "files";
     std::error_code ignored;
-    std::filesystem::create_directories(staging, ignored);
+    // The download writes only into a folder of its own: never through a link to somewhere else.
+    if (std::filesystem::is_symlink(updates, ignored)) {
+        failDownload(updates.string() + " is a link: not used");
+        return false;
+    }
+    makeRealFolders(installDir_, ".update/" + offered.version + "/files");
 
-    // Only this version's staged files stay; other versions and old backups go.
+    // Only this version's staged files stay; other versions and old backups go (a link among them
+    // is removed itself, never what it leads to).
     for (const auto& entry : std::filesystem::directory_iterator(updates, ignored)) {
         if (entry.is_directory(ignored) && entry.path().filename() != offered.version) {
             std::filesystem::remove_all(entry.path(), ignored);
@@ -130,7 +160,10 @@ bool Updater::doDownload() {
         content.emplace(entry.hash, joinRelative(installDir_, path));
     }
     XzObject decoder;
-    std::vector<uint8_t> out(kDecodeBuffer);
+    if (!decoder.allocate(kDecodeBuffer)) {
+        failDownload("no memory for the decoder");
+        return false;
+    }
     const HttpOptions options = requestOptions(kConnectMs, kReceiveMs);
 
     for (const std::string& path : write) {
@@ -141,9 +174,10 @@ bool Updater::doDownload() {
         const std::filesystem::path target = joinRelative(staging, path);
         const std::filesystem::path part = target.string() + ".part";
 
+        makeRealFolders(staging, parentOf(path));
         uint64_t size = 0;
         std::string hex;
-        if (present(target) && hashFile(target, size, hex) && size == entry.size && hex == entry.hash) {
+        if (isRegularFile(target) && hashFile(target, size, hex) && size == entry.size && hex == entry.hash) {
             if (content.count(entry.hash) == 0) {
                 doneBytes_ += entry.packedSize > 0 ? entry.packedSize : entry.size;
             }
@@ -165,16 +199,18 @@ bool Updater::doDownload() {
         std::string error;
         bool staged = false;
         for (int attempt = 1; attempt <= kAttempts && !staged && !abort_->aborted.load(); ++attempt) {
-            std::filesystem::create_directories(target.parent_path(), ignored);
-            std::FILE* file = std::fopen(part.c_str(), "wb");
+            makeRealFolders(staging, parentOf(path));
+            std::FILE* file = openNewFile(part);
             if (file == nullptr) {
                 error = "cannot write " + part.string();
                 break;
             }
             decoder.reset();
-            ObjectSink sink(decoder, out, file, entry, doneBytes_);
+            ObjectSink sink(decoder, file, entry, doneBytes_);
             const HttpResult result =
                 httpGet(url, options, [&sink](const uint8_t* data, uint64_t count) { return sink.take(data, count); });
+            // On the disk before its rename: a power loss must not leave a short file under T's name.
+            sink.writeFailed = !flushFileToDisk(file) || sink.writeFailed;
             sink.writeFailed = std::fclose(file) != 0 || sink.writeFailed;
             doneBytes_ -= sink.received;
             const bool passed = result.ok() && sink.ended && sink.written == entry.size &&
@@ -211,6 +247,10 @@ bool Updater::doDownload() {
         content.emplace(entry.hash, target);
     }
 
+    if (!flushStagedFolders(installDir_, staging, write)) {
+        failDownload("download failed: the staged files not flushed to the disk");
+        return false;
+    }
     if (!writeFileAtomic(staging / "installed.json", writeInstalledJson(offered)) ||
         !writeFileAtomic(staging / "installed.txt", writeInstalledTxt(offered))) {
         failDownload("cannot write the install's list");

@@ -145,5 +145,71 @@ TEST(UpdateDownload, StagedAndInstalledContentIsReused) {
     EXPECT_EQ(fixture.updater->progress(), 1.0f);
 }
 
+// The player's files somewhere outside the install, each with its bytes.
+Files filesUnder(const std::filesystem::path& folder) {
+    Files files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().string()] = vexa::test::readFile(entry.path());
+        }
+    }
+    return files;
+}
+
+TEST(UpdateDownload, AnUpdateFolderThatIsALinkIsNotUsed) {
+    UpdaterFixture fixture(Mode::Plain);
+    fixture.server.publish("1.0.1", ReleaseServer::newFiles());
+    vexa::test::TempDir elsewhere;
+    vexa::test::writeFile(elsewhere / "photos/holiday.jpg", "photo");
+    std::filesystem::create_directory_symlink(elsewhere.path(), fixture.dir / ".update");
+    fixture.make();
+    EXPECT_EQ(fixture.download(), kFailed);
+    EXPECT_TRUE(fixture.log.contains("[ERROR] update: " + (fixture.dir / ".update").string() + " is a link: not used"));
+    EXPECT_EQ(filesUnder(elsewhere.path()), (Files{{(elsewhere / "photos/holiday.jpg").string(), "photo"}}));
+}
+
+// A link planted in the update folder is replaced or removed itself: nothing is written, renamed
+// or removed where it leads, and what is staged is made of real folders and files.
+TEST(UpdateDownload, LinksInTheUpdateFolderAreNeverFollowed) {
+    const std::pair<const char*, bool> cases[] = {
+        {"other", true},  // a folder of another version
+        {"1.0.1", true},
+        {"1.0.1/files", true},
+        {"1.0.1/files/data", true},
+        {"1.0.1/files/data/a.txt", false},
+        {"1.0.1/files/data/a.txt.part", false},
+        {"ready.json", false},
+    };
+    for (const auto& [planted, folder] : cases) {
+        UpdaterFixture fixture(Mode::Plain);
+        fixture.server.publish("1.0.1", ReleaseServer::newFiles());
+        vexa::test::TempDir elsewhere;
+        vexa::test::writeFile(elsewhere / "photos/holiday.jpg", "photo");
+        vexa::test::writeFile(elsewhere / "a.txt", "new a");  // the staged file's content, too
+        const std::filesystem::path link = fixture.dir / ".update" / planted;
+        std::filesystem::create_directories(link.parent_path());
+        if (folder) {
+            std::filesystem::create_directory_symlink(elsewhere.path(), link);
+        } else {
+            std::filesystem::create_symlink(elsewhere / "a.txt", link);
+        }
+        const Files before = filesUnder(elsewhere.path());
+        fixture.make();
+        ASSERT_EQ(fixture.download(), kReady) << planted << "\n" << fixture.log.text();
+        EXPECT_EQ(filesUnder(elsewhere.path()), before) << planted;
+        const std::filesystem::path staged = fixture.dir / ".update/1.0.1/files";
+        for (const std::filesystem::path& path : {fixture.dir / ".update", fixture.dir / ".update/1.0.1", staged,
+                                                  staged / "data", staged / "data/b"}) {
+            EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(path))) << planted << ": " << path;
+        }
+        for (const std::string file : {"data/a.txt", "data/b/new.txt", "installed.json", "installed.txt"}) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(staged / file)))
+                << planted << ": " << file;
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(fixture.dir / ".update/ready.json")));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(fixture.dir / ".update/other")));
+    }
+}
+
 }  // namespace
 }  // namespace vexa::update::test
