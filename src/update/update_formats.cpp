@@ -178,6 +178,16 @@ bool parseManifest(const std::string& text, Manifest& out, std::string& error) {
             }
             out.files.emplace(name, entry);
         }
+        // One path cannot be a file and hold files: no install could have both.
+        for (const auto& [name, entry] : out.files) {
+            for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+                if (out.files.count(name.substr(0, slash)) > 0) {
+                    error = name.substr(0, slash) + " is both a file and a folder";
+                    out = {};
+                    return false;
+                }
+            }
+        }
     } catch (const std::exception& e) {
         out = {};
         error = e.what();

@@ -73,6 +73,11 @@ TEST(UpdateFormats, BadManifests) {
         {R"({"version": "1.0.0", "files": {"a.txt": [1, ")" + kHash.substr(1) + R"("]}})", "bad hash for a.txt"},
         {R"({"version": "1.0.0", "files": {"a.txt": [1, ")" + std::string(32, 'G') + R"("]}})",
          "bad hash for a.txt"},
+        {R"({"version": "1.0.0", "files": {"d/a.txt": [1, ")" + kHash + R"("], "d/a.txt/in.txt": [1, ")" + kHash +
+             R"("]}})",
+         "d/a.txt is both a file and a folder"},
+        {R"({"version": "1.0.0", "files": {"d": [1, ")" + kHash + R"("], "d/e/f.txt": [1, ")" + kHash + R"("]}})",
+         "d is both a file and a folder"},
     };
     for (const auto& [text, expected] : cases) {
         Manifest manifest;
@@ -124,7 +129,6 @@ TEST(UpdateFormats, TheInstallsLists) {
     EXPECT_EQ(writeInstalledJson(manifest), "{\"product\": \"TheVexaDemo\", \"version\": \"1.0.1\", \"files\": {\n}}\n");
 
     // What the writer writes, the reader reads back.
-    manifest.files["x y/\"q\".txt"] = {1, kHash, 0};
     Manifest back;
     std::string error;
     manifest.files.clear();
