@@ -4,10 +4,12 @@
 #include "platform/durable_file.h"
 #include "platform/process.h"
 #include "update/apps_entry.h"
+#include "update/update_hash.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 
 namespace vexa::update {
@@ -90,26 +92,136 @@ uint32_t installedSizeKb(const Manifest& manifest) {
     return uint32_t(total / 1024);
 }
 
+// The removed paths that stand where a written path needs a folder (a file that becomes a
+// folder): they go to the backup before the writes. Read from the two lists alone, so the install
+// and a later start agree on them.
+std::vector<std::string> removesInTheWay(const std::vector<std::string>& write, const std::vector<std::string>& remove) {
+    std::set<std::string> folders;
+    for (const std::string& path : write) {
+        for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            folders.insert(path.substr(0, slash));
+        }
+    }
+    std::vector<std::string> first;
+    for (const std::string& path : remove) {
+        if (folders.count(path) > 0) {
+            first.push_back(path);
+        }
+    }
+    return first;
+}
+
+// Why the staged files cannot be installed, or empty when each is a regular file of its own,
+// reached through no link, with the size and hash that the download's installed.json gives it.
+std::string stagedFault(const std::filesystem::path& updates, const std::string& version,
+                        const std::vector<std::string>& write) {
+    const std::string base = version + "/files/";
+    const auto lacks = [&updates, &base](const std::string& path) {
+        std::error_code error;
+        return !firstNonFolder(updates, base + path).empty() ||
+               !std::filesystem::is_regular_file(std::filesystem::symlink_status(joinRelative(updates, base + path), error));
+    };
+    for (const std::string& path : write) {
+        if (lacks(path)) {
+            return "the download lacks " + path;
+        }
+    }
+    Manifest staged;
+    std::string error;
+    if (lacks("installed.json")) {
+        return "the download lacks installed.json";
+    }
+    if (!parseManifest(readFileText(joinRelative(updates, base + "installed.json")), staged, error)) {
+        return "the download's installed.json not read: " + error;
+    }
+    if (staged.version != version) {
+        return "the download's installed.json is for " + staged.version;
+    }
+    for (const std::string& path : write) {
+        const std::filesystem::path file = joinRelative(updates, base + path);
+        if (path == "installed.json") {
+            continue;
+        }
+        if (path == "installed.txt") {
+            if (readFileText(file) != writeInstalledTxt(staged)) {
+                return path + " differs from the download's installed.json";
+            }
+            continue;
+        }
+        const auto entry = staged.files.find(path);
+        uint64_t size = 0;
+        std::string hex;
+        if (entry == staged.files.end() || !hashFile(file, size, hex) || size != entry->second.size ||
+            hex != entry->second.hash) {
+            return path + " differs from the download's installed.json";
+        }
+    }
+    return {};
+}
+
+// Before anything moves: no path of the lists may run through a link in the install folder, and a
+// file may stand where a written path needs a folder only when the update removes it.
+void checkInstallPaths(const std::filesystem::path& folder, const std::vector<std::string>& write,
+                       const std::vector<std::string>& remove) {
+    const std::set<std::string> removed(remove.begin(), remove.end());
+    for (const auto* list : {&write, &remove}) {
+        for (const std::string& path : *list) {
+            const std::string blocked = firstNonFolder(folder, path);
+            if (blocked.empty()) {
+                continue;
+            }
+            std::error_code error;
+            if (std::filesystem::is_symlink(joinRelative(folder, blocked), error)) {
+                throw std::runtime_error("the path of " + path + " runs through a link: " + blocked);
+            }
+            if (list == &write && removed.count(blocked) == 0) {
+                throw std::runtime_error("a file stands where " + path + " needs a folder: " + blocked);
+            }
+        }
+    }
+}
+
+void moveToBackup(const std::filesystem::path& folder, const std::filesystem::path& backup, const std::string& path) {
+    const std::filesystem::path target = joinRelative(folder, path);
+    if (present(target)) {
+        moveFile(target, joinRelative(backup, path));
+    }
+}
+
 void moveAll(const std::filesystem::path& folder, const std::filesystem::path& staging,
              const std::filesystem::path& backup, const std::vector<std::string>& write,
              const std::vector<std::string>& remove) {
+    const std::vector<std::string> first = removesInTheWay(write, remove);
+    for (const std::string& path : first) {
+        moveToBackup(folder, backup, path);
+    }
     const int cut = cutAfter();
     int written = 0;
     for (const std::string& path : write) {
-        const std::filesystem::path target = joinRelative(folder, path);
-        if (present(target)) {
-            moveFile(target, joinRelative(backup, path));
-        }
-        moveFile(joinRelative(staging, path), target);
+        moveToBackup(folder, backup, path);
+        moveFile(joinRelative(staging, path), joinRelative(folder, path));
         if (++written == cut) {
             std::_Exit(3);
         }
     }
+    // A removed path that went first is a folder of the new release by now.
+    const std::set<std::string> moved(first.begin(), first.end());
     for (const std::string& path : remove) {
-        const std::filesystem::path target = joinRelative(folder, path);
-        if (present(target)) {
-            moveFile(target, joinRelative(backup, path));
+        if (moved.count(path) == 0) {
+            moveToBackup(folder, backup, path);
         }
+    }
+}
+
+// A journal found "done": the folders the removes emptied go (a start cut off before that prune
+// leaves them), unless the lists are not the install's own.
+void pruneAfterDone(const std::filesystem::path& folder, const json& journal) {
+    try {
+        const std::vector<std::string> remove = stringList(journal, "remove");
+        checkJournal(stringOr(journal, "version"), {}, remove);
+        pruneEmptyFolders(folder, remove);
+    } catch (const std::exception& e) {
+        logWarn("update: the finished install's folders not pruned ({})", e.what());
     }
 }
 
@@ -126,6 +238,7 @@ InstallResult install(const std::filesystem::path& folder, const UpdateConfig& c
         result.version = stringOr(journal, "version");
         result.from = stringOr(journal, "from");
         if (stringOr(journal, "state") == "done") {
+            pruneAfterDone(folder, journal);
             removeTree(updates, error);
             if (error) {
                 logWarn("update: {} not removed ({}): next start", updates.string(), error.message());
@@ -174,7 +287,7 @@ InstallResult install(const std::filesystem::path& folder, const UpdateConfig& c
         return {};
     }
     for (const std::string& path : write) {
-        if (!isSafeRelativePath(path) || !present(joinRelative(staging, path))) {
+        if (!isSafeRelativePath(path)) {
             throw std::runtime_error("the download lacks " + path);
         }
     }
@@ -182,6 +295,16 @@ InstallResult install(const std::filesystem::path& folder, const UpdateConfig& c
         if (!isSafeRelativePath(path)) {
             throw std::runtime_error("bad path " + path);
         }
+    }
+    // A staged file lost or damaged (a power loss during the download, a change on the disk) would
+    // be installed as it is: the download goes, and the next check offers the release again.
+    const std::string fault = stagedFault(updates, result.version, write);
+    if (!fault.empty()) {
+        logError("update: {}: its download removed (the game will offer it again)", fault);
+        removeTree(updates, error);
+        result.code = 3;
+        result.error = fault;
+        return result;
     }
 
     const auto attempts = readyJson.find("attempts");
@@ -197,6 +320,7 @@ InstallResult install(const std::filesystem::path& folder, const UpdateConfig& c
     readyJson["attempts"] = done + 1;
     writeFileAtomic(ready, readyJson.dump(1));
     removeTree(backup, error);
+    checkInstallPaths(folder, write, remove);
 
     if (!writeJournal(journalFile, result, "moving", write, remove)) {
         throw std::runtime_error("cannot write the journal");
@@ -230,10 +354,19 @@ InstallResult install(const std::filesystem::path& folder, const UpdateConfig& c
 void rollbackInstall(const std::filesystem::path& folder, const std::filesystem::path& staging,
                      const std::vector<std::string>& write, const std::vector<std::string>& remove) {
     const std::filesystem::path backup = folder / ".update" / "old";
-    for (auto path = remove.rbegin(); path != remove.rend(); ++path) {
+    // The writes first: a removed file that stood where a written path needed a folder can only
+    // return once that folder is gone again.
+    for (auto path = write.rbegin(); path != write.rend(); ++path) {
         try {
-            const std::filesystem::path kept = joinRelative(backup, *path);
             const std::filesystem::path target = joinRelative(folder, *path);
+            const std::filesystem::path staged = joinRelative(staging, *path);
+            const std::filesystem::path kept = joinRelative(backup, *path);
+            // A move cut off between its link and its unlink did not happen.
+            forgetHalfMove(staged, target);
+            if (present(target) && !present(staged)) {
+                moveFile(target, staged);
+            }
+            forgetHalfMove(target, kept);
             if (present(kept) && !present(target)) {
                 moveFile(kept, target);
             }
@@ -241,14 +374,12 @@ void rollbackInstall(const std::filesystem::path& folder, const std::filesystem:
             logError("update: rollback: {}", e.what());
         }
     }
-    for (auto path = write.rbegin(); path != write.rend(); ++path) {
+    pruneEmptyFolders(folder, write);
+    for (auto path = remove.rbegin(); path != remove.rend(); ++path) {
         try {
-            const std::filesystem::path target = joinRelative(folder, *path);
-            const std::filesystem::path staged = joinRelative(staging, *path);
             const std::filesystem::path kept = joinRelative(backup, *path);
-            if (present(target) && !present(staged)) {
-                moveFile(target, staged);
-            }
+            const std::filesystem::path target = joinRelative(folder, *path);
+            forgetHalfMove(target, kept);
             if (present(kept) && !present(target)) {
                 moveFile(kept, target);
             }
@@ -260,6 +391,12 @@ void rollbackInstall(const std::filesystem::path& folder, const std::filesystem:
 
 InstallResult installPending(const std::filesystem::path& folder, const UpdateConfig& config, unsigned waitPid) {
     const std::filesystem::path updates = folder / ".update";
+    // The update folder is the install's own: one that leads elsewhere is neither read nor changed.
+    std::error_code linkError;
+    if (std::filesystem::is_symlink(updates, linkError)) {
+        logWarn("update: {} is a link: not used", updates.string());
+        return {};
+    }
     if (!present(updates / "ready.json") && !present(updates / "apply.json")) {
         std::error_code ignored;
         if (present(updates / "old")) {

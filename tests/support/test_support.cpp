@@ -12,7 +12,9 @@
 
 namespace vexa::test {
 
-TempDir::TempDir() : path_(makeUniqueFolder(std::filesystem::temp_directory_path() / "vexa-test-")) {
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+
+TempDir::TempDir(const std::filesystem::path& base) : path_(makeUniqueFolder(base / "vexa-test-")) {
     if (path_.empty()) {
         throw std::runtime_error("no temporary folder could be made");
     }

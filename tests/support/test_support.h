@@ -12,6 +12,8 @@ namespace vexa::test {
 class TempDir {
 public:
     TempDir();
+    // A folder of its own under base in place of the system's temporary folder.
+    explicit TempDir(const std::filesystem::path& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

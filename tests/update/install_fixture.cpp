@@ -44,10 +44,19 @@ std::string field(const std::string& out, const std::string& name) {
     return {};
 }
 
+std::filesystem::path baseFolder(bool inMemory) {
+    std::error_code error;
+    return inMemory && std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
+                                                                         : std::filesystem::temp_directory_path();
+}
+
 }  // namespace
 
-InstallFixture::InstallFixture() : install_(dir_ / "install"), runner_(dir_ / "runner" / "update-install-runner"),
-                                   appData_(dir_ / "appdata") {
+InstallFixture::InstallFixture() : InstallFixture(kOld, kNew) {}
+
+InstallFixture::InstallFixture(const Files& oldFiles, const Files& newFiles, bool inMemory)
+    : dir_(baseFolder(inMemory)), install_(dir_ / "install"), runner_(dir_ / "runner" / "update-install-runner"),
+      appData_(dir_ / "appdata"), old_(oldFiles), new_(newFiles) {
     std::filesystem::create_directories(runner_.parent_path());
     std::filesystem::create_directories(appData_);
     // A link of its own is a path of its own, which is what the search for running copies compares.
@@ -56,16 +65,31 @@ InstallFixture::InstallFixture() : install_(dir_ / "install"), runner_(dir_ / "r
     if (linkError) {
         std::filesystem::copy_file(vexa::test::buildFile("update-install-runner"), runner_);
     }
-    for (const auto& [path, bytes] : oldRelease()) {
+    for (const auto& [path, bytes] : before()) {
         vexa::test::writeFile(install_ / path, bytes);
     }
-    const Snapshot next = newRelease();
-    for (const std::string path : {"data/a.txt", "data/b/new.txt", "installed.json", "installed.txt"}) {
+    // What the download stages: each new or changed file, then the two lists.
+    const Snapshot next = after();
+    nlohmann::json write = nlohmann::json::array();
+    nlohmann::json remove = nlohmann::json::array();
+    for (const auto& [path, bytes] : new_) {
+        const auto was = old_.find(path);
+        if (was == old_.end() || was->second != bytes) {
+            vexa::test::writeFile(staging() / path, bytes);
+            write.push_back(path);
+        }
+    }
+    for (const std::string path : {"installed.json", "installed.txt"}) {
         vexa::test::writeFile(staging() / path, next.at(path));
+        write.push_back(path);
+    }
+    for (const auto& [path, bytes] : old_) {
+        if (new_.count(path) == 0) {
+            remove.push_back(path);
+        }
     }
     const nlohmann::json ready = {{"product", "TheVexaDemo"}, {"version", "1.0.1"}, {"from", "1.0.0"},
-                                  {"write", {"data/a.txt", "data/b/new.txt", "installed.json", "installed.txt"}},
-                                  {"remove", {"data/gone.txt"}}, {"attempts", 0}};
+                                  {"write", write}, {"remove", remove}, {"attempts", 0}};
     vexa::test::writeFile(updates() / "ready.json", ready.dump(1));
 }
 
@@ -102,6 +126,14 @@ Snapshot InstallFixture::snapshot() const {
         }
     }
     return snapshot;
+}
+
+Snapshot InstallFixture::before() const {
+    return release("1.0.0", old_);
+}
+
+Snapshot InstallFixture::after() const {
+    return release("1.0.1", new_);
 }
 
 Snapshot InstallFixture::oldRelease() {

@@ -1,6 +1,6 @@
-// A temporary install for the install tests: 1.0.0 installed (data/a.txt, data/gone.txt,
-// keep.txt), 1.0.1 staged (a new data/a.txt and data/b/new.txt), and the install runner copied
-// beside it.
+// A temporary install for the install tests: 1.0.0 installed, 1.0.1 staged with the ready.json
+// that a download writes for it, and the install runner copied beside it. By default 1.0.0 holds
+// data/a.txt, data/gone.txt and keep.txt, and 1.0.1 a new data/a.txt and data/b/new.txt.
 #pragma once
 
 #include "support/test_support.h"
@@ -12,8 +12,11 @@
 
 namespace vexa::update::test {
 
-// Every file outside .update by relative path, with its bytes.
+// Every file outside .update by relative path, with its bytes; an empty folder as its path and "/".
 using Snapshot = std::map<std::string, std::string>;
+
+// A release's files by relative path, with their bytes.
+using Files = std::map<std::string, std::string>;
 
 struct RunnerResult {
     int exitCode = -1;
@@ -28,6 +31,9 @@ struct RunnerResult {
 class InstallFixture {
 public:
     InstallFixture();
+    // inMemory: under /dev/shm where there is one. A cut is the end of a process, which flushes to
+    // the disk do not change, and the thousands of starts of the cut tests run far faster there.
+    InstallFixture(const Files& oldFiles, const Files& newFiles, bool inMemory = false);
 
     const std::filesystem::path& install() const { return install_; }
     std::filesystem::path updates() const { return install_ / ".update"; }
@@ -39,6 +45,10 @@ public:
     RunnerResult run(int killAfter = 0, unsigned waitPid = 0, const std::map<std::string, std::string>& env = {});
 
     Snapshot snapshot() const;
+    // The trees of this fixture's two releases, installed.json and installed.txt included.
+    Snapshot before() const;
+    Snapshot after() const;
+    // The default fixture's.
     static Snapshot oldRelease();
     static Snapshot newRelease();
 
@@ -52,6 +62,8 @@ private:
     std::filesystem::path install_;
     std::filesystem::path runner_;
     std::filesystem::path appData_;
+    Files old_;
+    Files new_;
 };
 
 }  // namespace vexa::update::test

@@ -1,7 +1,7 @@
 // The install tests' runner: a small program that does what runGame does at start (the start-up
 // install of a folder) and prints its result, so that each install runs in a process of its own
 // whose executable the test chose. VEXA_TEST_KILL_AFTER=k ends it right after its k-th change of
-// the file system. "--count" prints the other running copies of this executable; "--sleep s"
+// the file system; VEXA_TEST_LINK_MOVES=1 makes every move take the link-and-unlink road. "--count" prints the other running copies of this executable; "--sleep s"
 // just waits.
 #include "core/base/log.h"
 #include "platform/durable_file.h"
@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
     }
     if (const char* kill = std::getenv("VEXA_TEST_KILL_AFTER")) {
         killAfter = std::atoi(kill);
+    }
+    if (const char* links = std::getenv("VEXA_TEST_LINK_MOVES"); links != nullptr && std::string(links) == "1") {
+        vexa::setLinkMovesOnly(true);
     }
     vexa::setFileChangeHook(countChange);
     vexa::update::UpdateConfig config;

@@ -16,14 +16,12 @@ using vexa::test::writeFile;
 // start that installs, restarts and cleans up.
 class TestbedInstall {
 public:
-    TestbedInstall() {
-        const std::filesystem::path testbed = vexa::test::buildFile("thevexa-testbed");
-        std::filesystem::copy_file(testbed, exe());
-        newExe_ = readFile(testbed) + "\nthe new release";
-        writeFile(fixture_.staging() / "thevexa-testbed", newExe_);
+    TestbedInstall()
+        : newExe_(readFile(vexa::test::buildFile("thevexa-testbed")) + "\nthe new release"),
+          fixture_(withExe(InstallFixture::oldRelease(), readFile(vexa::test::buildFile("thevexa-testbed"))),
+                   withExe(InstallFixture::newRelease(), newExe_)) {
+        std::filesystem::permissions(exe(), std::filesystem::perms::owner_all);
         std::filesystem::permissions(fixture_.staging() / "thevexa-testbed", std::filesystem::perms::owner_all);
-        fixture_.setReady("write",
-                          R"(["data/a.txt", "data/b/new.txt", "thevexa-testbed", "installed.json", "installed.txt"])");
         std::filesystem::create_directories(runDir());
         writeFile(runDir() / "settings.json",
                   R"({"windowWidth": 320, "windowHeight": 240, "vsync": false, "checkUpdates": false})");
@@ -59,8 +57,20 @@ public:
     }
 
 private:
-    InstallFixture fixture_;
+    // A release's own files with the testbed as its executable.
+    static Files withExe(const Snapshot& release, const std::string& exe) {
+        Files files;
+        for (const auto& [path, bytes] : release) {
+            if (path != "installed.json" && path != "installed.txt") {
+                files[path] = bytes;
+            }
+        }
+        files["thevexa-testbed"] = exe;
+        return files;
+    }
+
     std::string newExe_;
+    InstallFixture fixture_;
 };
 
 TEST(InstallTestbed, ACutInstallIsRolledBackAndTheNewExecutableStarts) {
