@@ -12,6 +12,7 @@ namespace {
 using vexa::test::readFile;
 using Mode = vexa::test::TestHttpServer::Mode;
 
+constexpr int32_t kChecking = 1;
 constexpr int32_t kIdle = 2;
 constexpr int32_t kOffered = 3;
 constexpr int32_t kReady = 5;
@@ -80,8 +81,34 @@ void endToEnd(UpdaterFixture& fixture, const UpdateConfig& config, const std::st
     EXPECT_TRUE(fixture.log.contains("[info ] update: up to date (1.0.1, the server's 1.0.1)"));
 }
 
+// Sets an environment variable for one test and puts back what was there before.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+            had_ = true;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            setenv(name_, old_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
 TEST(Updater, EndToEndOverHttps) {
-    setenv("VEXA_UPDATE_TEST_KEY", std::string(64, 'a').c_str(), 1);  // ignored for https
+    const ScopedEnv key("VEXA_UPDATE_TEST_KEY", std::string(64, 'a'));  // ignored for https
     UpdaterFixture fixture;
     endToEnd(fixture, fixture.config(), fixture.server.baseUrl());
     EXPECT_FALSE(fixture.log.contains("tests' key"));
@@ -89,11 +116,31 @@ TEST(Updater, EndToEndOverHttps) {
 
 TEST(Updater, EndToEndOverLoopbackHttpWithTheTestKey) {
     UpdaterFixture fixture(Mode::Plain);
-    setenv("VEXA_UPDATE_TEST_KEY", fixture.server.publicKey().c_str(), 1);
+    const ScopedEnv key("VEXA_UPDATE_TEST_KEY", fixture.server.publicKey());
     UpdateConfig config = fixture.config();
     config.trustedKeys = {fixture.server.otherPublicKey()};
     endToEnd(fixture, config, fixture.server.baseUrl());
     EXPECT_TRUE(fixture.log.contains("[info ] update: the tests' key trusted too (a server on this PC)"));
+}
+
+// A release that turns a file into a folder, from the check to the install.
+TEST(Updater, AFileThatBecomesAFolderIsInstalled) {
+    UpdaterFixture fixture(Mode::Plain);
+    Files files = ReleaseServer::newFiles();
+    files.erase("data/a.txt");
+    files["data/a.txt/inner.txt"] = "inner";
+    fixture.server.publish("1.0.1", files);
+    fixture.make();
+    ASSERT_EQ(fixture.download(), kReady) << fixture.log.text();
+    fixture.updater.reset();
+    const RunnerResult installed = runInstall(fixture.dir.path());
+    EXPECT_EQ(installed.code, 1) << installed.log;
+    EXPECT_EQ(readFile(fixture.dir / "data/a.txt/inner.txt"), "inner");
+    EXPECT_EQ(readFile(fixture.dir / "data/b/new.txt"), "new file");
+    EXPECT_EQ(runInstall(fixture.dir.path()).code, 2);
+    fixture.make();
+    EXPECT_EQ(fixture.check(), kIdle);
+    EXPECT_TRUE(fixture.log.contains("[info ] update: up to date (1.0.1, the server's 1.0.1)"));
 }
 
 TEST(Updater, UrlRules) {
@@ -165,6 +212,43 @@ TEST(Updater, ChannelsStartAndChoices) {
     EXPECT_FALSE(updater.setLaterReady());
     EXPECT_TRUE(updater.laterReady());
     EXPECT_FALSE(fixture.log.contains("DOWNLOAD AND INSTALL"));
+    fixture.updater.reset();
+
+    // The choice counts only while a release is offered: not during the check, not once staged.
+    UpdaterFixture stalled(Mode::Plain);
+    stalled.server.publish("1.0.1", ReleaseServer::newFiles());
+    vexa::test::HttpRoute stall;
+    stall.body = "{}";
+    stall.stallAfter = 0;
+    stalled.server.http().serve(ReleaseServer::path("stable.json"), stall);
+    Updater& checking = stalled.make();
+    checking.start();
+    for (int i = 0; i < 3000 && stalled.server.http().requestCount(ReleaseServer::path("stable.json")) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(checking.state(), kChecking);
+    checking.chooseDownload();
+    EXPECT_EQ(checking.state(), kChecking);
+    stalled.updater.reset();  // ends the stalled request
+    EXPECT_FALSE(stalled.log.contains("DOWNLOAD AND INSTALL"));
+
+    stalled.server.publish("1.0.1", ReleaseServer::newFiles());
+    stalled.make();
+    ASSERT_EQ(stalled.download(), kReady) << stalled.log.text();
+    EXPECT_EQ(stalled.log.count("the player chose DOWNLOAD AND INSTALL"), 1u);
+    stalled.server.http().clearRequests();
+    stalled.updater->chooseDownload();
+    EXPECT_EQ(stalled.updater->state(), kReady);
+    stalled.updater.reset();
+    // Ready at the start too, from the download before.
+    Updater& ready = stalled.make();
+    ready.start();
+    ASSERT_EQ(ready.state(), kReady);
+    ready.chooseDownload();
+    EXPECT_EQ(ready.state(), kReady);
+    stalled.updater.reset();
+    EXPECT_EQ(stalled.log.count("the player chose DOWNLOAD AND INSTALL"), 1u);
+    EXPECT_TRUE(stalled.server.http().requests().empty());
 }
 
 TEST(Updater, NotesWithoutEnglishAreEmpty) {
