@@ -369,14 +369,16 @@ void writePlateModel(const Pack& pack, const char* name, float halfWidth, float 
     writeBytes(pack.asset(std::string("models/x/") + name + ".glb"), bytes.data(), bytes.size());
 }
 
-// The stage's title: the "STAGE 1" plate flies in from 8 m behind the camera's target while it
+// The stages' titles: the "STAGE 1" (and "STAGE 1B") plate flies in from 8 m behind the camera's target while it
 // turns to face the camera, stands, then tips back and away at the end. The game-over plate
 // stands still.
 void writeTitleModels(const Pack& pack) {
     const float half = 0.7854f;  // half of a quarter turn about y
-    writePlateModel(pack, "stage1text", 2.0f, 0.5f, {0.0f, 0.5f, 1.0f, 1.33f},
-                    {0, 1.5f, -8.0f, 0, 1.5f, 0, 0, 1.5f, 0, 0, 1.2f, 0.6f},
-                    {0, std::sin(half), 0, std::cos(half), 0, 0, 0, 1, 0, 0, 0, 1, 0.17f, 0, 0, 0.9854f});
+    for (const char* name : {"stage1text", "stage1btext"}) {
+        writePlateModel(pack, name, 2.0f, 0.5f, {0.0f, 0.5f, 1.0f, 1.33f},
+                        {0, 1.5f, -8.0f, 0, 1.5f, 0, 0, 1.5f, 0, 0, 1.2f, 0.6f},
+                        {0, std::sin(half), 0, std::cos(half), 0, 0, 0, 1, 0, 0, 0, 1, 0.17f, 0, 0, 0.9854f});
+    }
     writePlateModel(pack, "gameover", 2.4f, 0.6f, {}, {}, {});
 }
 

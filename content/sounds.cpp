@@ -260,6 +260,8 @@ void writeSounds(const Pack& pack) {
     writeSound(sfx / "honelife.wav", wav, chime({15, 10, 3}, 0.1));
     writeSound(sfx / "hrain1.wav", wav, wind(random, 1.5));
     writeSound(music / "stage1.mp3", mp3, tune({0, 3, 7, 10, 7, 3, 5, 2, 0, 3, 7, 12, 10, 7, 5, 3}, {-24, -24, -19, -19, -21, -21, -17, -17}, 0.4));
+    // The boss sections' tune: faster, in a darker minor.
+    writeSound(music / "io.mp3", mp3, tune({0, 1, 0, 6, 5, 1, 0, -2, 0, 1, 3, 6, 7, 6, 3, 1}, {-24, -24, -23, -23, -18, -18, -19, -19}, 0.28));
     // The sandbox's slow waiting tune.
     writeSound(music / "waiting.mp3", mp3, tune({0, 7, 5, 3, 0, -2, 0, 3}, {-24, -24, -29, -29}, 0.6));
     // Stage 4c's bulldozer engine.

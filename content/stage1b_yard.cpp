@@ -481,6 +481,13 @@ json stage1b() {
             {"boss", {{"checkpoint", 3}, {"type", 1}, {"interval", 10.0}, {"perHero", 2}, {"pool", json::array({0})},
                       {"whenCleared", "end"}}},
             {"music", {{"track", "@continue"}, {"fallback", "stage1.mp3"}}},
+            // Roger's own tune once the boss section starts.
+            {"bossMusic", "io.mp3"},
+            // The yard ends the first chapter: the story map and its points tally follow.
+            {"endStatus", "chapterEnd"},
+            // The title plate, seen level as it pulls back.
+            {"intro", {{"titleFile", "stage1btext.x"},
+                       {"camera", {{"eye", {0.0, 1.5, -3.0}}, {"eyeDelta", {0.0, 0.0, -6.0}}, {"target", {0.0, 1.5, 0.0}}}}}},
             {"weapons", json::array({{{"type", 6}, {"id", 0}, {"pos", {6.0, 0.0, -60.0}}}})},
             {"lights", json::array({sun})},
             {"render", {{"fov", 0.785375}, {"near", 1.5}, {"far", 140.0}, {"clearColor", {0.2, 0.2, 0.24}}}},

@@ -118,6 +118,8 @@ void writeStageEffects(const Pack& pack) {
     const uint8_t red[4] = {220, 50, 40, 255};
     writeTga(original("stage1text.tga"), sign("STAGE 1", gold));
     add("stage1text.tga");
+    writeTga(original("stage1btext.tga"), sign("STAGE 1B", gold));
+    add("stage1btext.tga");
     writeTga(original("gameover.tga"), sign("GAME OVER", red));
     add("gameover.tga");
     addTextureEntries(pack, entries);

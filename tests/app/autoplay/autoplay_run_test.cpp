@@ -77,5 +77,28 @@ TEST(AutoplayRun, AWarpComes10SecondsIntoPlay) {
     EXPECT_NEAR(std::stof(warp[2].str()) - from, 10.0f, 0.2f) << log;
 }
 
+// A new game as the menu starts it, played by the bot with a fixed seed through stage1 and the
+// yard: the yard ends the first chapter, the story map tallies the points and the demo ends there,
+// back to the menu. The run is bounded by its frames: the capped frame rate leaves the screens
+// that wait in seconds well inside them.
+TEST(AutoplayRun, ANewGameReachesTheDemoEndThroughBothStages) {
+    TestbedRun run;
+    run.writeSettings(R"({"windowWidth": 320, "windowHeight": 240, "vsync": false, "frameRateCap": 240})");
+    const auto result = run.run({"--state", "test:new-game:0", "--screenshot", "end.png", "6500"}, botEnv(), 600);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"flow: new game (1 players) at stage1", "stage stage1: finished (next)",
+                                   "flow: stage1 ended with result 1", "stage stage1b: seed 4242 (autoplay)",
+                                   "stage stage1b: boss music", "stage stage1b: end (boss section cleared)",
+                                   "stage stage1b: finished (chapterEnd)", "flow: stage1b ended with result 4",
+                                   "story: chapter 0 (0 images) (auto-advance)", "flow: the demo ends after chapter 0",
+                                   "demo: the end (", "demo: back to the menu", "state -> menu"}),
+              "")
+        << log;
+    EXPECT_EQ(log.find("autoplay FAILED"), std::string::npos) << log;
+    EXPECT_EQ(log.find("cannot stream"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no StageDef"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace vexa

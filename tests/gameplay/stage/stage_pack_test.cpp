@@ -1,9 +1,14 @@
+#include "core/assets/assets.h"
 #include "gameplay/stage/planes_overlay.h"
 #include "gameplay/stage/stage_def.h"
 
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace vexa::gameplay {
 namespace {
@@ -76,6 +81,70 @@ TEST(StagePack, Stage1b) {
     EXPECT_EQ(def->checkpoints[3].enemies.size(), 3u);
     EXPECT_EQ(def->description["boss"]["checkpoint"], 3);
     EXPECT_EQ(def->description["boss"]["type"], 1);
+}
+
+// Every file a stage description of the pack names, as the load and the director look it up: the
+// music (its track and its fallback), the boss music of a stage with a boss section (the default
+// name when it names none), the ambient and rain sounds, the title model and the scene models.
+std::vector<std::filesystem::path> namedFiles(const Assets& assets, const json& d) {
+    std::vector<std::filesystem::path> files;
+    const auto text = [](const json& object, const char* key) {
+        return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
+                                                                                     : std::string();
+    };
+    const json music = d.value("music", json::object());
+    for (const std::string& track : {text(music, "track"), text(music, "fallback")}) {
+        if (!track.empty() && track != "@continue") {
+            files.push_back(assets.musicPath(track));
+        }
+    }
+    if (d.contains("boss")) {
+        const std::string boss = text(d, "bossMusic");
+        files.push_back(assets.musicPath(boss.empty() ? "Io.mp3" : boss));
+    }
+    for (const json& ambient : d.value("sounds", json::object()).value("ambient", json::array())) {
+        files.push_back(assets.soundPath(text(ambient, "file")));
+    }
+    if (const std::string rain = text(d.value("rain", json::object()), "sound"); !rain.empty()) {
+        files.push_back(assets.soundPath(rain));
+    }
+    if (d.contains("intro")) {
+        const std::string title = text(d["intro"], "titleFile");
+        files.push_back(assets.modelPath("x", title.empty() ? d.value("id", std::string()) + "text.x" : title));
+    }
+    const json meshes = d.value("meshes", json::object());
+    if (const std::string stage = text(meshes, "stage"); !stage.empty()) {
+        files.push_back(assets.modelPath(stage.size() > 2 && stage.substr(stage.size() - 2) == ".x" ? "x" : "stages", stage));
+    }
+    if (const std::string x = text(meshes, "x"); !x.empty()) {
+        files.push_back(assets.modelPath("x", x));
+    }
+    return files;
+}
+
+TEST(StagePack, EveryStageFindsEveryFileItNames) {
+    Assets assets;
+    ASSERT_TRUE(assets.load(test::packAssets()));
+    int stages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(test::packAssets() / "gamedata/stages")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find('.') != name.rfind('.') || entry.path().extension() != ".json") {
+            continue;  // the stages' own side files (rigs, flights, planes) name no assets
+        }
+        ++stages;
+        for (const std::filesystem::path& file : namedFiles(assets, readJson(entry.path()))) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(file)) << name << " names " << file;
+        }
+    }
+    EXPECT_GE(stages, 8);
+}
+
+// The yard ends the first chapter with Roger's tune in its boss section and a title of its own.
+TEST(StagePack, Stage1bEndsTheFirstChapter) {
+    const json d = readJson(test::packAssets() / "gamedata/stages/stage1b.json");
+    EXPECT_EQ(d["endStatus"], "chapterEnd");
+    EXPECT_EQ(d["bossMusic"], "io.mp3");
+    EXPECT_EQ(d["intro"]["titleFile"], "stage1btext.x");
 }
 
 }  // namespace
