@@ -184,6 +184,19 @@ bool Window::create(const WindowParams& params) {
     int32_t width = params.width;
     int32_t height = params.height;
     clampWindowSize(width, height);
+    // A start in desktop full screen makes the window over the whole display, so that the
+    // picture fills it even where nothing else sizes the window; the settings' size is where
+    // it goes when it leaves full screen.
+    const bool desktopStart = params.fullscreen && !modeGiven && !dry;
+    SDL_Rect bounds{};
+    if (desktopStart && SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+        windowedRect = SDL_Rect{bounds.x + (bounds.w - width) / 2, bounds.y + (bounds.h - height) / 2, width, height};
+        windowedKept = true;
+        x = bounds.x;
+        y = bounds.y;
+        width = bounds.w;
+        height = bounds.h;
+    }
     sdlWindow = SDL_CreateWindow(params.title.c_str(), x, y, width, height, flags);
     if (!sdlWindow) {
         logError("SDL_CreateWindow failed: {}", SDL_GetError());
@@ -293,6 +306,7 @@ void Window::applyMode() {
     }
     if (!fullscreen) {
         SDL_SetWindowFullscreen(sdlWindow, 0);
+        restoreWindowed();
         refreshDrawableSize();
         logInfo("window: windowed, {}x{}", drawableWidth, drawableHeight);
         return;
@@ -304,9 +318,33 @@ void Window::applyMode() {
     if (exclusive && applyExclusive(display)) {
         return;
     }
+    coverDisplay(display);
     SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
     refreshDrawableSize();
     logInfo("window: fullscreen at the desktop's {}x{} (borderless)", drawableWidth, drawableHeight);
+}
+
+void Window::coverDisplay(int display) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+        return;
+    }
+    if (!(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN)) {
+        SDL_GetWindowPosition(sdlWindow, &windowedRect.x, &windowedRect.y);
+        SDL_GetWindowSize(sdlWindow, &windowedRect.w, &windowedRect.h);
+        windowedKept = true;
+    }
+    SDL_SetWindowPosition(sdlWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(sdlWindow, bounds.w, bounds.h);
+}
+
+void Window::restoreWindowed() {
+    if (!windowedKept) {
+        return;
+    }
+    windowedKept = false;
+    SDL_SetWindowSize(sdlWindow, windowedRect.w, windowedRect.h);
+    SDL_SetWindowPosition(sdlWindow, windowedRect.x, windowedRect.y);
 }
 
 bool Window::applyExclusive(int display) {

@@ -118,12 +118,18 @@ public:
     int32_t exclusiveHeight = 0;
     int32_t restoreFixes = 0;          // mode re-applications since the last restore, at most 2
     GlVersion contextVersion;          // the version asked for when the context was made
+    SDL_Rect windowedRect{};           // where the window stood before desktop full screen covered
+    bool windowedKept = false;         // the display; set back when it leaves full screen
 
 private:
     int displayIndex() const;
     void logDrawableChange(int32_t oldWidth, int32_t oldHeight);
     bool applyExclusive(int display);
     void applyRestoreFix();
+    // Desktop full screen without a window manager to size the window leaves it where it stood:
+    // the window is first moved over the whole display, and put back when it leaves full screen.
+    void coverDisplay(int display);
+    void restoreWindowed();
 };
 
 }  // namespace vexa

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 namespace vexa {
@@ -66,6 +67,50 @@ TEST(RunX11, F12WritesNumberedShots) {
                                          "[info ] frame time: "}),
               "")
         << log;
+}
+
+// Desktop full screen at start from a window size taller than the display: the window covers
+// the whole display from its corner (nothing on the display sizes it for the game), so the
+// picture is neither shifted nor cut.
+TEST(RunX11, DesktopFullscreenCoversTheDisplay) {
+    const char* display = std::getenv("VEXA_TEST_XDISPLAY");
+    if (display == nullptr || *display == '\0') {
+        GTEST_SKIP() << "VEXA_TEST_XDISPLAY is not set";
+    }
+    const std::map<std::string, std::string> x11 = {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}};
+    const auto xdotool = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"/usr/bin/xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return test::runProcess(argv, {}, {{"DISPLAY", display}}, 10).out;
+    };
+    const std::string screen = xdotool({"getdisplaygeometry"});
+    test::TestbedRun run;
+    run.writeSettings(R"({"windowWidth": 1280, "windowHeight": 1600, "fullscreen": true, "fullscreenWidth": 0,
+                          "fullscreenHeight": 0, "vsync": false})");
+    test::ProcessResult game;
+    std::thread player([&] {
+        game = run.runWrapped({"/usr/bin/timeout", "--preserve-status", "-s", "TERM", "6"}, {"--state", "test:clear"},
+                              x11, 30);
+    });
+    const bool looping = waitFor([&] { return run.log().find("demo: heroes") != std::string::npos; }, 10);
+    std::string geometry;
+    if (looping) {
+        const std::string pid = test::processIn(std::filesystem::canonical(run.folder()), "thevexa-testbed");
+        std::string window = xdotool({"search", "--sync", "--pid", pid});
+        window = window.substr(0, window.find('\n'));
+        geometry = xdotool({"getwindowgeometry", "--shell", window});
+    }
+    player.join();
+    ASSERT_TRUE(looping) << run.log();
+    std::istringstream size(screen);
+    std::string width;
+    std::string height;
+    size >> width >> height;
+    EXPECT_NE(geometry.find("X=0\nY=0\nWIDTH=" + width + "\nHEIGHT=" + height + "\n"), std::string::npos)
+        << geometry << " on a display of " << screen;
+    EXPECT_NE(run.log().find("window: fullscreen at the desktop's " + width + "x" + height + " (borderless)"),
+              std::string::npos)
+        << run.log();
 }
 
 }  // namespace
