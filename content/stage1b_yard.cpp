@@ -481,8 +481,6 @@ json stage1b() {
             {"boss", {{"checkpoint", 3}, {"type", 1}, {"interval", 10.0}, {"perHero", 2}, {"pool", json::array({0})},
                       {"whenCleared", "end"}}},
             {"music", {{"track", "@continue"}, {"fallback", "stage1.mp3"}}},
-            // Roger's own tune once the boss section starts.
-            {"bossMusic", "io.mp3"},
             // The yard ends the first chapter: the story map and its points tally follow.
             {"endStatus", "chapterEnd"},
             // The title plate, seen level as it pulls back.

@@ -296,7 +296,7 @@ TEST_F(StageOneB, TheBossSectionEndsTheStage) {
     EXPECT_TRUE(log.contains("boss defeated"));
     EXPECT_TRUE(log.contains("stage stage1b: end (boss section cleared) t="));
     EXPECT_TRUE(run->ended);
-    EXPECT_EQ(run->result, StageCleared);
+    EXPECT_EQ(run->result, StageEndChapter);  // the yard ends the first chapter
 }
 
 }  // namespace

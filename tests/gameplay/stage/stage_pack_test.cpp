@@ -139,11 +139,10 @@ TEST(StagePack, EveryStageFindsEveryFileItNames) {
     EXPECT_GE(stages, 8);
 }
 
-// The yard ends the first chapter with Roger's tune in its boss section and a title of its own.
+// The yard ends the first chapter and has a title of its own.
 TEST(StagePack, Stage1bEndsTheFirstChapter) {
     const json d = readJson(test::packAssets() / "gamedata/stages/stage1b.json");
     EXPECT_EQ(d["endStatus"], "chapterEnd");
-    EXPECT_EQ(d["bossMusic"], "io.mp3");
     EXPECT_EQ(d["intro"]["titleFile"], "stage1btext.x");
 }
 
