@@ -649,6 +649,12 @@ protected:
     int comboLimbBone(int limb) const;
     const ComboDef* comboDescription() const;
     void attackBlow();
+    // The blows of the model's hit definitions, each for a move that has one: true when the
+    // definition decided the step (the limb and bone blows are then left out).
+    bool comboModelBlow(const ComboDef& combo, int step, float time);
+    bool plainModelBlow(const EnemyAttack& attack, const BlowDef& entry, float time);
+    bool counterModelBlow(float time);
+    bool stepComboFlight(int clip);
     void turnAttackBlow();
     void counterReactBlow();
     void weaponBlowStep();

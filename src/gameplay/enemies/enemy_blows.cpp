@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace vexa::gameplay {
 
@@ -106,6 +107,7 @@ void Enemy::attackBlow() {
     const ComboDef* combo = comboDescription();
     if (a->kind == 1 && combo) {
         const int s = std::min(int(combo->blows.size()) - 1, std::max(comboStep, 0));
+        if (!hits.empty() && comboModelBlow(*combo, s, c.runTime)) return;
         const float w0 = comboHit.fromHitTime ? combo->blows[0].hit : combo->blows[0].start;
         if (!(w0 < c.runTime && c.runTime < combo->endHitTime)) return;
         const int limb = combo->blows[size_t(s)].limb;
@@ -130,6 +132,7 @@ void Enemy::attackBlow() {
     }
     const BlowDef* entry = a->blowDef;
     if (!entry) return;
+    if (a->def && !hits.empty() && plainModelBlow(*a, *entry, c.runTime)) return;
     const AttackProfile* profile = attackProfile(attackIndex);
     const float end = profile && profile->hitEnd >= 0.0f ? profile->hitEnd + profile->extendHitWindow
                                                          : c.endHit + (profile ? profile->extendHitWindow : 0.0f);
@@ -172,6 +175,7 @@ void Enemy::turnAttackBlow() {
 void Enemy::counterReactBlow() {
     if (clipIds.reacting < 0) return;
     const ClipInfo& r = clipInfo(clipIds.reacting);
+    if (!hits.empty() && counterModelBlow(r.runTime)) return;
     if (!(r.hitTime < r.runTime && r.runTime < r.endHit)) return;
     blow.radius = counterReact.toleranceSq;
     blow.count = 0;
@@ -204,6 +208,30 @@ void Enemy::weaponBlowStep() {
     deliverBlow(blow, false, -1);
 }
 
+// The airborne combo: near the floor the clip runs and the landing dust goes down once past the
+// freeze mark; in the air the clip holds at that mark and the flight starts at the fall mark.
+// True when the clip advances in this step.
+bool Enemy::stepComboFlight(int clip) {
+    const AirborneProfile& p = comboHit.airborne;
+    const ClipInfo& c = clipInfo(clip);
+    const float freeze = clipMarkTime(clip, p.freezeKey);
+    if (p.groundEps + groundY > pelvisPosition.y + footToPelvis) {
+        movingHit = 0;
+        if (c.runTime > freeze && !p.landingDust.empty() && !flipLanded) {
+            flipLanded = 1;
+            placeDustAtBones(p.landingDust);
+        }
+        return true;
+    }
+    if (c.runTime >= clipMarkTime(clip, p.fallKey) && !movingHit) {
+        movingHit = 1;
+        fallVy = p.vy0;
+        fallTime = 0.0f;
+        fallY0 = position.y;
+    }
+    return c.runTime < freeze;
+}
+
 void Enemy::stepFight() {
     const EnemyAttack* a = currentAttack();
     if (!a || a->clip < 0) {
@@ -216,11 +244,14 @@ void Enemy::stepFight() {
     }
     const ComboDef* combo = comboDescription();
     if (a->kind == 1 && combo) {
-        // The airborne combo's flight comes with the enemy's actions; without it the clip runs on.
         const int n = int(combo->blows.size());
         const int s = std::min(n - 1, std::max(comboStep, 0));
+        if (comboHit.airborne.present && !stepComboFlight(a->clip)) return;
+        // The model's definition of the blow may end it later or sooner than the combo says.
+        const HitDef* h = findHit("combo." + std::to_string(s));
+        const float end = h && h->end > 0.0f ? h->end : combo->blows[size_t(s)].end;
         c.runTime += world->worldDt;
-        if (c.runTime <= combo->blows[size_t(s)].end) return;
+        if (c.runTime <= end) return;
         ++comboStep;
         if (comboStep < n) {
             sayVoice(voices.combo);
@@ -232,6 +263,7 @@ void Enemy::stepFight() {
         comboStep = 0;
         settleInWaiting();
         movingHit = 0;
+        flipLanded = 0;  // the next airborne combo puts its landing dust down again
         return;
     }
     const AttackProfile* profile = attackProfile(attackIndex);
