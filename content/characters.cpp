@@ -516,6 +516,16 @@ void addEnemyClips(GltfWriter& w, float height, int firstBone) {
     const KeyPose raised = from(g, {{RUpperArm, {-2.9f, 0, -0.2f}}, {RForearm, {-0.8f, 0, 0}}, {Spine, {-0.2f, -0.3f, 0}}});
     const KeyPose struck = from(g, {{RUpperArm, {-1.3f, 0, -0.1f}}, {RForearm, {-0.1f, 0, 0}}, {Spine, {0.45f, 0.3f, 0}}});
     addPoseClip(w, "weaponswing", {0, 0.3f, 0.45f, 0.9f}, {g, raised, struck, g}, firstBone);
+    // The flip-rise: curled on the floor, it springs up tucked, lands in a crouch and stands.
+    const KeyPose curled = from(g, {{Root, {-0.8f, 0, 0}}, {Spine, {0.7f, 0, 0}}, {LThigh, {-1.8f, 0, 0}}, {LCalf, {2.1f, 0, 0}},
+                                    {RThigh, {-1.7f, 0, 0}}, {RCalf, {2.0f, 0, 0}}, {LUpperArm, {-0.6f, 0, 0.4f}},
+                                    {RUpperArm, {-0.6f, 0, -0.4f}}},
+                                {0, -0.6f * height, -0.3f});
+    const KeyPose tucked = from(curled, {{Root, {0.2f, 0, 0}}, {Spine, {0.4f, 0, 0}}}, {0, 0.95f * height, 0.3f});
+    const KeyPose landing = from(g, {{LThigh, {-0.9f, 0, 0}}, {LCalf, {1.4f, 0, 0}}, {RThigh, {-0.7f, 0, 0}}, {RCalf, {1.3f, 0, 0}},
+                                     {Spine, {0.4f, 0, 0}}},
+                                 {0, -0.25f, 0.1f});
+    addPoseClip(w, "fliprise", {0, 0.35f, 0.7f, 1.0f}, {curled, tucked, landing, from(g, {}, {0, 0, 0.1f})}, firstBone);
 }
 
 struct FighterLook {
@@ -1225,8 +1235,11 @@ void writeCharacters(const Pack& pack) {
                                              {"landingDust", {"lFoot", "rFoot"}}}},
                                {"quake", {{"key", "endHit"}, {"power", 8}, {"toleranceSq", 2.0}, {"shake", 0.5}}}};
     brute["ai"]["attacks"].push_back({{"blow", "stomp"}, {"weight", 0.5}, {"minDistSq", 1.0}, {"maxDistSq", 3.0}});
-    brute["features"]["riseAir"] = {{"riseback", {{"vy0", 1.2}, {"freezeKey", "hitTime"}}},
-                                    {"riseforward", {{"vy0", 1.2}, {"freezeKey", "hitTime"}}}};
+    // It rises with a flip: off the floor at the clip's hit time, a short flight, dust at the landing.
+    for (const char* rise : {"riseback", "riseforward"}) {
+        brute["anims"][rise] = {{"motion", "fliprise"}, {"start", 0}, {"end", 1.0}, {"hitTime", 0.3}, {"endHit", 0.7}};
+        brute["features"]["riseAir"][rise] = {{"vy0", 1.2}, {"freezeKey", "hitTime"}, {"landingDust", {"lFoot", "rFoot"}}};
+    }
     writeJson(folder / "brute.json", brute);
     // A test description whose combo has no blows: its combo attack fights as a plain attack.
     json hollow = thugDescription();

@@ -72,9 +72,20 @@ void Enemy::stepRise() {
     const int k = std::clamp(hitKind - 4, 0, 1);
     const int clip = clipIds.rise[k];
     ClipInfo& r = clipInfo(clip);
-    r.runTime += world->worldDt;
-    // The flip-rise's flight comes with the airborne step; until then it runs as its clip.
-    if (clip >= 0 && r.runTime <= r.end) return;
+    if (riseAir[k].present && clip >= 0) {
+        // The flip-rise: the clip leaves the floor, flies and lands as its airborne profile says.
+        const bool wasFlying = movingHit;
+        const bool wasLanded = flipLanded;
+        const bool ended = stepAirborne(clip, riseAir[k]);
+        if (movingHit && !wasFlying) {
+            logDebug("enemy {} flip-rise airborne: t {:.3f} vy0 {:.2f} y {:.2f}", def().id, r.runTime, fallVy, position.y);
+        }
+        if (flipLanded && !wasLanded) logDebug("enemy {} flip-rise lands: t {:.3f}", def().id, r.runTime);
+        if (!ended) return;
+    } else {
+        r.runTime += world->worldDt;
+        if (clip >= 0 && r.runTime <= r.end) return;
+    }
     finishHitClip();
     status = Waiting;
     thinkTimer = 0.0f;

@@ -2,6 +2,8 @@
 // its fall mark, puts its dust down once at the landing, and ends past the clip's end.
 #include "enemy_arena.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace vexa::gameplay {
@@ -86,6 +88,46 @@ TEST(EnemyAirborne, TheFallStartsOnceAtItsMarkAndTheLandingPutsDustDownOnce) {
 
     a.e->clipInfo(a.clip).runTime = marks.end + 0.01f;
     EXPECT_TRUE(a.e->stepAirborne(a.clip, a.profile));
+}
+
+}  // namespace
+}  // namespace vexa::gameplay
+
+namespace vexa::gameplay {
+namespace {
+
+// The pack's brute knocked down from the front rises with its flip: it leaves the floor at the
+// rise's freeze mark, flies on its launch speed and lands, each logged once, then waits.
+TEST(EnemyAirborne, TheBrutesFlipRiseLeavesTheFloorAndLands) {
+    EnemyArena arena(0);
+    Enemy& e = arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, nlohmann::json::object(), {}, 1, "brute");
+    ASSERT_TRUE(e.riseAir[0].present);
+    e.inactive = 1;
+    arena.step(2);
+    e.inactive = 0;
+    Blow b;
+    b.power = 8;
+    b.blowId = 9;
+    b.facing = 3.1416f;
+    b.radius = 0.05f;
+    b.count = 1;
+    b.sources[0] = e.bonePosition(e.headBone);
+    ASSERT_EQ(e.hit(b), 1);
+    ASSERT_EQ(e.hitKind, 4);
+    test::LogCapture log;
+    for (int i = 0; i < 800 && e.status != Rising; ++i) arena.step(1);
+    ASSERT_EQ(e.status, Rising);
+    float top = -1e9f;
+    float startY = e.position.y;
+    for (int i = 0; i < 800 && e.status == Rising; ++i) {
+        arena.step(1);
+        top = std::max(top, e.position.y);
+    }
+    EXPECT_EQ(e.status, Waiting);
+    EXPECT_EQ(log.count("enemy brute flip-rise airborne: t "), 1u);
+    EXPECT_EQ(log.count("enemy brute flip-rise lands: t "), 1u);
+    EXPECT_GT(top, startY + 0.02f);
+    EXPECT_FALSE(e.flipLanded);
 }
 
 }  // namespace
