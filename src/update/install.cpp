@@ -251,7 +251,10 @@ InstallResult install(const std::filesystem::path& folder, const UpdateConfig& c
         const std::vector<std::string> remove = stringList(journal, "remove");
         checkJournal(result.version, write, remove);
         logWarn("update: the install of {} was cut off: rolled back", result.version);
-        rollbackInstall(folder, updates / result.version / "files", write, remove);
+        // The journal goes only once every file is back: the next step empties the backups.
+        if (!rollbackInstall(folder, updates / result.version / "files", write, remove)) {
+            throw std::runtime_error("the rollback of " + result.version + " is not complete: tried again at the next start");
+        }
         if (!std::filesystem::remove(journalFile, error) || error) {
             throw std::runtime_error(formatString("cannot delete {} ({})", journalFile.string(), error.message()));
         }
@@ -331,8 +334,9 @@ InstallResult install(const std::filesystem::path& folder, const UpdateConfig& c
         moveAll(folder, staging, backup, write, remove);
     } catch (const std::exception& e) {
         logError("update: {}: rolled back", e.what());
-        rollbackInstall(folder, staging, write, remove);
-        std::filesystem::remove(journalFile, error);
+        if (rollbackInstall(folder, staging, write, remove)) {
+            std::filesystem::remove(journalFile, error);
+        }
         result.code = 3;
         result.error = e.what();
         return result;
@@ -351,9 +355,10 @@ InstallResult install(const std::filesystem::path& folder, const UpdateConfig& c
 
 }  // namespace
 
-void rollbackInstall(const std::filesystem::path& folder, const std::filesystem::path& staging,
+bool rollbackInstall(const std::filesystem::path& folder, const std::filesystem::path& staging,
                      const std::vector<std::string>& write, const std::vector<std::string>& remove) {
     const std::filesystem::path backup = folder / ".update" / "old";
+    bool whole = true;
     // The writes first: a removed file that stood where a written path needed a folder can only
     // return once that folder is gone again.
     for (auto path = write.rbegin(); path != write.rend(); ++path) {
@@ -372,6 +377,7 @@ void rollbackInstall(const std::filesystem::path& folder, const std::filesystem:
             }
         } catch (const std::exception& e) {
             logError("update: rollback: {}", e.what());
+            whole = false;
         }
     }
     pruneEmptyFolders(folder, write);
@@ -385,8 +391,10 @@ void rollbackInstall(const std::filesystem::path& folder, const std::filesystem:
             }
         } catch (const std::exception& e) {
             logError("update: rollback: {}", e.what());
+            whole = false;
         }
     }
+    return whole;
 }
 
 InstallResult installPending(const std::filesystem::path& folder, const UpdateConfig& config, unsigned waitPid) {

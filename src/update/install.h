@@ -17,8 +17,9 @@ namespace vexa::update {
 InstallResult installPending(const std::filesystem::path& folder, const UpdateConfig& config, unsigned waitPid);
 
 // Moves the install's files back from the backup folder and the new ones back to staging, from
-// the last path to the first; safe to run again over a partly rolled-back install.
-void rollbackInstall(const std::filesystem::path& folder, const std::filesystem::path& staging,
+// the last path to the first; safe to run again over a partly rolled-back install. False when a
+// move failed: the backups still hold files, and the journal must stay for the next start.
+bool rollbackInstall(const std::filesystem::path& folder, const std::filesystem::path& staging,
                      const std::vector<std::string>& write, const std::vector<std::string>& remove);
 
 }  // namespace vexa::update

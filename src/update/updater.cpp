@@ -93,7 +93,8 @@ void Updater::start() {
     }
     const std::filesystem::path ready = installDir_ / ".update" / "ready.json";
     std::error_code missing;
-    if (std::filesystem::exists(ready, missing)) {
+    // An update folder that is a link is not the install's: the start-up install does not use it.
+    if (!std::filesystem::is_symlink(installDir_ / ".update", missing) && std::filesystem::exists(ready, missing)) {
         try {
             const nlohmann::json json = nlohmann::json::parse(readFileText(ready));
             const std::string version = json.at("version").get<std::string>();

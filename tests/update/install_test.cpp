@@ -128,6 +128,32 @@ TEST(Install, ACutOffJournalIsRolledBackAndInstalledAgain) {
     }
 }
 
+TEST(Install, ARollbackThatCannotFinishKeepsItsJournalAndItsBackups) {
+    InstallFixture fixture;
+    writeJournal(fixture, journalOf("moving"));
+    std::filesystem::create_directories(fixture.updates() / "old/data");
+    std::filesystem::rename(fixture.install() / "data/a.txt", fixture.updates() / "old/data/a.txt");
+    std::filesystem::rename(fixture.staging() / "data/a.txt", fixture.install() / "data/a.txt");
+    // The new file cannot return: a file stands where its staging folder was.
+    std::filesystem::remove_all(fixture.staging() / "data");
+    writeFile(fixture.staging() / "data", "in the way");
+    const std::string error = "the rollback of 1.0.1 is not complete: tried again at the next start";
+    for (int start = 0; start < 2; ++start) {
+        const RunnerResult result = fixture.run();
+        EXPECT_EQ(result.code, 3) << result.log;
+        EXPECT_EQ(result.error, error);
+        EXPECT_TRUE(contains(result.log, "[ERROR] update: rollback: cannot move ")) << result.log;
+        EXPECT_TRUE(std::filesystem::exists(fixture.updates() / "apply.json"));
+        EXPECT_EQ(readFile(fixture.updates() / "old/data/a.txt"), "old a");
+    }
+    std::filesystem::remove(fixture.staging() / "data");
+    writeFile(fixture.staging() / "data/b/new.txt", "new file");
+    const RunnerResult result = fixture.run();
+    EXPECT_TRUE(contains(result.log, "update: the install of 1.0.1 was cut off: rolled back"));
+    EXPECT_EQ(result.code, 1) << result.log;
+    EXPECT_EQ(fixture.snapshot(), InstallFixture::newRelease());
+}
+
 TEST(Install, DownloadsNotForThisInstallAreRemoved) {
     const std::pair<std::string, std::string> cases[] = {
         {"from", "\"0.9.0\""}, {"product", "\"OtherGame\""}, {"version", "\"1.0.0\""}, {"product", "null"}};
@@ -449,7 +475,6 @@ TEST(Install, EveryChangeOfAnUncutInstallIsCut) {
         const RunnerResult result = fixture.run(0, 0, moveEnv(linkMoves));
         EXPECT_EQ(result.code, 1) << result.log;
         EXPECT_LE(result.changes, kCutChanges) << linkMoves;
-        std::printf("changes with link moves %d: %d\n", int(linkMoves), result.changes);
     }
 }
 

@@ -161,11 +161,15 @@ TEST(UpdateDownload, AnUpdateFolderThatIsALinkIsNotUsed) {
     fixture.server.publish("1.0.1", ReleaseServer::newFiles());
     vexa::test::TempDir elsewhere;
     vexa::test::writeFile(elsewhere / "photos/holiday.jpg", "photo");
+    // A download found there is not taken as staged either: the start-up install would not use it.
+    const std::string ready = R"({"version": "1.0.1", "from": "1.0.0"})";
+    vexa::test::writeFile(elsewhere / "ready.json", ready);
     std::filesystem::create_directory_symlink(elsewhere.path(), fixture.dir / ".update");
     fixture.make();
     EXPECT_EQ(fixture.download(), kFailed);
     EXPECT_TRUE(fixture.log.contains("[ERROR] update: " + (fixture.dir / ".update").string() + " is a link: not used"));
-    EXPECT_EQ(filesUnder(elsewhere.path()), (Files{{(elsewhere / "photos/holiday.jpg").string(), "photo"}}));
+    EXPECT_EQ(filesUnder(elsewhere.path()), (Files{{(elsewhere / "photos/holiday.jpg").string(), "photo"},
+                                                   {(elsewhere / "ready.json").string(), ready}}));
 }
 
 // A link planted in the update folder is replaced or removed itself: nothing is written, renamed
