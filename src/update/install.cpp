@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace vexa::update {
 
@@ -98,8 +99,8 @@ uint32_t installedSizeKb(const Manifest& manifest) {
 std::vector<std::string> removesInTheWay(const std::vector<std::string>& write, const std::vector<std::string>& remove) {
     std::set<std::string> folders;
     for (const std::string& path : write) {
-        for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-            folders.insert(path.substr(0, slash));
+        for (std::string& parent : parentFolders(path)) {
+            folders.insert(std::move(parent));
         }
     }
     std::vector<std::string> first;

@@ -138,6 +138,14 @@ bool parseChannelFile(const std::string& text, ChannelInfo& out, std::string& er
     return true;
 }
 
+std::vector<std::string> parentFolders(const std::string& path) {
+    std::vector<std::string> folders;
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        folders.push_back(path.substr(0, slash));
+    }
+    return folders;
+}
+
 bool parseManifest(const std::string& text, Manifest& out, std::string& error) {
     out = {};
     try {
@@ -180,9 +188,9 @@ bool parseManifest(const std::string& text, Manifest& out, std::string& error) {
         }
         // One path cannot be a file and hold files: no install could have both.
         for (const auto& [name, entry] : out.files) {
-            for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
-                if (out.files.count(name.substr(0, slash)) > 0) {
-                    error = name.substr(0, slash) + " is both a file and a folder";
+            for (const std::string& folder : parentFolders(name)) {
+                if (out.files.count(folder) > 0) {
+                    error = folder + " is both a file and a folder";
                     out = {};
                     return false;
                 }

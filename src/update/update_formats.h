@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vexa::update {
 
@@ -45,6 +46,9 @@ int compareVersions(const std::string& a, const std::string& b);
 // 1 to 400 bytes, '/'-separated, no empty, "." or ".." component, nothing a file name may not
 // hold on the game's original platform.
 bool isSafeRelativePath(const std::string& path);
+
+// The folders a relative path lies in, outermost first: "a/b/c.txt" gives "a" and "a/b".
+std::vector<std::string> parentFolders(const std::string& path);
 
 // 32 characters of 0-9 and a-f.
 bool isHashText(const std::string& text);
