@@ -359,6 +359,7 @@ InstallResult install(const std::filesystem::path& folder, const UpdateConfig& c
 bool rollbackInstall(const std::filesystem::path& folder, const std::filesystem::path& staging,
                      const std::vector<std::string>& write, const std::vector<std::string>& remove) {
     const std::filesystem::path backup = folder / ".update" / "old";
+    const std::string stagingInUpdates = staging.lexically_relative(folder / ".update").generic_string();
     bool whole = true;
     // The writes first: a removed file that stood where a written path needed a folder can only
     // return once that folder is gone again.
@@ -370,6 +371,9 @@ bool rollbackInstall(const std::filesystem::path& folder, const std::filesystem:
             // A move cut off between its link and its unlink did not happen.
             forgetHalfMove(staged, target);
             if (present(target) && !present(staged)) {
+                // Back into real folders of the update's own, never through a link planted there.
+                makeRealFolders(folder / ".update",
+                                stagingInUpdates + "/" + std::filesystem::path(*path).parent_path().generic_string());
                 moveFile(target, staged);
             }
             forgetHalfMove(target, kept);

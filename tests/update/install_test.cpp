@@ -134,9 +134,10 @@ TEST(Install, ARollbackThatCannotFinishKeepsItsJournalAndItsBackups) {
     std::filesystem::create_directories(fixture.updates() / "old/data");
     std::filesystem::rename(fixture.install() / "data/a.txt", fixture.updates() / "old/data/a.txt");
     std::filesystem::rename(fixture.staging() / "data/a.txt", fixture.install() / "data/a.txt");
-    // The new file cannot return: a file stands where its staging folder was.
-    std::filesystem::remove_all(fixture.staging() / "data");
-    writeFile(fixture.staging() / "data", "in the way");
+    // The old file cannot return: a file stands where its folder was.
+    const std::filesystem::path aside = fixture.install().parent_path() / "data aside";
+    std::filesystem::rename(fixture.install() / "data", aside);
+    writeFile(fixture.install() / "data", "in the way");
     const std::string error = "the rollback of 1.0.1 is not complete: tried again at the next start";
     for (int start = 0; start < 2; ++start) {
         const RunnerResult result = fixture.run();
@@ -146,8 +147,8 @@ TEST(Install, ARollbackThatCannotFinishKeepsItsJournalAndItsBackups) {
         EXPECT_TRUE(std::filesystem::exists(fixture.updates() / "apply.json"));
         EXPECT_EQ(readFile(fixture.updates() / "old/data/a.txt"), "old a");
     }
-    std::filesystem::remove(fixture.staging() / "data");
-    writeFile(fixture.staging() / "data/b/new.txt", "new file");
+    std::filesystem::remove(fixture.install() / "data");
+    std::filesystem::rename(aside, fixture.install() / "data");
     const RunnerResult result = fixture.run();
     EXPECT_TRUE(contains(result.log, "update: the install of 1.0.1 was cut off: rolled back"));
     EXPECT_EQ(result.code, 1) << result.log;
@@ -378,6 +379,25 @@ TEST(Install, LinksInTheUpdateFolderAreNeverFollowed) {
             EXPECT_EQ(readFile(path), bytes) << test.name << ": " << path;
         }
     }
+}
+
+TEST(Install, TheRollbackMovesNothingThroughALinkedStagedFolder) {
+    InstallFixture fixture;
+    writeJournal(fixture, journalOf("moving"));
+    std::filesystem::create_directories(fixture.updates() / "old/data");
+    std::filesystem::rename(fixture.install() / "data/a.txt", fixture.updates() / "old/data/a.txt");
+    std::filesystem::rename(fixture.staging() / "data/a.txt", fixture.install() / "data/a.txt");
+    const std::filesystem::path outside = fixture.install().parent_path() / "outside";
+    std::filesystem::copy(fixture.staging() / "data", outside, std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(fixture.staging() / "data");
+    std::filesystem::create_directory_symlink(outside, fixture.staging() / "data");
+    const RunnerResult result = fixture.run();
+    EXPECT_TRUE(contains(result.log, "update: the install of 1.0.1 was cut off: rolled back")) << result.log;
+    // The link went with the rollback, and with it the files staged behind it: the download is dropped.
+    EXPECT_EQ(result.error, "the download lacks data/b/new.txt") << result.log;
+    EXPECT_EQ(fixture.snapshot(), InstallFixture::oldRelease());
+    EXPECT_FALSE(std::filesystem::exists(outside / "a.txt"));
+    EXPECT_EQ(readFile(outside / "b/new.txt"), "new file");
 }
 
 TEST(Install, LinkedReadyAndJournalFilesAreReplacedNotWrittenThrough) {
