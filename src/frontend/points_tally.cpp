@@ -5,6 +5,7 @@
 
 #include "core/base/log.h"
 #include "frontend/frontend_common.h"
+#include "frontend/text_format.h"
 #include "io/audio/audio.h"
 #include "io/input/input.h"
 #include "state/game_context.h"
@@ -202,17 +203,25 @@ void StoryState::glide(float k) {
 }
 
 std::string StoryState::pointsLine(GameContext& context, const std::string& key, int points, int bonus) {
+    // A translation is data: one that does not take two numbers plainly is shown as it stands.
     const std::string text = frontendText(context, key);
+    const std::string spec = formatSpecField(text);
+    if (!spec.empty()) {
+        warnFormatOnce(key, fmt::format("a field with a format spec, {}", spec));
+        return text;
+    }
     try {
         return fmt::format(fmt::runtime(text), points, bonus);
     } catch (const fmt::format_error& error) {
-        // A translation is data: one that does not take two numbers is shown as it stands.
-        if (std::find(warnedFormats_.begin(), warnedFormats_.end(), key) == warnedFormats_.end()) {
-            warnedFormats_.push_back(key);
-            logWarn("story: the text of {} does not take two numbers ({}); it is shown as it stands", key,
-                    error.what());
-        }
+        warnFormatOnce(key, error.what());
         return text;
+    }
+}
+
+void StoryState::warnFormatOnce(const std::string& key, const std::string& why) {
+    if (std::find(warnedFormats_.begin(), warnedFormats_.end(), key) == warnedFormats_.end()) {
+        warnedFormats_.push_back(key);
+        logWarn("story: the text of {} does not take two numbers ({}); it is shown as it stands", key, why);
     }
 }
 

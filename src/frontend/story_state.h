@@ -143,6 +143,8 @@ private:
     void pulseMaterials(float k);
     // The points line of a player, the translation unformatted when it does not take two numbers.
     std::string pointsLine(GameContext& context, const std::string& key, int points, int bonus);
+    // One warning per key whose text is shown as it stands.
+    void warnFormatOnce(const std::string& key, const std::string& why);
 
     // The map's instances (story_map.cpp).
     bool keepInstance(int node) const;

@@ -12,11 +12,14 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 
 namespace vexa::frontend {
 namespace {
+
+using nlohmann::json;
 
 struct Story : testing::Test {
     GameContext context;
@@ -226,24 +229,37 @@ TEST_F(Story, PicturesTypeTheirCaptionsAndGoOnToTheMap) {
     EXPECT_EQ(state.pictureIndex, 3);
 }
 
-TEST_F(Story, APointsTextThatIsNoFormatIsShownAsItStands) {
-    test::TempDir lang;
-    test::writeFile(lang / "en.json", R"({"strings": {"story.points": "{} {} {}", "story.points_plus": "{:d} and {:d}"}})");
-    Localization texts;
-    ASSERT_TRUE(texts.load(lang.path(), "en"));
-    context.localization = &texts;
-    StoryState state(0);
-    state.enter(context);
-    test::LogCapture log;
-    for (int i = 0; i < 3; ++i) {
+TEST_F(Story, APointsTextThatIsNoPlainFormatIsShownAsItStands) {
+    const struct {
+        const char* text;  // of story.points; story.points_plus is a plain format
+        const char* line;
+    } cases[] = {
+        {"{} {} {}", "story: the text of story.points does not take two numbers (argument not found)"},
+        // a valid format, but one whose width would make a line of 400 MB a frame
+        {"{:>400000000}{}", "story: the text of story.points does not take two numbers (a field with a format spec, "
+                            "{:>400000000}); it is shown as it stands"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir lang;
+        const json strings = {{"strings", {{"story.points", c.text}, {"story.points_plus", "{1} of {0} {{}}"}}}};
+        test::writeFile(lang / "en.json", strings.dump());
+        Localization texts;
+        ASSERT_TRUE(texts.load(lang.path(), "en"));
+        context.localization = &texts;
+        StoryState state(0);
+        state.enter(context);
+        test::LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            frame(state);
+        }
+        tap(state);
+        tap(state);
         frame(state);
+        frame(state);
+        EXPECT_EQ(log.count(c.line), 1u) << c.text << "\n" << log.text();
+        EXPECT_EQ(log.count("story: the text of "), 1u) << "one warning, for story.points alone";
+        EXPECT_GT(world.quads.size(), 0u);
     }
-    tap(state);
-    tap(state);
-    frame(state);
-    EXPECT_EQ(log.count("story: the text of story.points does not take two numbers"), 1u);
-    EXPECT_EQ(log.count("story.points_plus does not"), 0u);
-    EXPECT_GT(world.quads.size(), 0u);
 }
 
 TEST_F(Story, TheAutoplayClockIsCappedAtATenth) {
