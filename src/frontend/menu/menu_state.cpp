@@ -81,6 +81,17 @@ HeroTraits readHeroTraits(GameContext& context, int hero) {
     number("power", traits.power);
     number("speed", traits.speed);
     number("technique", traits.technique);
+    // Each point is one star drawn a frame: more than fit run over the next hero's column.
+    bool clamped = false;
+    for (int* value : {&traits.power, &traits.speed, &traits.technique}) {
+        const int kept = std::clamp(*value, 0, kMaxTraitStars);
+        clamped = clamped || kept != *value;
+        *value = kept;
+    }
+    if (clamped) {
+        logWarn("menu: the traits of {} in {} are held to 0..{} stars", kSelectableHeroes[hero].displayName, file,
+                kMaxTraitStars);
+    }
     return traits;
 }
 

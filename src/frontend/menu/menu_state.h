@@ -50,6 +50,10 @@ enum MenuPage : int {
     ExtraOptionPage = 16,
 };
 
+// The stars a trait may show: the j-th stands at 5 + 9j past its column's x, and the fourth ends
+// (a star's cell is 13.3 wide) before the next hero's labels, 48 past it.
+constexpr int kMaxTraitStars = 4;
+
 // A hero's shown name and its three bars in the hero selection.
 struct HeroTraits {
     std::string name;
@@ -84,7 +88,8 @@ void keepFourLines(std::vector<std::string>& lines);
 // The offer box shows for an offer not put off, or a staged update whose restart was not put off.
 bool offerShowsFor(int state, bool later, bool laterReady);
 
-// The built-in traits, then the "traits" of raw/characters/<Display>.raw.json when readable.
+// The built-in traits, then the "traits" of raw/characters/<Display>.raw.json when readable; each
+// value held to 0..kMaxTraitStars, with one warning for the hero when any was not.
 HeroTraits readHeroTraits(GameContext& context, int hero);
 
 class MenuState : public GameState {

@@ -7,6 +7,8 @@
 #include "frontend/selection/stage_backdrop.h"
 #include "support/pack_copy.h"
 
+#include <fmt/format.h>
+
 namespace vexa::frontend {
 namespace {
 
@@ -47,6 +49,40 @@ TEST(SelectionFile, ThePlacementTurnsMenuSpaceAboutTheUpAxisThenMovesIt) {
     EXPECT_NEAR(p.x, 6.0f - 4.5f, 1e-5f);
     EXPECT_NEAR(p.y, 1.5f, 1e-6f);
     EXPECT_NEAR(p.z, 1.0f, 1e-5f);
+}
+
+TEST(HeroTraits, EachValueIsHeldToTheStarsThatFitWithOneWarningPerHero) {
+    test::PackCopy pack;
+    const struct {
+        const char* file;
+        const char* traits;
+        int power, speed, technique;
+        bool warned;
+    } cases[] = {
+        {"Max", R"({"power": 100, "speed": -3, "technique": 2})", kMaxTraitStars, 0, 2, true},
+        {"Alfred", R"({"power": 100000000, "speed": 4, "technique": 0})", kMaxTraitStars, 4, 0, true},
+        {"Bruce", R"({"power": 4, "speed": 1})", 4, 1, 2, false},  // technique: the built-in 2
+        {"Lisa", R"({"name": "LISA", "power": 1, "speed": 4, "technique": 3})", 1, 4, 3, false},
+    };
+    for (const auto& c : cases) {
+        pack.write(fmt::format("gamedata/raw/characters/{}.raw.json", c.file), fmt::format(R"({{"traits": {}}})", c.traits));
+    }
+    Assets assets;
+    ASSERT_TRUE(assets.load(pack.assets()));
+    GameContext context;
+    context.assets = &assets;
+    for (int hero = 0; hero < 4; ++hero) {
+        const auto& c = cases[hero];
+        test::LogCapture log;
+        const HeroTraits t = readHeroTraits(context, hero);
+        EXPECT_EQ(t.power, c.power) << c.file;
+        EXPECT_EQ(t.speed, c.speed) << c.file;
+        EXPECT_EQ(t.technique, c.technique) << c.file;
+        const std::string line = fmt::format("menu: the traits of {} in raw/characters/{}.raw.json are held to 0..4 stars",
+                                             c.file, c.file);
+        EXPECT_EQ(log.count(line), c.warned ? 1u : 0u) << log.text();
+        EXPECT_EQ(log.count("menu: the traits of"), c.warned ? 1u : 0u) << "one warning for the hero";
+    }
 }
 
 TEST_F(Menu, WithoutAnOverlayTheWorkAheadIsDoneAtOnce) {
