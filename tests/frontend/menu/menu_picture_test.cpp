@@ -1,5 +1,6 @@
 // Pictures of the menu's set from the menu camera, through the classic pipeline: the title page's
-// closed doors and hanging title, and the main page's bar in front of the side doors.
+// closed doors and hanging title, and the main page's bar in front of the side doors, checked
+// by its pixels where it stands.
 #include "frontend/menu/hero_preview.h"
 #include "frontend/menu/options_scene.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 namespace vexa::frontend {
 namespace {
@@ -86,6 +88,26 @@ TEST_F(MenuPicture, TheTitlePageShowsClosedDoorsAndTheTitle) {
     EXPECT_GT(colours(image), 20u);
 }
 
+// The bar's purple face stands in the middle of the picture, over the doors' blue, with its
+// light label on it; the doors still show beside it.
+void expectBarBeforeDoors(const test::Image& image, const char* face) {
+    const auto purple = [](test::Rgba p) { return p.r > p.g + 25 && p.b > p.g + 50; };
+    const auto doorBlue = [](test::Rgba p) { return p.g > p.r + 10 && p.b > p.g + 20; };
+    for (const auto& [x, y] : {std::pair{190, 200}, {450, 200}, {190, 315}, {450, 315}, {320, 195}, {320, 320}}) {
+        EXPECT_TRUE(purple(image.at(x, y))) << face << " bar at " << x << "," << y << " " << test::describe(image.at(x, y));
+    }
+    for (const auto& [x, y] : {std::pair{100, 100}, {100, 300}, {540, 300}, {450, 380}}) {
+        EXPECT_TRUE(doorBlue(image.at(x, y))) << face << " door at " << x << "," << y << " " << test::describe(image.at(x, y));
+    }
+    int label = 0;
+    for (int y = 230; y < 290; ++y)
+        for (int x = 200; x < 440; ++x) {
+            const test::Rgba p = image.at(x, y);
+            label += p.r > 200 && p.g > 180 && p.b > 140;
+        }
+    EXPECT_GT(label, 300) << face << ": the label on the bar";
+}
+
 TEST_F(MenuPicture, TheMainPageShowsItsBarBeforeTheSideDoors) {
     TweenTable& t = scene->tweens;
     t[DoorTopObject].hidden = t[DoorBottomObject].hidden = t[TitleObject].hidden = true;
@@ -94,12 +116,14 @@ TEST_F(MenuPicture, TheMainPageShowsItsBarBeforeTheSideDoors) {
     t.turnToUniform(FirstBarObject, 0, 0, kPi / 2, 0, true, false, false, true);
     const test::Image first = draw("menu_set_main.png");
     EXPECT_GT(colours(first), 10u);
+    expectBarBeforeDoors(first, "START GAME");
     // One face on: QUIT.
     t.turnToUniform(FirstBarObject, 2 * kPi / 3, 0, kPi / 2, 0, true, false, false, true);
     world.clear();
     world.lights.clear();
     const test::Image second = draw("menu_set_main_quit.png");
     EXPECT_GT(colours(second), 10u);
+    expectBarBeforeDoors(second, "QUIT");
 }
 
 TEST_F(MenuPicture, AHeroStandsAndRaisesItsFistWhenLocked) {
