@@ -366,6 +366,8 @@ void MenuState::drawGraphicsPage(GameContext& context) {
     const auto y = [&](int row) { return gaugeLayout ? gaugeRowY(context, row) : knobYs[row]; };
 
     if (gaugeLayout) {
+        // The panel ends under the last row shown: the last edition option, else the last
+        // standard row that is not hidden.
         int last = 3;
         for (int r = 8; r >= 3; --r) {
             if (!graphicsRowHidden(context, r)) {
@@ -373,9 +375,8 @@ void MenuState::drawGraphicsPage(GameContext& context) {
                 break;
             }
         }
-        float bottom = y(last) + 14.0f;
-        if (extras > 0) bottom = y(last) + 36.0f * float(extras) + 14.0f;
-        drawMenuPanel(context, 60.0f, y(0) - 30.0f, 600.0f, bottom, a);
+        if (extras > 0) last = 8 + extras;
+        drawMenuPanel(context, 60.0f, y(0) - 30.0f, 600.0f, gaugeRowY(context, last) + 14.0f, a);
     }
     for (int r = 0; r <= 8; ++r) {
         if (graphicsRowHidden(context, r)) continue;
@@ -413,7 +414,7 @@ void MenuState::drawGraphicsPage(GameContext& context) {
     for (int j = 0; j < extras; ++j) {
         const AppConfig::GraphicsOption& option = (*context.graphicsOptions)[size_t(j)];
         const int row = 9 + j;
-        const float oy = gaugeLayout ? y(8) + 36.0f * float(j + 1) : 428.0f + 22.0f * float(j);
+        const float oy = gaugeLayout ? gaugeRowY(context, row) : 428.0f + 22.0f * float(j);
         drawRow(context, 0, option.label, 80.0f, oy, -5.0f, render::packColor(0, g(row), 0, 1));
         const bool editing = shownPage == ExtraOptionPage && extraOption == j;
         const std::string value = optionValue(context, option, editing ? extraOptionCursor : -1);

@@ -6,7 +6,9 @@
 #include "io/audio/audio.h"
 #include "update/updater.h"
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include <cmath>
@@ -275,6 +277,49 @@ TEST_F(Options, GaugeRowsSpringToTheirValues) {
     menu->runCommands(context, {"esc"});
     menu->updateGaugeRows(context, 0.01f);
     EXPECT_TRUE(menu->gaugeRows.empty());
+}
+
+TEST_F(Options, TheGaugeLayoutsRowsTakeThePlacesOfTheRowsShown) {
+    std::vector<AppConfig::GraphicsOption> extras(2);
+    extras[0].label = "FILTER";
+    extras[1].label = "GRAIN";
+    for (AppConfig::GraphicsOption& o : extras) {
+        o.choices = [](std::vector<std::string>& out, GameContext&) { out = {"ON", "OFF"}; };
+    }
+    const struct {
+        bool fixed;  // widescreen, brightness and contrast hidden
+        std::vector<float> rows;  // the names' places: the standard rows shown, then the two options
+    } cases[] = {{false, {60, 96, 132, 168, 204, 240, 276, 312, 348, 384}}, {true, {60, 96, 132, 168, 204, 240, 276}}};
+    context.optionPanels = true;
+    context.graphicsOptions = &extras;
+    for (const auto& c : cases) {
+        context.forceWidescreen = c.fixed;
+        context.fixedPicture = c.fixed;
+        open(kToGraphics);
+        ASSERT_TRUE(menu->gaugeLayout);
+        menu->rowsAlpha = 1.0f;
+        world.clear();
+        menu->drawGraphicsPage(context);
+        std::set<float> names;  // green glyphs
+        float panelBottom = 0.0f;
+        for (const render::Quad2D& q : world.quads) {
+            const uint32_t colour = q.colours[0];
+            if (q.kind == 5) {
+                for (const render::Point2& p : q.points) panelBottom = std::max(panelBottom, p.y);
+            } else if (q.textFlag && (colour >> 16 & 0xFF) == 0 && (colour & 0xFF) == 0 && (colour >> 8 & 0xFF) > 0) {
+                names.insert(std::min({q.points[0].y, q.points[1].y, q.points[2].y, q.points[3].y}));
+            }
+        }
+        ASSERT_EQ(names.size(), c.rows.size()) << c.fixed;
+        const std::vector<float> tops(names.begin(), names.end());
+        const float glyphTop = tops.front() - c.rows.front();  // a glyph's top against its row's y
+        for (size_t i = 0; i < tops.size(); ++i) EXPECT_FLOAT_EQ(tops[i] - glyphTop, c.rows[i]) << c.fixed << " " << i;
+        EXPECT_FLOAT_EQ(menu->gaugeRowY(context, 10), c.rows.back()) << c.fixed;
+        EXPECT_GT(panelBottom, tops.back()) << c.fixed << ": the last row stands inside its panel";
+        EXPECT_FLOAT_EQ(panelBottom, c.rows.back() + 14.0f) << c.fixed;
+    }
+    context.graphicsOptions = nullptr;
+    context.forceWidescreen = context.fixedPicture = false;
 }
 
 TEST_F(Options, KeyLabelsUseTheMenuLetters) {
