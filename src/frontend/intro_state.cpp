@@ -282,12 +282,7 @@ bool IntroState::stepVideo(GameContext& context, float dt) {
     }
     t = std::max(0.0, t);
     if (t > lastVideoTime) {
-        const uint64_t start = perfCounter();
-        const bool fresh = video.advance(t - lastVideoTime);
-        const double decodeMs = secondsBetween(start, perfCounter()) * 1000.0;
-        perf_.decodeMs += decodeMs;
-        perf_.decodeMaxMs = std::max(perf_.decodeMaxMs, decodeMs);
-        if (fresh) {
+        if (advanceVideo(video, t - lastVideoTime)) {
             uploadFrame(video);
         }
         lastVideoTime = t;
@@ -333,12 +328,21 @@ void IntroState::showStoryPicture(GameContext& context, int index) {
     typed = 0;
 }
 
+bool IntroState::advanceVideo(VideoPlayer& player, double seconds) {
+    const uint64_t start = perfCounter();
+    const bool fresh = player.advance(seconds);
+    const double decodeMs = secondsBetween(start, perfCounter()) * 1000.0;
+    perf_.decodeMs += decodeMs;
+    perf_.decodeMaxMs = std::max(perf_.decodeMaxMs, decodeMs);
+    return fresh;
+}
+
 bool IntroState::primeFirstFrame(VideoPlayer& player) {
-    if (player.advance(0.0)) {
+    if (advanceVideo(player, 0.0)) {
         return true;
     }
     for (int i = 0; i < 15; ++i) {
-        if (player.advance(1.0 / 60.0)) {
+        if (advanceVideo(player, 1.0 / 60.0)) {
             return true;
         }
     }
@@ -402,7 +406,7 @@ bool IntroState::startClip(GameContext& context, int index, double carry) {
     logInfo("intro: clip {} {} ({:.2f} s)", index + 1, clip.video, clipLength);
     if (carry > 0.0) {
         clipClock += carry;
-        if (clipClock > 0.0 && clipPlayer->advance(clipClock)) {
+        if (clipClock > 0.0 && advanceVideo(*clipPlayer, clipClock)) {
             uploadFrame(*clipPlayer);
         }
     }
@@ -432,7 +436,7 @@ bool IntroState::stepClips(GameContext& context, float dt) {
     if (clipClock >= clipLength) {
         return hasNext && startClip(context, n, clipClock - clipLength);
     }
-    if (clipClock > 0.0 && clipPlayer->advance(clipClock - std::max(0.0, before))) {
+    if (clipClock > 0.0 && advanceVideo(*clipPlayer, clipClock - std::max(0.0, before))) {
         uploadFrame(*clipPlayer);
     }
     return true;

@@ -82,6 +82,18 @@ public:
     int typed = 0;
     render::Font font;
 
+    // VEXA_PERF: the once-a-second line of decoding, upload and ahead times.
+    struct Perf {
+        bool on = false;
+        uint64_t secondStart = 0;
+        uint64_t lastUpdate = 0;
+        int second = 0;
+        int frames = 0;  // of the second running; the counters start again with the next
+        double longestGapMs = 0, decodeMs = 0, decodeMaxMs = 0, uploadMs = 0, uploadMaxMs = 0, aheadMs = 0,
+               aheadMaxMs = 0;
+    };
+    const Perf& perf() const { return perf_; }
+
 private:
     void toMenu(GameContext& context);
     bool openVideo(GameContext& context, const std::string& name);
@@ -99,17 +111,9 @@ private:
     std::string caption(GameContext& context) const;
     void playSound(GameContext& context, const std::string& name, std::vector<int>* into);
 
-    // VEXA_PERF: the once-a-second line of decoding, upload and ahead times.
-    struct Perf {
-        bool on = false;
-        uint64_t secondStart = 0;
-        uint64_t lastUpdate = 0;
-        int second = 0;
-        int frames = 0;
-        double longestGapMs = 0, decodeMs = 0, decodeMaxMs = 0, uploadMs = 0, uploadMaxMs = 0, aheadMs = 0,
-               aheadMaxMs = 0;
-    };
     void perfFrame(GameContext& context, double aheadMs);
+    // Advances a player by seconds, its decoding time counted; true on a new frame.
+    bool advanceVideo(VideoPlayer& player, double seconds);
     Perf perf_;
     bool hasGl_ = false;  // video frames are uploaded (a run without a window only counts them)
 };

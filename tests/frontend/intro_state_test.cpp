@@ -208,5 +208,22 @@ TEST_F(IntroOverlay, ALaterClipThatDoesNotOpenEndsTheIntro) {
     intro.exit(context);
 }
 
+TEST_F(IntroOverlay, TheClipsDecodingTimeIsCounted) {
+    test::ScopedEnv perf("VEXA_PERF", "1");
+    write(R"({"clips": [{"video": "maxintros.mpg"}, {"video": "maxintros.mpg"}]})");
+    intro.enter(context);
+    for (int frames = 0; intro.phase != IntroState::Clips && frames < 60 * 30; ++frames) frame();
+    ASSERT_EQ(intro.phase, IntroState::Clips);
+    // Every frame of a clip gives its video time to decode; the counters start again each second.
+    for (int i = 0; i < 30 && intro.phase == IntroState::Clips; ++i) {
+        const IntroState::Perf before = intro.perf();
+        frame();
+        const IntroState::Perf& after = intro.perf();
+        const double decoded = after.frames == before.frames + 1 ? after.decodeMs - before.decodeMs : after.decodeMs;
+        EXPECT_GT(decoded, 0.0) << "frame " << i << " of the clips";
+    }
+    intro.exit(context);
+}
+
 }  // namespace
 }  // namespace vexa::frontend
