@@ -1,10 +1,10 @@
 // The frontend's drawing of single nodes: every node of a 30-node model submitted alone and
 // recoloured through the screen's material copies, per frame, with the heap allocations a frame
 // makes once the copies exist; the menu's update and render into the render world (the pipeline
-// left out) over the pack's set with its knobs; a frame of the intro's logo video at 640 x 360,
-// decoded and uploaded into its texture as the intro does; the demo edition's menu warm-up at the
-// default budget (the demo run as a process, read from its ready line); and the stage backdrop's
-// cone cull over stage1's drawn instances.
+// left out) over the pack's set with its knobs, and its allocations once its warm-up is over; a
+// frame of the intro's logo video at 640 x 360, decoded and uploaded into its texture as the
+// intro does; the demo edition's menu warm-up at the default budget (the demo run as a process,
+// read from its ready line); and the stage backdrop's cone cull over stage1's drawn instances.
 #include "core/assets/assets.h"
 #include "core/settings/localization.h"
 #include "core/settings/settings.h"
@@ -148,6 +148,13 @@ void menuFrames(benchmark::State& state) {
         vexa::bench::setupFailed(state, "the menu drew no set, no rows or no knobs");
         return;
     }
+    // The warm-up loads the heroes' models a frame at a time: the count starts once it is over.
+    for (int i = 0; i < 500 && menu.warming; ++i) menuFrame(menu, context, world);
+    if (menu.warming) {
+        vexa::bench::setupFailed(state, "the menu's warm-up did not end in 500 frames");
+        return;
+    }
+    menuFrame(menu, context, world);  // the first frame after it
     long long frames = 0;
     const long long allocationsBefore = vexa::bench::allocationCount();
     const auto start = std::chrono::steady_clock::now();
@@ -160,7 +167,7 @@ void menuFrames(benchmark::State& state) {
     const long long made = vexa::bench::allocationCount() - allocationsBefore;
     menu.exit(context);
     vexa::bench::report("menu update and render", seconds * 1000.0 / double(frames), "ms per frame");
-    vexa::bench::report("menu allocations per frame after the first", double(made) / double(frames), "allocations");
+    vexa::bench::report("menu allocations per frame after the warm-up", double(made) / double(frames), "allocations");
 }
 
 BENCHMARK(menuFrames)->Iterations(5000)->Unit(benchmark::kMicrosecond);
