@@ -2,7 +2,8 @@
 // the bot headless, without drawing, at 1/60 s steps and with the heroes kept alive, until it
 // ends; it must end cleared with no failure report within 20 minutes of stage time. One stage
 // is also recorded with the bot and replayed with the bot switched on again: the recording's
-// input wins and every check matches, at 1 and 4 steps a frame, drawn or not.
+// input wins and every recorded check is compared and matches, at 1 and 4 steps a frame, drawn or
+// not.
 #include "support/stage/headless_stage.h"
 #include "support/stage/state_run.h"
 #include "support/test_support.h"
@@ -12,6 +13,7 @@
 #include "tools/recorder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <string>
@@ -156,6 +158,8 @@ TEST(AutoplayReplay, ABotsRecordingReplaysWithTheBotOnAtEveryCheck) {
         file = entry.path();
     }
     ASSERT_FALSE(file.empty());
+    const size_t recordedChecks = nlohmann::json::parse(readFile(file)).at("checks").size();
+    ASSERT_GT(recordedChecks, 0u);
     ScopedEnv from("VEXA_REPLAY", file.c_str());
     struct Case {
         int steps;
@@ -170,6 +174,13 @@ TEST(AutoplayReplay, ABotsRecordingReplaysWithTheBotOnAtEveryCheck) {
         EXPECT_EQ(text.find("replay: diverged"), std::string::npos) << c.steps << c.draw;
         EXPECT_TRUE(log.contains("replay: stage stage1 over - the game closes")) << c.steps << c.draw;
         EXPECT_FALSE(log.contains("autoplay FAILED")) << c.steps << c.draw;
+        // Every recorded check was compared, and each matched.
+        const auto* replay = dynamic_cast<const gameplay::Recorder*>(run.stage().recorder.get());
+        ASSERT_NE(replay, nullptr) << c.steps << c.draw;
+        EXPECT_TRUE(replay->replaying());
+        EXPECT_EQ(replay->checks.size(), recordedChecks) << c.steps << c.draw;
+        EXPECT_EQ(size_t(replay->matched), recordedChecks) << c.steps << c.draw;
+        EXPECT_GE(replay->steps, replay->checks.back().step) << c.steps << c.draw;
     }
 }
 
