@@ -3,6 +3,7 @@
 // pictures, and the demolition site of stage4b with the crane whose arm swings the wrecking ball.
 #include "pack.h"
 #include "scene_writer.h"
+#include "stage_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,15 +80,6 @@ Image beam(int size) {
         }
     }
     return image;
-}
-
-// Boxes along x from x0 to x1, each step wide, at the given centre height and z and half sizes.
-std::vector<std::array<float, 6>> tiles(float x0, float x1, float step, float y, float z, float halfY, float halfZ) {
-    std::vector<std::array<float, 6>> boxes;
-    for (float x = x0; x < x1 - 0.01f; x += step) {
-        boxes.push_back({x + step * 0.5f, y, z, step * 0.5f, halfY, halfZ});
-    }
-    return boxes;
 }
 
 void writeDisco(const Pack& pack) {

@@ -1,8 +1,9 @@
 // The heroes' test stage gamedata/stages/arena.json: a floor at y 0, a crate 0.5 m high with its
 // top floor and collision box (the heroes start on it), a breakable barrel, a wall across the room
 // at x = 6, a row of weapons (a club, a knife and the three guns) and a score coin on the far
-// side, and the effect frames of every flash and dust type on the soft particle dot.
-#include "pack.h"
+// side, and the stages' effects library; and its scene models/stages/arena.glb: the floor, the walls,
+// the crate and the barrel with its hit and break motions, in stage1's pictures.
+#include "stage_parts.h"
 
 #include <string>
 
@@ -11,31 +12,6 @@ namespace content {
 namespace {
 
 using nlohmann::json;
-
-// One frame: a square of the given half size on the particle dot, in one ARGB colour.
-json frame(double half, const char* argb) {
-    json vertices = json::array();
-    const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (const auto& c : corners) {
-        vertices.push_back({{"pos", {c[0] * half, c[1] * half, 0.0}},
-                            {"uv", {c[0] > 0 ? 1.0 : 0.0, c[1] > 0 ? 0.0 : 1.0}},
-                            {"color", argb}});
-    }
-    return {{"texture", "particle.bmp"}, {"vertices", vertices}};
-}
-
-// The blow flashes grow and fade from yellow to red, the dust grows grey and thins out.
-json effects() {
-    const json flash = {frame(0.12, "FFFFF0A0"), frame(0.2, "C0FFA040"), frame(0.26, "60FF4020")};
-    const json dust = {frame(0.1, "A0B0A890"), frame(0.18, "70A09880"), frame(0.25, "30908870")};
-    json gfx = json::object();
-    for (int type = 1; type <= 8; ++type) {
-        gfx["general.Gfx" + std::to_string(type) + "Frame"] = type == 6 ? dust : flash;
-    }
-    gfx["stage.Gfx1Frame"] = flash;
-    gfx["stage.Gfx2Frame"] = dust;
-    return gfx;
-}
 
 json arena() {
     json room = {{"start", {0.0, 0.0, 0.0}},
@@ -74,10 +50,13 @@ json arena() {
     }
     return {{"id", "arena"},
             {"enemies", {"thug"}},
+            {"meshes", {{"stage", "arena.mme"}, {"x", nullptr}}},
             {"camera", {{"keys", {{{"start", {0.0, 2.5, 7.0}}, {"end", {5.0, 2.5, 7.0}}}}}}},
             {"props", {crate, barrel}},
             {"weapons", weapons},
-            {"gfx", effects()},
+            {"lights", json::array({sunLight()})},
+            {"stageLights", {0}},
+            {"gfx", stageEffectsLibrary()},
             {"render", {{"fov", 0.785375}, {"near", 1.5}, {"far", 140.0}, {"clearColor", {0.16, 0.14, 0.22}}}},
             {"ambientColor", {0.3, 0.3, 0.35}},
             {"fog", {{"enabled", true}, {"start", 20.0}, {"end", 70.0}, {"color", {0.2, 0.18, 0.25}}}},
@@ -86,8 +65,24 @@ json arena() {
             {"checkpoints", json::array({room})}};
 }
 
+void writeScene(const Pack& pack) {
+    SceneWriter s;
+    s.piece({"floor", {0, 0, 0}, tiles(-8, 8, 4, -0.05f, 0, 0.05f, 5), "concrete", "KOVR_1LT"});
+    s.piece({"walls", {0, 0, 0}, {{0, 1.5f, -5.2f, 8, 2.5f, 0.2f}, {-8.2f, 1.5f, 0, 0.2f, 2.5f, 5}}, "brick_wall",
+             "KOVR_1LT"});
+    s.piece({"front", {0, 0, 0}, tiles(-8, 8, 4, 0.1f, 5.2f, 0.1f, 0.2f), "concrete", "KOVR_1LT"});
+    s.piece({"cross_wall", {6, 0, 0}, {{0, 1.5f, 0, 0.15f, 2.5f, 5}}, "brick_wall", "KOVR_1LT"});
+    s.piece({"crate", {2, 0, -2}, {{0, 0.25f, 0, 0.5f, 0.25f, 0.5f}}, "big_crate", "KOVR_1LT"});
+    const int barrel = s.piece({"barrel", {-2, 0, -3.5f}, {{0, 0.5f, 0, 0.4f, 0.5f, 0.4f}}, "barrel_metal", "KOVR_1LT"});
+    breakMotion(s, barrel, 1.4f, 0.3f, {-2, 0, -3.5f});
+    s.save(pack.asset("models/stages/arena.glb"));
+}
+
 }  // namespace
 
-void writeHeroArena(const Pack& pack) { writeJson(pack.asset("gamedata/stages/arena.json"), arena()); }
+void writeHeroArena(const Pack& pack) {
+    writeJson(pack.asset("gamedata/stages/arena.json"), arena());
+    writeScene(pack);
+}
 
 }  // namespace content

@@ -6,6 +6,7 @@
 // pad; and the overlay's rig and flight files, the flight sampled along the same path.
 #include "pack.h"
 #include "scene_writer.h"
+#include "stage_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -488,6 +489,7 @@ json stage1b() {
                        {"camera", {{"eye", {0.0, 1.5, -3.0}}, {"eyeDelta", {0.0, 0.0, -6.0}}, {"target", {0.0, 1.5, 0.0}}}}}},
             {"weapons", json::array({{{"type", 6}, {"id", 0}, {"pos", {6.0, 0.0, -60.0}}}})},
             {"lights", json::array({sun})},
+            {"gfx", stageEffectsLibrary()},
             {"render", {{"fov", 0.785375}, {"near", 1.5}, {"far", 140.0}, {"clearColor", {0.2, 0.2, 0.24}}}},
             {"ambientColor", {0.3, 0.3, 0.35}},
             // The yard keeps its ambient colour at every light detail.

@@ -4,6 +4,7 @@
 // and prop keys of stage1.json; and the overlay's still file that stops the fan.
 #include "pack.h"
 #include "scene_writer.h"
+#include "stage_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,35 +17,6 @@ namespace {
 using nlohmann::json;
 
 uint8_t byte(double v) { return uint8_t(std::clamp(v, 0.0, 255.0)); }
-
-// A picture of a base colour with a pattern: 0 noise, 1 bricks, 2 planks, 3 stripes, 4 lane marks.
-Image surface(int w, int h, double r, double g, double b, int pattern, uint32_t seed) {
-    Image image(w, h, 3);
-    Random random;
-    random.state = seed;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            double shade = 0.85 + 0.15 * random.unit();
-            if (pattern == 1) {
-                const int row = y / 8;
-                const bool mortar = y % 8 == 0 || (x + (row % 2) * 8) % 16 == 0;
-                shade *= mortar ? 0.55 : 1.0;
-            } else if (pattern == 2) {
-                shade *= y % 16 == 0 ? 0.5 : 0.9 + 0.1 * std::sin(x * 0.4 + y);
-            } else if (pattern == 3) {
-                shade *= (x / 8) % 2 == 0 ? 1.0 : 0.7;
-            } else if (pattern == 4) {
-                const bool lane = std::abs(y - h / 2) < 2 && (x / 16) % 2 == 0;
-                uint8_t* p = image.at(x, y);
-                p[0] = byte((lane ? 230 : 70) * shade), p[1] = byte((lane ? 220 : 72) * shade), p[2] = byte((lane ? 120 : 78) * shade);
-                continue;
-            }
-            uint8_t* p = image.at(x, y);
-            p[0] = byte(r * shade), p[1] = byte(g * shade), p[2] = byte(b * shade);
-        }
-    }
-    return image;
-}
 
 // A soft warm glow, bright in its middle and clear at its edge.
 Image glow(int size, double r, double g, double b) {
@@ -122,16 +94,9 @@ void writeStreet(const Pack& pack) {
 void writeMotions(const Pack& pack) {
     SceneWriter s;
     const float f = 1.0f / 30.0f;  // seconds per frame
-    const auto wobble = [&](int node, float breakTilt, float sink, const std::array<float, 3>& at) {
-        // Hit range 0..8: a shake about y; break range 10..40: it tips over and sinks.
-        s.rotations(node, {0, 4 * f, 8 * f, 10 * f, 40 * f},
-                    {kRest, axisTurn(0, 1, 0, 0.2f), kRest, kRest, axisTurn(1, 0, 0, breakTilt)});
-        s.channel(node, "translation", {0, 10 * f, 40 * f},
-                  {at[0], at[1], at[2], at[0], at[1], at[2], at[0], at[1] - sink, at[2]});
-    };
-    wobble(s.piece({"crate", {10, 0, -3}, {}, "", ""}), 0.6f, 0.8f, {10, 0, -3});
-    wobble(s.piece({"barrel", {14, 0, 3}, {}, "", ""}), 1.4f, 0.3f, {14, 0, 3});
-    wobble(s.piece({"box", {16, 0, -4}, {}, "", ""}), 0.9f, 0.5f, {16, 0, -4});
+    breakMotion(s, s.piece({"crate", {10, 0, -3}, {}, "", ""}), 0.6f, 0.8f, {10, 0, -3});
+    breakMotion(s, s.piece({"barrel", {14, 0, 3}, {}, "", ""}), 1.4f, 0.3f, {14, 0, 3});
+    breakMotion(s, s.piece({"box", {16, 0, -4}, {}, "", ""}), 0.9f, 0.5f, {16, 0, -4});
     // The lamp is specular: the .x scene holds its shining version. Its idle loop (40..70) sways.
     const int lamp = s.piece({"lamp", {18, 0, 5.5f}, {{0, 1.6f, 0, 0.08f, 1.6f, 0.08f}, {0, 3.2f, -0.3f, 0.25f, 0.08f, 0.35f}},
                               "lamp_metal", "KOVR_1LTSpt"});

@@ -3,7 +3,7 @@
 // demolition site and the final street of the scripted stages; and stage1's planes overlay in the
 // overlay folder, which moves its walls and floors without changing their count. (Stage1b's yard
 // has a file of its own.)
-#include "pack.h"
+#include "stage_parts.h"
 
 namespace content {
 
@@ -11,59 +11,44 @@ namespace {
 
 using nlohmann::json;
 
-json groundQuad(double x0, double z0, double x1, double z1) {
-    return json::array({{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}});
+// A street checkpoint's path and view moved along z by dz (its walls and floors are the hall's).
+json shiftedZ(json checkpoint, double dz) {
+    for (const char* key : {"start", "end"}) {
+        checkpoint[key][2] = checkpoint[key][2].get<double>() + dz;
+    }
+    checkpoint["view"]["minZ"] = checkpoint["view"]["minZ"].get<double>() + dz;
+    checkpoint["view"]["maxZ"] = checkpoint["view"]["maxZ"].get<double>() + dz;
+    return checkpoint;
 }
 
-json floorEntry(double x0, double z0, double x1, double z1, double y, int id) {
-    return {{"quad", groundQuad(x0, z0, x1, z1)}, {"y", y}, {"id", id}};
+// Walls and floor of a whole hall from x0 to x1, 12 m wide about z, closed at both ends: every
+// checkpoint of a scripted stage keeps its heroes inside it.
+json withinHall(json checkpoint, double x0, double x1, double z, double height) {
+    checkpoint["vplanes"] = {wallEntry(x0, z - 6.0, x1, z - 6.0, height), wallEntry(x0, z + 6.0, x1, z + 6.0, height),
+                             wallEntry(x0, z - 6.0, x0, z + 6.0, height), wallEntry(x1, z - 6.0, x1, z + 6.0, height)};
+    checkpoint["hplanes"] = json::array({floorEntry(x0, z - 6.0, x1, z + 6.0, 0.0, 0)});
+    return checkpoint;
 }
 
-// A wall from 1 m below the floor: the walls are met at the pelvis lowered by half a metre, and a
-// hero lying after a knock-down must still be stopped by them.
-json wallEntry(double ax, double az, double bx, double bz, double height) {
-    return {{"a", {ax, az}}, {"b", {bx, bz}}, {"y", {-1.0, height}}};
+// Stage1's two streets, each closed at both ends so that a fight stays in its own street: the
+// first from x -5 to 25, the second from x 10 (behind where the first lets the heroes on) to 45.
+// The overlay's walls stand half a metre inward at the sides.
+json firstStreet(double inset = 0.0) {
+    json ck = withinHall(streetCheckpoint(0.0, 20.0, 4.0), -5.0, 25.0, 0.0, 4.0);
+    ck["vplanes"][0] = wallEntry(-5.0, -6.0 + inset, 25.0, -6.0 + inset, 4.0);
+    ck["vplanes"][1] = wallEntry(-5.0, 6.0 - inset, 25.0, 6.0 - inset, 4.0);
+    return ck;
 }
 
-// A stretch of street from x0 to x1, 12 m wide, walled on both sides.
-json streetCheckpoint(double x0, double x1, double height) {
-    const double length = x1 - x0;
-    return {{"start", {x0, 0.0, 0.0}},
-            {"end", {x1, 0.0, 0.0}},
-            {"lengthSq", length * length},
-            {"view", {{"minX", x0 - 2.0}, {"maxX", x1 + 2.0}, {"minZ", -6.0}, {"maxZ", 6.0}, {"minY", 1.0}}},
-            {"camDist", {5.0, 8.0}},
-            {"vplanes", {wallEntry(x0 - 5.0, -6.0, x1 + 5.0, -6.0, height), wallEntry(x0 - 5.0, 6.0, x1 + 5.0, 6.0, height)}},
-            {"hplanes", {floorEntry(x0 - 5.0, -6.0, x1 + 5.0, 6.0, 0.0, 0)}}};
-}
-
-// What every stage's frame needs: the projection, the clear colour, the ambient colour (used
-// at light detail 0) and the fog.
-json withLook(json stage, const json& clear, const json& fogColour) {
-    stage["render"] = {{"fov", 0.785375}, {"near", 1.5}, {"far", 140.0}, {"clearColor", clear}};
-    stage["ambientColor"] = {0.3, 0.3, 0.35};
-    stage["fog"] = {{"enabled", true}, {"start", 20.0}, {"end", 70.0}, {"color", fogColour}};
-    return stage;
-}
-
-json cameraKey(double x0, double x1) {
-    return {{"start", {x0, 2.5, 7.0}}, {"end", {x1, 2.5, 7.0}}};
-}
-
-// The evening sun; it shines from the stage's start.
-json sunLight() {
-    return {{"type", "directional"},
-            {"diffuse", {1.0, 0.95, 0.85, 1.0}},
-            {"specular", {0.3, 0.3, 0.3, 1.0}},
-            {"ambient", {0.25, 0.25, 0.3, 1.0}},
-            {"position", {0.0, 10.0, 0.0}},
-            {"direction", {-0.3, -1.0, 0.4}},
-            {"attenuation", {1.0, 0.0, 0.0}},
-            {"onAfterInit", true}};
+json secondStreet(double inset = 0.0) {
+    json ck = withinHall(streetCheckpoint(20.0, 40.0, 5.0), 10.0, 45.0, 0.0, 5.0);
+    ck["vplanes"][0] = wallEntry(10.0, -6.0 + inset, 45.0, -6.0 + inset, 5.0);
+    ck["vplanes"][1] = wallEntry(10.0, 6.0 - inset, 45.0, 6.0 - inset, 5.0);
+    return ck;
 }
 
 json stage1() {
-    json first = streetCheckpoint(0.0, 20.0, 4.0);
+    json first = firstStreet();
     first["props"] = {0};
     first["onEnter"] = {{{"op", "arrow"}, {"kind", 0}, {"pos", {6.0, 0.0, 0.0}}, {"yaw", 0.0}, {"time", 5.0}},
                         {{"op", "text"}, {"kind", 1}, {"pos", {3.0, 1.5, 0.0}}, {"time", 3.0}},
@@ -75,9 +60,15 @@ json stage1() {
                       {{"delay", 5.0},
                        {"whenEndPassed", {{"next", 1}, {"camera", "end"}}},
                        {"otherwise", {{"next", 1}, {"camera", "before"}, {"allPlayers", {{"axis", "x"}, {"ge", 12.0}}}}}}}};
-    json second = streetCheckpoint(20.0, 40.0, 5.0);
+    // Three thugs wait down the street; past it two more, a brute and a last thug by the car.
+    first["enemies"] = {enemyAt(0, 9.0, 2.0, 20), enemyAt(0, 12.0, -2.0, 20), enemyAt(0, 15.0, 1.0, 25)};
+    json second = secondStreet();
     second["onEnter"] = {{{"op", "lightOn"}, {"lights", {0, 2}}}};
-    second["exit"] = {{"end", true}};
+    // The stage ends with the camera at the street's end or every hero near it: the view's walls
+    // can hold a hero short of where the camera would reach its end.
+    second["exit"] = {{"end", true}, {"requireEndPassed", false}, {"orEndPassed", true}, {"allPlayers", {{"axis", "x"}, {"ge", 33.0}}}};
+    second["enemies"] = {enemyAt(0, 26.0, 1.5, 30), enemyAt(0, 27.5, -2.0, 30), enemyAt(1, 33.0, -1.0, 40),
+                         enemyAt(0, 36.0, 1.5, 30)};
 
     json crate = {{"id", 0},
                   {"mesh", "crate"},
@@ -109,6 +100,7 @@ json stage1() {
                      {"phi", 0.9},
                      {"onAfterInit", false}};
     return {{"id", "stage1"},
+            {"enemies", {"thug", "brute"}},
             {"camera", {{"keys", {cameraKey(0.0, 20.0), cameraKey(20.0, 40.0)}}}},
             {"props", {crate}},
             {"lights", {sun, lamp, shopSpot}},
@@ -136,9 +128,7 @@ json stage1() {
             {"checkpoints", {first, second}}};
 }
 
-json thug(double x, double z) {
-    return {{"type", 0}, {"pos", {x, 0.0, z}}, {"dir", 1.571}, {"life", 40}};
-}
+json thug(double x, double z) { return enemyAt(0, x, z, 40); }
 
 // Stage 4c: six stretches of stage1's street; the bulldozer of its ".x" scene drives across the
 // heroes' start (content/script_stages.cpp) where a thug waits on its path; two more wait in the
@@ -197,25 +187,6 @@ json playroom() {
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", 0.0}, {"y", 0.0}, {"z", 0.0}}}}},
             {"checkpoints", {room}}};
-}
-
-// A street checkpoint's path and view moved along z by dz (its walls and floors are the hall's).
-json shiftedZ(json checkpoint, double dz) {
-    for (const char* key : {"start", "end"}) {
-        checkpoint[key][2] = checkpoint[key][2].get<double>() + dz;
-    }
-    checkpoint["view"]["minZ"] = checkpoint["view"]["minZ"].get<double>() + dz;
-    checkpoint["view"]["maxZ"] = checkpoint["view"]["maxZ"].get<double>() + dz;
-    return checkpoint;
-}
-
-// Walls and floor of a whole hall from x0 to x1, 12 m wide about z, closed at both ends: every
-// checkpoint of a scripted stage keeps its heroes inside it.
-json withinHall(json checkpoint, double x0, double x1, double z, double height) {
-    checkpoint["vplanes"] = {wallEntry(x0, z - 6.0, x1, z - 6.0, height), wallEntry(x0, z + 6.0, x1, z + 6.0, height),
-                             wallEntry(x0, z - 6.0, x0, z + 6.0, height), wallEntry(x1, z - 6.0, x1, z + 6.0, height)};
-    checkpoint["hplanes"] = json::array({floorEntry(x0, z - 6.0, x1, z + 6.0, 0.0, 0)});
-    return checkpoint;
 }
 
 json cameraKeyAt(double x0, double x1, double z) {
@@ -348,10 +319,8 @@ json stage6b() {
 // Moves stage1's side walls half a metre inward: as many walls and floors as before, so the stage
 // reads tables of the same sizes with and without it.
 json stage1Planes() {
-    json first = streetCheckpoint(0.0, 20.0, 4.0);
-    json second = streetCheckpoint(20.0, 40.0, 5.0);
-    first["vplanes"] = {wallEntry(-5.0, -5.5, 25.0, -5.5, 4.0), wallEntry(-5.0, 5.5, 25.0, 5.5, 4.0)};
-    second["vplanes"] = {wallEntry(15.0, -5.5, 45.0, -5.5, 5.0), wallEntry(15.0, 5.5, 45.0, 5.5, 5.0)};
+    const json first = firstStreet(0.5);
+    const json second = secondStreet(0.5);
     return {{"checkpoints",
              {{"0", {{"vplanes", first["vplanes"]}, {"hplanes", first["hplanes"]}}},
               {"1", {{"vplanes", second["vplanes"]}}}}}};

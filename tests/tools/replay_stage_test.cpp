@@ -63,6 +63,7 @@ class ReplayedStage : public ::testing::Test {
 protected:
     ScopedEnv seed{"VEXA_SEED", "777"};
     ScopedEnv start{"VEXA_HERO_START", "-19,0"};  // the play reaches its end (see the stage run tests)
+    ScopedEnv empty{"VEXA_NO_ENEMIES", "1"};
     TempDir dir;
 };
 

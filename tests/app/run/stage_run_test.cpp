@@ -21,11 +21,11 @@ using test::DemoRun;
 using test::writeFile;
 namespace fs = std::filesystem;
 
-// The fixed-step play of stage1. The heroes do not walk yet, so the first hero starts far
-// behind the street, where the camera counts as at the end of both checkpoints: the branch lets
-// it on after its 5 s and the second street ends at once.
+// The fixed-step play of stage1 on its emptied streets: the first hero starts far behind the
+// street, where the camera counts as at the end of both checkpoints, so the branch lets it on
+// after its 5 s and the second street ends at once.
 std::map<std::string, std::string> stageEnv(const std::map<std::string, std::string>& more = {}) {
-    return test::runEnv(test::fixedStepEnv({{"VEXA_HERO_START", "-19,0"}}), more);
+    return test::runEnv(test::fixedStepEnv({{"VEXA_HERO_START", "-19,0"}, {"VEXA_NO_ENEMIES", "1"}}), more);
 }
 
 // The "stage stage1: ..." lines but the hand-off's, which holds the wall time.
@@ -55,10 +55,11 @@ TEST(StageRun, StageOnePlaysToItsEndAndTheFlowGoesOn) {
         << log;
 }
 
+// The shot comes early in stage1b, whose emptied yard ends about 60 frames after its load.
 TEST(StageRun, QuitAfterNeedsTheExactName) {
     DemoRun run;
     const auto result =
-        run.run({"--state", "stage:stage1", "--screenshot", "last.png", "200"}, stageEnv({{"VEXA_QUIT_AFTER", "stage1b"}}));
+        run.run({"--state", "stage:stage1", "--screenshot", "last.png", "120"}, stageEnv({{"VEXA_QUIT_AFTER", "stage1b"}}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string log = run.log();
     EXPECT_EQ(missingInOrder(log, {"flow: stage1 ended with result 1", "state -> stage", "stage stage1b loaded: ",

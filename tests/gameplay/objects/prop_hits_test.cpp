@@ -235,8 +235,8 @@ TEST_F(PropHits, ARemovedPropLeavesTheGeometryAndTheLists) {
     EXPECT_EQ(g.floorLists[SectionCheckpoint][0], lastFloor);
     EXPECT_EQ(s.checkpoints[0].props, (std::vector<int32_t>{0, 1, 2, 5, 4}));
     EXPECT_EQ(s.checkpoints[1].props, std::vector<int32_t>{6});
-    ASSERT_EQ(s.checkpoints[0].vplanes.size(), 3u);
-    EXPECT_EQ(s.checkpoints[0].vplanes[2].prop, -1);
+    ASSERT_EQ(s.checkpoints[0].vplanes.size(), 5u);  // the street's four and the plain one
+    EXPECT_EQ(s.checkpoints[0].vplanes[4].prop, -1);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(WeaponsTest, AThrowFallsAtAnUnbreakableProp) {
 
 TEST_F(WeaponsTest, AThrowInTheOpenVanishesAfterThreeSeconds) {
     Pickups p;
-    WeaponItem& item = flying(p, 0, {3, 1, 0}, -1.5708f, nullptr);  // along the street
+    WeaponItem& item = flying(p, 0, {-3, 1, 0}, -1.5708f, nullptr);  // along the street, short of its end wall
     p.stepWeapons(20, 0.125f);
     EXPECT_EQ(item.state, WeaponFlying) << item.pos.x << " " << item.pos.y << " " << item.pos.z;
     p.stepWeapons(4, 0.125f);

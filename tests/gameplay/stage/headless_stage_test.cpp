@@ -15,7 +15,7 @@ TEST(HeadlessStage, ThePackStageSteps) {
     gameplay::Stage& stage = *run;
     EXPECT_EQ(stage.description->id, "stage1");
     ASSERT_EQ(stage.world.heroes.size(), 1u);
-    EXPECT_EQ(stage.world.geometry.wallListCount[gameplay::SectionCheckpoint], 2);
+    EXPECT_EQ(stage.world.geometry.wallListCount[gameplay::SectionCheckpoint], 4);  // the street closed at both ends
     EXPECT_EQ(stage.world.geometry.floorListCount[gameplay::SectionCheckpoint], 7);  // the street and six prop tops
     run.step(140);  // past the 40-tick start: the body walls come with the play
     EXPECT_EQ(stage.stepCounter, 140);

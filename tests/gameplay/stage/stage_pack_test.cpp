@@ -35,7 +35,7 @@ TEST(StagePack, Stage1) {
     EXPECT_EQ(def->description["cameraLight"], 0);
     EXPECT_EQ(def->description["bake"]["lights"], json({0, 2}));
     for (const CheckpointDef& ck : def->checkpoints) {
-        EXPECT_EQ(ck.vplanes.size(), 2u);
+        EXPECT_EQ(ck.vplanes.size(), 4u);  // each street closed at both ends
         EXPECT_EQ(ck.hplanes.size(), 1u);
         EXPECT_FLOAT_EQ(ck.camDist[0], 5.0f);
         EXPECT_GT(ck.view.maxX, ck.view.minX);
@@ -51,12 +51,12 @@ TEST(StagePack, Stage1Overlay) {
     json description = readJson(test::packAssets() / "gamedata/stages/stage1.json");
     const json overlay = readJson(test::packData() / "TheVexa/overlay/gamedata/stages/stage1.planes.json");
     EXPECT_EQ(mergePlanesOverlay(description, overlay),
-              "1 floors, 4 walls in their checkpoints, 0 props' tops, 0 hit boxes, 0 enemies");
+              "1 floors, 8 walls in their checkpoints, 0 props' tops, 0 hit boxes, 0 enemies");
     const auto def = readStageDef(description);
     EXPECT_EQ(def->checkpoints.size(), 2u);
     EXPECT_EQ(def->props.size(), 8u);
     EXPECT_EQ(def->lights.size(), 3u);
-    EXPECT_EQ(def->checkpoints[0].vplanes.size(), 2u);
+    EXPECT_EQ(def->checkpoints[0].vplanes.size(), 4u);
     EXPECT_FLOAT_EQ(def->checkpoints[0].vplanes[0].az, -5.5f);
 }
 

@@ -61,6 +61,7 @@ TEST(StageStateRun, StepsAFrameAndAFixedStep) {
 
 TEST(StageStateRun, TheStageEndingMidFrameStopsTheSteps) {
     ScopedEnv at("VEXA_CHECKPOINT", "1");  // the last street: at its end at once
+    ScopedEnv empty("VEXA_NO_ENEMIES", "1");  // its thugs would hold the exit
     StageStateSwitches four;
     four.simSteps = 4;
     four.fixedDt = 0.0125f;

@@ -136,14 +136,15 @@ protected:
     ScopedEnv seed{"VEXA_SEED", "12345"};
 };
 
-// The hero walks by hand, as its own step does not move it yet: past the crate, where the
-// branch lets the heroes on, and then to the end of the second street.
+// The hero walks by hand through the emptied streets: past the crate, where the branch lets the
+// heroes on, and then to the end of the second street.
 void placeHero(HeadlessStage& run, float x) {
     Hero& hero = *run->world.heroes.front();
     hero.position.x = hero.pelvisPosition.x = x;
 }
 
 TEST_F(StageOne, PlaysThroughItsTwoCheckpoints) {
+    ScopedEnv empty("VEXA_NO_ENEMIES", "1");  // the streets' thugs would hold their exits
     LogCapture log;
     HeadlessStage run(loaded());
     ASSERT_TRUE(run.loaded);
