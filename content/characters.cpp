@@ -453,7 +453,17 @@ void addHeroClips(GltfWriter& w, float height, int firstBone) {
                           {Spine, {0.4f, 0, 0}}}, {0, -0.2f, 1.45f}),
                  from(g, {}, {0, -0.05f, 1.45f}), from(g, {}, {0, 0, 1.45f})},
                 firstBone);
-    addPoseClip(w, "turn", {0, 0.2f, 0.4f}, {g, from(g, {{Spine, {0.12f, 0.8f, 0}}}), g}, firstBone);
+    // The turns carry the body round by half a turn about the root, so that their last frame
+    // faces the way the hero faces once the turn is over: the game draws a turning hero the
+    // way it faced before, and the next clip, which does not turn, the new way.
+    const float half = 3.1416f;
+    const auto turned = [](const KeyPose& p, float yaw) { return from(p, {{Root, {0, yaw, 0}}}); };
+    addPoseClip(w, "turn", {0, 0.2f, 0.4f}, {g, turned(from(g, {{Spine, {0.12f, 0.8f, 0}}}), 1.6f), turned(g, half)},
+                firstBone);
+    addPoseClip(w, "heroturnpunch", {0, 0.12f, 0.3f, 0.45f}, {g, turned(jabR, 2.5f), turned(g, half), turned(g, half)},
+                firstBone);
+    addPoseClip(w, "heroturnkick", {0, 0.15f, 0.3f, 0.5f, 0.7f},
+                {g, turned(g, 1.6f), turned(kickR, half), turned(kickR, half), turned(g, half)}, firstBone);
     addPoseClip(w, "runblow", {0, 0.25f, 0.55f, 0.8f}, {g, from(kickR, {}, {0, 0.15f, 0}), kickR, g}, firstBone);
     addPoseClip(w, "superblow", {0, 0.45f, 0.7f, 1.0f},
                 {g, from(kickL, {{Spine, {-0.4f, 1.6f, -0.35f}}}, {0, 0.1f, 0}), kickL, g}, firstBone);
@@ -860,6 +870,8 @@ json heroClipTable() {
     }
     table["walk"]["motion"] = "herowalk";
     table["run"]["motion"] = "herorun";
+    table["turnpunch"]["motion"] = "heroturnpunch";
+    table["turnkick"]["motion"] = "heroturnkick";
     table["superblow"]["motion"] = "superleap";
     table["takingpowerup"]["motion"] = "pickup";
     return table;
