@@ -124,7 +124,8 @@ json stage1() {
                          {{"type", 7}, {"id", 4}, {"pos", {17.0, 0.0, 2.0}}}}},
             {"intro", {{"titleFile", "stage1text.x"}}},
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
-            {"players", {{"spawn", {{"x", 1.0}, {"y", 0.1}, {"z", 0.0}}}}},
+            // The heroes start facing up the street (+x), the way the stage goes.
+            {"players", {{"spawn", {{"x", 1.0}, {"y", 0.1}, {"z", 0.0}, {"direction", -1.5708}}}}},
             {"checkpoints", {first, second}}};
 }
 

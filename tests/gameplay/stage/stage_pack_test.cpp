@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -137,6 +138,16 @@ TEST(StagePack, EveryStageFindsEveryFileItNames) {
         }
     }
     EXPECT_GE(stages, 8);
+}
+
+// Stage1 runs along +x, checkpoint after checkpoint: its heroes start facing that way.
+TEST(StagePack, Stage1StartsFacingTheWayItGoes) {
+    const json d = readJson(test::packAssets() / "gamedata/stages/stage1.json");
+    const float direction = d["players"]["spawn"]["direction"].get<float>();
+    const auto def = readStageDef(d);
+    ASSERT_GE(def->checkpoints.size(), 2u);
+    const float way = def->checkpoints[1].start.x - def->checkpoints[0].start.x;
+    EXPECT_GT(-std::sin(direction) * way, 0.99f * std::fabs(way));  // the heading (-sin, -cos) of the facing
 }
 
 // The yard ends the first chapter and has a title of its own.
