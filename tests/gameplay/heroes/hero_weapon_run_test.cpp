@@ -1,10 +1,11 @@
-// A scripted run on the pack's stage1: max walks to the bat and takes it with a punch, breaks the
+// A scripted run on the pack's stage1 (its streets, props and weapons): max walks to the bat and takes it with a punch, breaks the
 // crate with it, and throws it with punch and kick together.
 #include "gameplay/heroes/hero.h"
 #include "gameplay/stage/stage.h"
 #include "support/stage/headless_stage.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <string>
@@ -14,9 +15,14 @@ namespace {
 
 struct WeaponRun {
     WeaponRun() : run(options()) {}
+    // The pack's stage1 without its thugs: the run is the hero's alone.
     static test::HeadlessStage::Options options() {
         test::HeadlessStage::Options o;
         o.load = true;
+        o.description = nlohmann::json::parse(test::readFile(test::packAssets() / "gamedata/stages/stage1.json"));
+        for (nlohmann::json& checkpoint : o.description["checkpoints"]) {
+            checkpoint.erase("enemies");
+        }
         return o;
     }
     Hero& hero() { return *run->world.heroes[0]; }
