@@ -74,7 +74,8 @@ const Text texts[] = {
     {"menu.kick", "KICK", "CALCIO"},
     {"menu.jump", "JUMP", "SALTO"},
     {"menu.backjump", "BACK JUMP", "SALTO INDIETRO"},
-    {"menu.run", "RUN", "CORSA"},
+    // Running starts with a tap of the run key while walking (or a direction tapped twice).
+    {"menu.run", "TAP TO RUN", "CORSA A TOCCO"},
     {"menu.pause", "PAUSE", "PAUSA"},
     {"menu.joy_up", "STICK UP", "LEVA SU"},
     {"menu.joy_down", "STICK DOWN", "LEVA GIU'"},
