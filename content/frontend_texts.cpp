@@ -37,8 +37,9 @@ const Text texts[] = {
     {"story.alfred_has", "ALFRED", "ALFRED"},
     {"story.bruce_has", "BRUCE", "BRUCE"},
     {"story.lisa_has", "LISA", "LISA"},
-    {"story.points", "{:>8}", "{:>8}"},
-    {"story.points_plus", "{:>8}  BONUS {}", "{:>8}  BONUS {}"},
+    // The points as plain numbers: the tally shows a text with a width in a field as it stands.
+    {"story.points", "{}", "{}"},
+    {"story.points_plus", "{}  BONUS {}", "{}  BONUS {}"},
     {"story.chapter1_1", "THE DOCKS ARE QUIET, BUT NOT FOR LONG.", "IL PORTO TACE, MA NON A LUNGO."},
     {"story.chapter1_2", "A VOICE ON THE RADIO: THEY HAVE HER.", "UNA VOCE ALLA RADIO: L'HANNO PRESA."},
     {"story.chapter1_3", "AT SUNSET THE TWO OF THEM SET OUT.", "AL TRAMONTO I DUE SI METTONO IN CAMMINO."},

@@ -262,6 +262,26 @@ TEST_F(Story, APointsTextThatIsNoPlainFormatIsShownAsItStands) {
     }
 }
 
+// The pack's own texts in both languages count the points as numbers, without a warning.
+TEST_F(Story, ThePacksPointsTextsTakeTheTwoNumbers) {
+    for (const char* language : {"en", "it"}) {
+        Localization texts;
+        ASSERT_TRUE(texts.load(test::packAssets() / "lang", language));
+        context.localization = &texts;
+        StoryState state(0);
+        state.enter(context);
+        test::LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            frame(state);
+        }
+        tap(state);
+        tap(state);
+        frame(state);
+        EXPECT_EQ(log.count("story: the text of "), 0u) << language << "\n" << log.text();
+        EXPECT_EQ(texts.tr("story.points_plus"), "{}  BONUS {}") << language;
+    }
+}
+
 TEST_F(Story, TheAutoplayClockIsCappedAtATenth) {
     setenv("VEXA_AUTOPLAY", "1", 1);
     setenv("VEXA_SIMSTEPS", "8", 1);
