@@ -5,6 +5,7 @@
 #include "core/base/env_switch.h"
 
 #include "core/base/log.h"
+#include "core/base/number_text.h"
 #include "core/settings/settings.h"
 #include "gameplay/characters/corpse_state.h"
 #include "gameplay/stage/stage_world.h"
@@ -59,7 +60,7 @@ HitDef readHitDef(const json& o, const scene::Model& model) {
     }
     const auto power = o.find("power");
     if (power != o.end() && power->is_number()) {
-        h.power = int32_t(power->get<double>());
+        h.power = saturatingInt32(power->get<double>());  // a huge power reads as the largest
     }
     h.from = numberIn(o, "from", 0.0f);
     h.to = numberIn(o, "to", 0.0f);
@@ -130,6 +131,7 @@ Character::Character(StageWorld* world_, std::shared_ptr<CharacterAssets> assets
         *bones[i] = boneIndex(names[i]);
     }
     holdWeaponAnim = m.findAnimation("holdweapon");
+    setupSprings();
 
     buildMaterials(m, materials);
     baseMaterials = materials;
@@ -138,7 +140,6 @@ Character::Character(StageWorld* world_, std::shared_ptr<CharacterAssets> assets
     readHeightRule();
     buildLimbs();
     classifyRig();
-    setupSprings();
     setupBloodEmitter();
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
+#include <string>
 
 namespace vexa::gameplay {
 namespace {
@@ -81,6 +83,11 @@ TEST(Character, ThePackModelsExtrasAreReadAndReported) {
     EXPECT_TRUE(log.contains("character max: mouth on 3 clips (the model's)"));
     EXPECT_TRUE(log.contains("hero max: the model's hits: 8 moves, 3 extra hits, 1 off"));
     EXPECT_TRUE(log.contains("enemy thug: the model's hits: 5 moves, 2 extra hits, 1 off"));
+    // The sprung chains are set up with the bones, before the model's extras are read.
+    const std::string text = log.text();
+    const size_t chain = text.find("character max: sprung chain");
+    ASSERT_NE(chain, std::string::npos) << text;
+    EXPECT_LT(chain, text.find("character max: motion blur on")) << text;
     ASSERT_GE(max->jawNode, 0);
     EXPECT_EQ(max->model().nodes[size_t(max->jawNode)].name, "BIP01 Jaw");
     EXPECT_EQ(max->jawAxis.x, 1.0f);  // a unit axis: the jaw turns, it does not stretch
@@ -141,13 +148,16 @@ TEST(Character, HitDefinitions) {
                      {"negative", {{"warp", -2}}},
                      {"floating", {{"warp", 1.0}}},
                      {"off", {{"off", true}, {"power", 9}}},
+                     {"huge", {{"power", 1e30}}},
+                     {"deep", {{"power", -1e300}}},
+                     {"fraction", {{"power", 4.9}}},
                      {"many", {{"spheres", json::array({{{"bone", "BIP01 Head"}}, {{"bone", "BIP01 Head"}}, {{"bone", "BIP01 Head"}},
                                                         {{"bone", "BIP01 Head"}}, {{"bone", "BIP01 Head"}}, {{"bone", "BIP01 Head"}}})}}}}}};
     test::LogCapture log;
     json d = description();
     d["family"] = "boss";
     auto c = stage.make(stage.assets(d, test::writeRig(stage.dir.path(), "rig", rig)));
-    EXPECT_TRUE(log.contains("enemy max: the model's hits: 7 moves, 2 extra hits, 1 off"));
+    EXPECT_TRUE(log.contains("enemy max: the model's hits: 10 moves, 2 extra hits, 1 off"));
     EXPECT_EQ(c->hits.count("numbered"), 0u);
     EXPECT_EQ(c->hits.at("three").power, 1);
     ASSERT_EQ(c->extraHits.at("three").size(), 2u);
@@ -161,6 +171,10 @@ TEST(Character, HitDefinitions) {
     EXPECT_EQ(c->hits.at("floating").warp, -1);
     EXPECT_EQ(c->hits.at("off").power, 0);
     EXPECT_EQ(c->hits.at("off").end, -1.0f);
+    // Powers read as the description's numbers: cut toward zero, held within 32 bits.
+    EXPECT_EQ(c->hits.at("huge").power, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(c->hits.at("deep").power, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(c->hits.at("fraction").power, 4);
     EXPECT_EQ(c->hits.at("many").spheres.size(), 5u);
     EXPECT_EQ(c->hits.at("many").listedSpheres, 6);
 }
