@@ -136,7 +136,9 @@ Quat Character::bendToFloor(float floorLevel) {
                 continue;
             }
             for (int i = group.first; i < group.first + group.count; ++i) {
-                const float h = skinnedHeight(m.skinSample[size_t(i)], footPose.skin);
+                // Skinned as a projective point, as its position below is (a skin matrix may
+                // leave a fourth coordinate other than 1).
+                const float h = skinnedPosition(m.skinSample[size_t(i)], footPose.skin).y;
                 if (h < e) {
                     e = h;
                     lowest = &m.skinSample[size_t(i)];

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace vexa::gameplay {
 namespace {
@@ -143,6 +144,34 @@ TEST(FootLift, TheBendStopsAt35DegreesAndTurnsAtTwoPiASecond) {
     c->heldWeapon = 1;
     room.lift(*c, 1, false, 0.0f);
     EXPECT_NEAR(quatAngle(c->bendRotation), 0.6108666f - 6.2832f * kDt, 1e-5f);
+}
+
+// The lowest torso point is found as a projective point: a skin whose matrices are all doubled
+// (the same points, with a fourth coordinate of 2) bends the body exactly as the plain skin.
+TEST(FootLift, TheBendDividesTheSkinnedPointByItsFourthCoordinate) {
+    Playroom room;
+    auto plain = room.make("max");
+    auto assets = std::make_shared<CharacterAssets>(*room.cache.load("max"));
+    auto doubled = std::make_shared<scene::Model>();
+    ASSERT_TRUE(doubled->load(test::packAssets() / "models/characters/max.glb", *room.stage.services.textures));
+    for (Mat4& m : doubled->skins[0].inverseBind) {
+        for (float& e : m.m) e *= 2.0f;
+    }
+    assets->model = doubled;
+    test::TestCharacter scaled(&room.world(), assets, nullptr);
+    Playroom::standAt(*plain, {0.0f, 0.0f, 0.0f}, "idle");
+    foldAndSink(*plain, 0.05f);
+    scaled.pose = plain->pose;
+    scaled.position = plain->position;
+    scaled.applyYaw(0.0f);
+    scaled.modelOffset = plain->modelOffset;
+    float low[11];
+    plain->regionLowestHeights(plain->pose, 0.0f, 1e9f, low);
+    const Quat a = plain->bendToFloor(low[1] + 0.05f);
+    const Quat b = scaled.bendToFloor(low[1] + 0.05f);
+    EXPECT_GT(quatAngle(a), 0.01f);
+    EXPECT_LT(quatAngle(a), 0.6f) << "below the limit, where the height decides the bend";
+    EXPECT_NEAR(std::abs(quatDot(a, b)), 1.0f, 1e-6f) << quatAngle(a) << " " << quatAngle(b);
 }
 
 TEST(FootFloorGap, AFastRiseOrAHighClipProbesNoFloor) {
