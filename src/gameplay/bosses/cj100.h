@@ -49,6 +49,7 @@ public:
     bool shotFired = false;
     float shotCooldown = 0.0f;
     LimbTrails trails;
+    LimbPosition limbPosition{[this](int bone) { return limbPoint(bone); }};  // the trails' limb callback
 
     // Fires a missile from a bone along its first axis; nothing without services or the bone.
     void fireFrom(int bone);

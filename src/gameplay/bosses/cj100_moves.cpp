@@ -209,7 +209,7 @@ void Cj100::stepCounterTimers(float dt) {
 }
 
 void Cj100::stepOwnEffects(float dt) {
-    trails.update(dt, [this](int bone) { return bonePosition(bone); });
+    trails.update(dt, limbPosition);
 }
 
 void Cj100::onWalkStart() {

@@ -133,6 +133,9 @@ public:
     // Rig: bone queries. Node indices must be -1 (the model origin) or nodes of the model.
     int boneIndex(const std::string& logical) const;
     Vec3 bonePosition(int node) const;
+    // What a fighter's limb trails ask for a bone: its position, and the model origin for a
+    // negative index or one beyond the pose, so the trails never ask for a node that is not there.
+    Vec3 limbPoint(int node) const;
     Mat4 nodeWorldMatrix(int node) const;
     Mat4 boneMatrix(int node) const;
     const HitDef* findHit(const std::string& move) const;

@@ -40,6 +40,10 @@ Vec3 Character::bonePosition(int node) const {
     return Vec3{m.m[12], m.m[13], m.m[14]} + modelOffset;
 }
 
+Vec3 Character::limbPoint(int node) const {
+    return node >= 0 && size_t(node) < pose.world.size() ? bonePosition(node) : modelOffset;
+}
+
 Mat4 Character::nodeWorldMatrix(int node) const {
     return translated(node < 0 ? Mat4() : pose.world[size_t(node)], modelOffset);
 }

@@ -23,7 +23,7 @@ bool drawsOnTop(int flash) { return flash <= 4 || flash == 7; }
 Hero::Hero(StageWorld* world_, std::shared_ptr<CharacterAssets> assets_, gl::Texture* skin_, int player_,
            const Vec3& start, float facing_)
     : Character(world_, std::move(assets_), skin_), player(player_),
-      limbPosition([this](int bone) { return bonePosition(bone); }) {
+      limbPosition([this](int bone) { return limbPoint(bone); }) {
     std::fill(std::begin(clipIds), std::end(clipIds), -1);
     for (fx::SpriteSetHandle& set : flashSets) {
         set = fx::SpriteSet::create();

@@ -301,6 +301,9 @@ public:
     bool weaponAnimsWarned = false;
     std::vector<const HitDef*> sphereWarned;
 
+    // The trails' limb callback: this hero's bone positions (Character::limbPoint).
+    LimbPosition limbPosition;
+
 private:
     void readDescription();
     void readClipIds();
@@ -419,7 +422,6 @@ private:
     void throwSparkAndBlow(const ClipInfo& c, const HitDef* d);
     void scoreThrowHit(int answer, int power);
 
-    LimbPosition limbPosition;  // the trails' limb callback: this hero's bone positions
 };
 
 // A bone list of the description: the array's (or object's) names, skipping those the rig lacks.

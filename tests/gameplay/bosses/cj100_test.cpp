@@ -1,8 +1,10 @@
 // The boss cj100 on the arena: its bands, the combo counter, the rise into a jump-shot, the
-// refused holds, its missiles, entrances and death, and the line of a taken blow.
+// refused holds, its missiles, entrances and death, the line of a taken blow, and the limb
+// positions its trails are given.
 #include "boss_bench.h"
 
 #include "gameplay/characters/take_request.h"
+#include "support/stage/limb_position_check.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +230,12 @@ TEST(Cj100, ATakenBlowLogsItsLine) {
     Blow away = blowAtPelvis(e, 3, 8);
     away.sources[0] = away.sources[0] + Vec3{0.0f, 0.0f, 3.0f};
     EXPECT_EQ(e.hit(away), 0);  // out of reach
+}
+
+TEST(Cj100, TheTrailsLimbPositionsAreTheBonesPlusTheOrigin) {
+    BossBench bench;
+    Cj100& e = bench.add({0.0f, 0.0f, 0.0f});
+    test::expectLimbPositions(e, e.limbPosition, e.rHandBone);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The hero's trails and dust as a player sees them in the log and on the screen: a run blow's
-// trails on the feet from its start to its end hit, and one dust puff per jump landing.
+// trails on the feet from its start to its end hit, one dust puff per jump landing, and the
+// limb positions the trails are given.
 #include "hero_fixture.h"
 
 #include "gameplay/heroes/hero_traces.h"
 #include "models/model_data.h"
+#include "support/stage/limb_position_check.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,12 @@ TEST(HeroEffects, EachJumpRaisesItsLandingDustOnce) {
         jumpTwice();
     }
     rereadHeroTracesForTests();
+}
+
+TEST(HeroEffects, TheTrailsLimbPositionsAreTheBonesPlusTheOrigin) {
+    HeroWorld w;
+    Hero& h = w.hero(w.pack("max"));
+    test::expectLimbPositions(h, h.limbPosition, h.rFootBone);
 }
 
 }  // namespace

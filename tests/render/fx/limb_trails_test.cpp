@@ -1,6 +1,5 @@
 #include "render/fx/limb_trails.h"
 
-#include "models/pose.h"
 #include "render/fx/gfx_library.h"
 
 #include <gtest/gtest.h>
@@ -193,22 +192,6 @@ TEST(LimbTrails, AnEmptyPositionFunctionFails) {
     trails.build(trailLibrary(), "max");
     trails.start(0, 0, 5, false);
     EXPECT_THROW(trails.update(0.02f, LimbPosition()), std::bad_function_call);
-}
-
-TEST(LimbPositions, BoneTranslationPlusOrigin) {
-    scene::Pose pose;
-    pose.world.resize(2);
-    pose.world[1][12] = 1.0f;
-    pose.world[1][13] = 2.0f;
-    pose.world[1][14] = 3.0f;
-    const LimbPosition limb = limbPositions(pose, Vec3(10, 20, 30));
-    EXPECT_EQ(limb(1).x, 11.0f);
-    EXPECT_EQ(limb(1).z, 33.0f);
-    EXPECT_EQ(limb(0).y, 20.0f);
-    EXPECT_EQ(limb(-1).x, 10.0f);
-    EXPECT_EQ(limb(7).z, 30.0f);  // beyond the pose: the origin
-    pose.world[1][12] = 5.0f;     // follows the pose as it moves
-    EXPECT_EQ(limb(1).x, 15.0f);
 }
 
 }  // namespace
