@@ -89,6 +89,16 @@ ScopedEnv::~ScopedEnv() {
     rereadEnvSwitches();
 }
 
+ScopedWorkingFolder::ScopedWorkingFolder(const std::filesystem::path& folder)
+    : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+    std::error_code ignored;  // a destructor must not throw; the folder before was there
+    std::filesystem::current_path(before_, ignored);
+}
+
 namespace {
 
 std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& extra) {

@@ -63,6 +63,19 @@ private:
     std::string before_;  // its value then
 };
 
+// Makes a folder the working folder for the life of the object, then goes back to the one before,
+// so a test that works in a temporary folder does not leave the next test in a deleted one.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::filesystem::path& folder);
+    ~ScopedWorkingFolder();
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path before_;
+};
+
 struct ProcessResult {
     int exitCode = -1;     // the exit status, or -1 when a signal ended the process
     int signal = 0;        // the signal that ended it, or 0

@@ -99,7 +99,7 @@ TEST(CharacterCache, TheModelFromTheEnvironment) {
     const fs::path x = own.dir / "x.glb";
     fs::copy_file(own.dir / "models" / "characters" / "max.glb", x);
     // The path is used as given: relative to the working folder.
-    fs::current_path(own.dir.path());
+    const test::ScopedWorkingFolder inOwn(own.dir.path());
     const test::ScopedEnv switchOn("VEXA_CHARACTER_MODEL", "max:a.glb;thug:b;max:x.glb");
     test::HeadlessServices services(ownRoot(own));
     test::LogCapture log;
@@ -131,7 +131,7 @@ TEST(CharacterCache, AFileSystemErrorOnTheBasePathCountsAsNoFile) {
     const std::string longName(5000, 'm');
     own.description("odd", R"({"id":"odd","model":")" + longName + R"("})");
     const fs::path replacement = test::packAssets() / "models" / "characters" / "max.glb";
-    setenv("VEXA_CHARACTER_MODEL", ("odd:" + replacement.string()).c_str(), 1);
+    const test::ScopedEnv switchOn("VEXA_CHARACTER_MODEL", ("odd:" + replacement.string()).c_str());
     test::HeadlessServices services(ownRoot(own));
     test::LogCapture log;
     CharacterCache cache(services.context);
