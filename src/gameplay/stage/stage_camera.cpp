@@ -140,7 +140,8 @@ void Stage::placeCamera() {
     camera.target = world.heroes.empty() ? Vec3{} : world.heroes.front()->pelvisPosition;
     camera.focus = camera.target;
     camera.wantedEye = camera.eye;
-    camera.distance = checkpoints.empty() ? 5.0f : checkpoints.front().camDist[0];
+    // The description's checkpoints: the load places the camera before it copies them.
+    camera.distance = !description || description->checkpoints.empty() ? 5.0f : description->checkpoints.front().camDist[0];
 }
 
 void Stage::aimCamera() {

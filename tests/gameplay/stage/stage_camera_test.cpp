@@ -259,13 +259,17 @@ TEST(StageCamera, AStageWithoutCheckpointsSteps) {
 }
 
 TEST(StageCamera, PlacedFromTheKeysOrTheInitialPosition) {
-    CameraStage s(street());
+    CameraStage s(street({{"checkpoints", {{{"start", {0, 0, 0}}, {"end", {20, 0, 0}}, {"camDist", {4, 8}}}}}}));
+    s.stage->checkpoints.clear();  // as in a load, which copies the checkpoints afterwards
     s.addHero({2, 0, 1});
     s.stage->placeCamera();
     EXPECT_FLOAT_EQ(s.stage->camera.eye.z, 7.0f);
     EXPECT_FLOAT_EQ(s.stage->camera.target.x, 2.0f);
     EXPECT_FLOAT_EQ(s.stage->camera.focus.z, 1.0f);
-    EXPECT_FLOAT_EQ(s.stage->camera.distance, 5.0f);
+    EXPECT_FLOAT_EQ(s.stage->camera.distance, 4.0f) << "the first checkpoint's base distance";
+    CameraStage none(json{{"camera", {{"keys", {{{"start", {0, 2.5, 7}}, {"end", {20, 2.5, 7}}}}}}}});
+    none.stage->placeCamera();
+    EXPECT_FLOAT_EQ(none.stage->camera.distance, 5.0f) << "no checkpoint";
     CameraStage placed(street({{"camera", {{"initialPos", {1, 2, 3}}}}}));
     placed.stage->placeCamera();
     EXPECT_FLOAT_EQ(placed.stage->camera.eye.y, 2.0f);
@@ -283,7 +287,10 @@ TEST(StageCamera, CheckpointsPastTheKeysUseTheLastKey) {
     s.stage->checkpoint = 17;
     s.look({0, 2.5f, 7}, {0, 0, 0});
     s.stage->aimCamera();
-    EXPECT_TRUE(std::isfinite(s.stage->camera.wantedEye.x));
+    // At progress 0 the eye is wanted toward the last key, (15, 1, 1), from the target at the origin.
+    const Vec3 wanted = s.stage->camera.wantedEye;
+    ASSERT_GT(wanted.z, 0.0f);
+    EXPECT_NEAR(wanted.x / wanted.z, 15.0f, 1e-4f);
 }
 
 TEST(BodyWalls, EnemiesFirstAsRoomAllows) {
