@@ -6,6 +6,7 @@
 #include "core/base/log.h"
 #include "core/settings/settings.h"
 #include "gameplay/stage/stage_json.h"
+#include "gl/texture_cache.h"
 #include "state/game_context.h"
 
 #include <algorithm>
@@ -17,17 +18,15 @@ namespace vexa::gameplay {
 
 using nlohmann::json;
 
+std::string spawnSkinName(const PlayerSlot& slot, const std::string& model) {
+    return slot.skin.empty() ? model.substr(0, model.find('.')) + ".bmp" : slot.skin;
+}
+
 namespace {
 
-// The hero's skin: the slot's skin file among the description's skins, else the first skin.
-gl::Texture* heroSkin(const CharacterAssets& assets, const PlayerSlot& slot) {
-    const std::vector<std::string>& files = assets.def->skins.files;
-    for (size_t i = 0; i < files.size() && i < assets.skins.size(); ++i) {
-        if (files[i] == slot.skin) {
-            return assets.skins[i];
-        }
-    }
-    return assets.skins.empty() ? nullptr : assets.skins.front();
+// The hero's skin from the texture cache; a missing texture gives none.
+gl::Texture* heroSkin(const GameContext& context, const CharacterAssets& assets, const PlayerSlot& slot) {
+    return context.textures ? context.textures->get(spawnSkinName(slot, assets.def->model)) : nullptr;
 }
 
 // The non-empty names of VEXA_PLAYERS, at most four.
@@ -202,7 +201,7 @@ void Stage::spawnPlayers() {
         if (!assets) {
             continue;
         }
-        ownedHeroes.push_back(std::make_unique<Hero>(&world, assets, heroSkin(*assets, slot), i, p, direction));
+        ownedHeroes.push_back(std::make_unique<Hero>(&world, assets, heroSkin(*context, *assets, slot), i, p, direction));
         world.heroes.push_back(ownedHeroes.back().get());
         playerIndicationSigns[static_cast<size_t>(i)] = hints.addSign(i + 3, Vec3{p.x, p.y + 2.6f, p.z}, indication);
         playerIndicationTimers[static_cast<size_t>(i)] = indication;

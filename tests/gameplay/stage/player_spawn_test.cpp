@@ -3,6 +3,7 @@
 
 #include "core/settings/settings.h"
 #include "gameplay/stage/stage.h"
+#include "gl/texture_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,35 @@ TEST(PlayerSpawn, TheHeroStartWinsOverTheWall) {
     EXPECT_EQ(hero.position.x, 3.0f);
     EXPECT_EQ(hero.position.z, 4.0f);
     EXPECT_FLOAT_EQ(hero.position.y, 0.1f + hero.def().translationY);  // the hero stands its height up
+}
+
+// A slot's skin name, else the model's name with ".bmp", from the texture cache: for each of the
+// pack's heroes the same texture a player joining later gets.
+TEST(PlayerSpawn, TheHerosSkinIsTheSlotsOrItsModelsBmp) {
+    struct Case {
+        const char* hero;
+        const char* skin;  // the slot's
+        const char* expected;
+    };
+    const Case cases[] = {{"max", "", "max.bmp"},       {"alfred", "", "alfred.bmp"}, {"bruce", "", "bruce.bmp"},
+                          {"lisa", "", "lisa.bmp"},     {"max", "max2.bmp", "max2.bmp"}};
+    for (const Case& c : cases) {
+        HeadlessServices services;
+        services.context.game.playerCount = 1;
+        services.context.game.players[0].hero = c.hero;
+        services.context.game.players[0].skin = c.skin;
+        Stage stage(services.context, "t");
+        stage.description = gameplay::readStageDef(described(json::object()));
+        stage.spawnPlayers();
+        ASSERT_EQ(stage.ownedHeroes.size(), 1u) << c.hero;
+        const gameplay::Hero& hero = *stage.ownedHeroes[0];
+        gl::Texture* expected = services.context.textures->get(c.expected);
+        ASSERT_TRUE(expected) << c.expected;
+        EXPECT_EQ(hero.skin, expected) << c.hero << " " << c.skin;
+        EXPECT_EQ(gameplay::spawnSkinName(stage.world.players[0], hero.def().model), gameplay::joinSkinName(stage.world.players[0]))
+            << c.hero;
+    }
+    EXPECT_EQ(gameplay::spawnSkinName(gameplay::PlayerSlot{"x", "", 100, 0, 3, 2, true, {}}, "max.glb"), "max.bmp");
 }
 
 }  // namespace
