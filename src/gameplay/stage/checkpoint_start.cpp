@@ -113,6 +113,7 @@ void Stage::startCheckpoint(int c) {
     waveClock = 0.0f;
     waveStarted = 0;
     prepareCheckpointEnemies(true);
+    const size_t prepared = ck.enemies.size();  // the line counts the entries before onEnter adds any
     if (boolOr(description->description, "spawnFirstImmediately", false)) {
         spawnPendingEnemy();
     }
@@ -129,7 +130,7 @@ void Stage::startCheckpoint(int c) {
     bodyWallHeroes = 0;
     bodyWallEnemies = 0;
     logInfo("stage {}: checkpoint {} ({} enemies, {} walls, {} floors, {} props) t={:.1f}", name, c,
-            ck.enemies.size(), world.geometry.wallListCount[SectionCheckpoint],
+            prepared, world.geometry.wallListCount[SectionCheckpoint],
             world.geometry.floorListCount[SectionCheckpoint], props.size(),
             world.stageClock);
 }
@@ -152,8 +153,14 @@ void Stage::prepareCheckpointEnemies(bool forPlayers) {
             if (divisors && divisors->is_object() && divisors->contains(key)) {
                 const float divisor = jsonFloat((*divisors)[key]);
                 if (divisor > 0.0f) {
-                    const auto count = static_cast<size_t>(static_cast<float>(entries.size()) / divisor);
-                    entries.resize(count);
+                    // A tiny divisor would ask for more entries than memory holds (or than a size
+                    // can count): the quotient is bounded before it becomes a count.
+                    const double wanted = static_cast<double>(entries.size()) / static_cast<double>(divisor);
+                    if (wanted > static_cast<double>(kMaxCheckpointEnemies)) {
+                        logWarn("stage {}: checkpoint {}: evilCountDivisor {} asks for {:.0f} enemies; kept to {}", name,
+                                checkpoint, divisor, wanted, kMaxCheckpointEnemies);
+                    }
+                    entries.resize(static_cast<size_t>(std::min(wanted, static_cast<double>(kMaxCheckpointEnemies))));
                 }
             }
         }

@@ -90,8 +90,15 @@ struct ViewBox {
     float floorHeight = 0.0f;
 };
 
+// The most enemy entries a checkpoint's list may grow to through "evilCountDivisor", far above
+// any stage's (the pack's largest lists a handful).
+inline constexpr size_t kMaxCheckpointEnemies = 1000;
+
 // The skin a joining player's hero takes: the slot's, else the hero's name with ".bmp".
 std::string joinSkinName(const PlayerSlot& slot);
+// The skin a hero spawned at the stage's start takes: the slot's, else its model's name up to the
+// first "." with ".bmp" (the same texture as a join for every hero named as its model).
+std::string spawnSkinName(const PlayerSlot& slot, const std::string& model);
 
 class Stage : public StageServices {
 public:

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace vexa::test {
 namespace {
@@ -48,6 +49,9 @@ TEST(CheckpointEnemies, PreparedForTheHeroes) {
         {{{"enemies", six}}, {{"difficulty", {{"evilCountDivisor", {{"1", 2}}}}}}, 1, {1, 1, 1}},
         {{{"enemies", six}}, {{"difficulty", {{"evilCountDivisor", {{"1", 0}}}}}}, 1, {1, 1, 1, 1, 1, 1}},
         {{{"enemies", {entry(1), entry(3), entry(2)}}, {"explicitPlayers", true}}, json::object(), 2, {1, 2}},
+        // Lengthened with default entries; a divisor that a float reads as 0 changes nothing.
+        {{{"enemies", {entry(2), entry(2)}}}, {{"difficulty", {{"evilCountDivisor", {{"1", 0.5}}}}}}, 1, {2, 2, 1, 1}},
+        {{{"enemies", six}}, {{"difficulty", {{"evilCountDivisor", {{"1", 1e-300}}}}}}, 1, {1, 1, 1, 1, 1, 1}},
     };
     for (const Case& c : cases) {
         HeadlessStage run(yard(c.checkpoint, c.root, c.players));
@@ -57,6 +61,28 @@ TEST(CheckpointEnemies, PreparedForTheHeroes) {
         EXPECT_EQ(kept, c.keptPlayers) << c.checkpoint.dump();
         EXPECT_EQ(run->nextPendingEnemy, 0);
     }
+}
+
+// A tiny divisor asks for more entries than any checkpoint holds: the list stops at the bound,
+// with one warning.
+TEST(CheckpointEnemies, ATinyDivisorIsBounded) {
+    HeadlessStage run(yard({{"enemies", {entry(1), entry(1)}}}, {{"difficulty", {{"evilCountDivisor", {{"1", 1e-15}}}}}}));
+    LogCapture log;
+    start(run);
+    EXPECT_EQ(run->checkpoints[0].enemies.size(), kMaxCheckpointEnemies);
+    EXPECT_EQ(log.count("stage yard: checkpoint 0: evilCountDivisor 1e-15 asks for"), 1u) << log.text();
+    EXPECT_TRUE(log.contains("kept to 1000"));
+    EXPECT_TRUE(log.contains("stage yard: checkpoint 0 (1000 enemies,"));
+}
+
+// The checkpoint line counts the entries prepared for the heroes, before the onEnter actions.
+TEST(CheckpointStart, TheLineCountsTheEntriesBeforeOnEnter) {
+    const json onEnter = json::array({{{"op", "spawnEvils"}, {"enemies", {{{"type", 0}}, {{"type", 0}}}}}});
+    HeadlessStage run(yard({{"enemies", {entry(1)}}, {"onEnter", onEnter}}));
+    LogCapture log;
+    start(run);
+    EXPECT_EQ(run->checkpoints[0].enemies.size(), 3u);
+    EXPECT_TRUE(log.contains("stage yard: checkpoint 0 (1 enemies,")) << log.text();
 }
 
 TEST(CheckpointEnemies, ScaledByDifficultyEachSpawn) {
@@ -128,6 +154,41 @@ TEST(StageActions, ConditionsOnDetailAndProps) {
     }
     EXPECT_TRUE(run->actionConditionsHold({{"if", {{"propDestroyed", 99}}}}));
     EXPECT_FALSE(run->actionConditionsHold({{"if", {{"propAlive", 99}}}}));
+}
+
+// A delay runs its list once its seconds have passed in the same checkpoint; a delay in that
+// list joins the queue and counts from the next step.
+TEST(StageActions, ADelayRunsItsListWhenItsTimeHasPassed) {
+    HeadlessStage run(yard(json::object()));
+    run->world.worldDt = 0.0125f;
+    run->world.maxEvilsPerGood = 3;
+    const json inner = {{"op", "delay"}, {"s", 0.0125}, {"then", {{{"op", "setMaxEvilsPerGood"}, {"value", 8}}}}};
+    run->runActions(json::array(
+        {{{"op", "delay"}, {"s", 0.04}, {"then", {{{"op", "setMaxEvilsPerGood"}, {"value", 6}}, inner}}}}));
+    ASSERT_EQ(run->delayedActions.size(), 1u);
+    for (int i = 0; i < 3; ++i) run->runDelayedActions();
+    EXPECT_EQ(run->world.maxEvilsPerGood, 3) << "0.0375 s of 0.04";
+    run->runDelayedActions();
+    EXPECT_EQ(run->world.maxEvilsPerGood, 6);
+    ASSERT_EQ(run->delayedActions.size(), 1u) << "the inner delay, queued";
+    run->runDelayedActions();
+    EXPECT_EQ(run->world.maxEvilsPerGood, 8);
+    EXPECT_TRUE(run->delayedActions.empty());
+}
+
+// The light numbers index the description's "stageLights"; a number outside that list, or a
+// light bit beyond the stage's lights, switches nothing; a fraction is cut, true counts 1.
+TEST(StageActions, LightSwitchesThroughTheStageLights) {
+    HeadlessStage run(yard(json::object(), {{"stageLights", {2, 99, -1, 0}}}));
+    run->lightSwitches = {0u};
+    run->lightSwitchCount = 3;
+    run->runActions(json::array({{{"op", "lightOn"}, {"lights", {0, 1, 2, 4, -1, 1e12, true}}}}));
+    EXPECT_EQ(run->lightSwitches[0], 1u << 2);
+    run->runActions(json::array({{{"op", "lightOn"}, {"lights", {3.7}}}}));
+    EXPECT_EQ(run->lightSwitches[0], (1u << 2) | 1u);
+    run->runActions(json::array({{{"op", "lightOff"}, {"lights", {0.2, -3}}}}));
+    EXPECT_EQ(run->lightSwitches[0], 1u);
+    EXPECT_THROW(run->runActions(json::array({{{"op", "lightOff"}, {"lights", {"x"}}}})), json::type_error);
 }
 
 TEST(StageActions, ADelayIsDroppedWhenTheCheckpointChanges) {
@@ -208,6 +269,28 @@ TEST(EnemyWaves, StartsEarlyOnlyWithTheFieldClear) {
             ++steps;
         }
         EXPECT_EQ(steps, clear ? 10 : 40);
+    }
+}
+
+// A "count" object gives the wave's entries by the number of players; a player count it does
+// not name keeps the checkpoint's current count.
+TEST(EnemyWaves, ACountKeyedByThePlayerCount) {
+    struct Case {
+        int players;
+        size_t entries;
+    };
+    const json four = {entry(1), entry(1), entry(1), entry(1)};
+    for (const Case c : {Case{1, 1}, Case{2, 3}, Case{3, 4}}) {
+        HeadlessStage run(yard({{"enemies", four}, {"wave", {{"after", 0}, {"count", {{"1", 1}, {"2", 3}}}}}},
+                               json::object(), c.players));
+        ASSERT_EQ(run->world.playerCount, c.players);
+        start(run);
+        LogCapture log;
+        run->world.worldDt = 0.1f;
+        run->updateWave();
+        EXPECT_EQ(run->waveStarted, 1);
+        EXPECT_EQ(run->checkpoints[0].enemies.size(), c.entries) << c.players;
+        EXPECT_TRUE(log.contains("second wave (" + std::to_string(c.entries) + " enemies)")) << log.text();
     }
 }
 
