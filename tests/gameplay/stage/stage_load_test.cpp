@@ -101,6 +101,59 @@ TEST(StageLoad, ThePackStageLoadsAtItsFirstCheckpoint) {
     EXPECT_EQ(stage.world.services, &stage);
 }
 
+// The camera starts at the first checkpoint's base distance: the playroom's camDist is 4.
+TEST(StageLoad, TheCameraStartsAtTheFirstCheckpointsDistance) {
+    HeadlessServices services;
+    Stage stage(services.context, "playroom");
+    ASSERT_TRUE(stage.load());
+    ASSERT_FALSE(stage.checkpoints.empty());
+    EXPECT_FLOAT_EQ(stage.checkpoints.front().camDist[0], 4.0f);
+    EXPECT_FLOAT_EQ(stage.camera.distance, 4.0f);
+}
+
+// The planes overlay is merged by the load only with an overlay folder and without
+// VEXA_NO_PLANES_OVERLAY; VEXA_PLANES_OVERLAY names another file; a broken one is logged.
+TEST(StageLoad, ThePlanesOverlayOfTheOverlayFolder) {
+    struct Case {
+        bool folder;           // the asset index has an overlay folder
+        const char* noSwitch;  // VEXA_NO_PLANES_OVERLAY
+        bool given;            // VEXA_PLANES_OVERLAY names the second file
+        const char* overlay;   // the folder's file
+        float maxX;            // checkpoint 0's view after the load
+        const char* line;      // a line of the log, "" none
+    };
+    const char* const widen = R"({"checkpoints": {"0": {"view": {"maxX": 25}}}})";
+    const Case cases[] = {
+        {true, nullptr, false, widen, 25.0f, "stage t: planes overlay "},
+        {false, nullptr, false, widen, 10.0f, ""},
+        {true, "1", false, widen, 10.0f, ""},
+        {true, nullptr, true, widen, 30.0f, "other.planes.json: "},
+        {true, nullptr, false, "{\"checkpoints\": ", 10.0f, "stage t: planes overlay "},
+    };
+    for (const Case& c : cases) {
+        StageRoot root;
+        root.write("t", street(1).dump());
+        TempDir overlay;
+        writeFile(overlay / "gamedata" / "stages" / "t.planes.json", c.overlay);
+        writeFile(overlay / "other.planes.json", R"({"checkpoints": {"0": {"view": {"maxX": 30}}}})");
+        const ScopedEnv off("VEXA_NO_PLANES_OVERLAY", c.noSwitch);
+        const ScopedEnv given("VEXA_PLANES_OVERLAY", c.given ? (overlay / "other.planes.json").c_str() : nullptr);
+        HeadlessServices::Options options = root.options();
+        if (c.folder) options.overlayFolder = overlay.path();
+        HeadlessServices services(options);
+        LogCapture log;
+        Stage stage(services.context, "t");
+        ASSERT_TRUE(stage.load()) << c.overlay;
+        ASSERT_FALSE(stage.checkpoints.empty());
+        EXPECT_FLOAT_EQ(stage.checkpoints[0].view.maxX, c.maxX) << c.folder << " " << c.given;
+        if (*c.line) {
+            EXPECT_TRUE(log.contains(c.line)) << log.text();
+        } else {
+            EXPECT_FALSE(log.contains("planes overlay")) << log.text();
+        }
+    }
+}
+
 TEST(StageLoad, AMissingOrBrokenDescriptionFailsTheLoad) {
     StageRoot root;
     root.write("broken", "{\"id\": ");
@@ -238,6 +291,31 @@ TEST(StageLoad, RainFollowsTheAtmosphereDetail) {
         Stage stage(services.context, "t");
         ASSERT_TRUE(stage.load());
         EXPECT_EQ(stage.rain ? stage.rain->count : 0, level[1]) << level[0];
+    }
+}
+
+// The rain's sound and the ambient loops are started by the load and listed as its looping
+// voices: each ambient loop at the front, the rain's behind them; an entry without a file is
+// passed over.
+TEST(StageLoad, TheRainAndAmbientLoopsAreTheLoopingVoices) {
+    StageRoot root;
+    json d = street(1);
+    d["rain"] = {{"subdiv", 8}, {"sound", "hwind1.wav"}};
+    d["sounds"] = {{"ambient", {{{"file", "hwind2.wav"}, {"volume", -500}}, {{"volume", 3}}, {{"file", "hfall1.wav"}}}}};
+    root.write("t", d.dump());
+    HeadlessServices services(root.options());
+    services.settings.atmosphereDetail = 2;
+    Stage stage(services.context, "t");
+    ASSERT_TRUE(stage.load());
+    std::vector<std::string> looping;
+    for (const int voice : stage.loopingVoices) {
+        for (const Audio::Call& call : callsOf(services.audio, "play")) {
+            if (call.voice == voice && call.loop) looping.push_back(call.sound);
+        }
+    }
+    EXPECT_EQ(looping, (std::vector<std::string>{"hfall1.wav", "hwind2.wav", "hwind1.wav"}));
+    for (const Audio::Call& call : callsOf(services.audio, "play")) {
+        if (call.sound == "hwind2.wav") EXPECT_EQ(call.value, -500);
     }
 }
 

@@ -65,14 +65,23 @@ TEST(StageSounds, PlaySoundPlaysTheTableEntryOnce) {
     EXPECT_EQ(plays[0].voice, voice);
 }
 
+// The load looks every sound up, the table's and the score's, and the pack holds them all.
 TEST(StageSounds, EverySoundOfTheTableIsInThePack) {
-    HeadlessStage run;
+    HeadlessStage::Options options;
+    options.load = true;
+    HeadlessStage run(options);
+    ASSERT_TRUE(run.loaded);
     for (int i = 0; i < gameplay::kStageSoundCount; ++i) {
-        if (i == gameplay::SoundExplosion || i == gameplay::SoundBlood || i == gameplay::SoundMetal) {
-            continue;  // added with the explosions, blood and mesh animations
-        }
         EXPECT_GE(run->world.sounds[i], 0) << gameplay::kStageSoundFiles[i];
     }
+    // The score's sounds, looked up beside the table.
+    const gameplay::StageWorld& w = run->world;
+    EXPECT_EQ(w.pointsSound, gameplay::soundIdByName(run.services.context, "hpoints1.wav"));
+    EXPECT_EQ(w.lifeUpSound, gameplay::soundIdByName(run.services.context, "hlifeup.wav"));
+    EXPECT_EQ(w.oneLifeSound, gameplay::soundIdByName(run.services.context, "honelife.wav"));
+    for (const int id : {w.pointsSound, w.lifeUpSound, w.oneLifeSound}) EXPECT_GE(id, 0);
+    EXPECT_NE(w.pointsSound, w.lifeUpSound);
+    EXPECT_NE(w.lifeUpSound, w.oneLifeSound);
 }
 
 TEST(StageSounds, WithoutAudioEverySoundIsNone) {

@@ -91,6 +91,69 @@ TEST_F(WorldStep, BreakPropWaitsForACheckpointThatListsIt) {
     EXPECT_EQ(log.count("debug: prop 0"), 1u);
 }
 
+// VEXA_EXPLODE_AT sets off one explosion past its time (8 s when none is given).
+TEST_F(WorldStep, AnExplosionAtItsTimeOnce) {
+    struct Case {
+        const char* value;
+        int stepsBefore;  // steps that pass without it
+        bool fires;       // then within 20 steps
+    };
+    const Case cases[] = {{"3,0.5,0,0.5", 39, true}, {"3,0.5,0", 160, false}, {"3,0.5", 160, false}};
+    for (const Case& c : cases) {
+        ScopedEnv at("VEXA_EXPLODE_AT", c.value);
+        rereadEnvSwitches();
+        LogCapture log;
+        HeadlessStage run(road());
+        run.services.audio.recordCalls();
+        run->phase = PhasePlay;
+        run.step(c.stepsBefore);
+        EXPECT_FALSE(log.contains("debug: an explosion")) << c.value;
+        run.step(20);
+        EXPECT_EQ(log.count("debug: an explosion at (3.00,0.50,0.00) t=0.5"), c.fires ? 1u : 0u) << c.value << log.text();
+        EXPECT_EQ(log.count("explosion at (3.00,0.50,0.00)"), c.fires ? 2u : 0u) << "the debug line and the blast's";
+        run.step(40);
+        EXPECT_EQ(log.count("debug: an explosion"), c.fires ? 1u : 0u) << "one shot only";
+    }
+}
+
+// VEXA_MISSILE_AT fires one missile from its point along its direction past its time; a zero
+// direction fires none.
+TEST_F(WorldStep, AMissileAtItsTimeOnce) {
+    struct Case {
+        const char* value;
+        bool fires;
+    };
+    const Case cases[] = {{"1,1.5,0,1,0,0,0.25", true}, {"1,1.5,0,0,0,0,0.25", false}};
+    for (const Case& c : cases) {
+        ScopedEnv at("VEXA_MISSILE_AT", c.value);
+        rereadEnvSwitches();
+        LogCapture log;
+        HeadlessStage::Options options = road();
+        options.load = true;  // the weapons' shots live in a loaded stage
+        options.description["meshes"] = {{"stage", "stage1.mme"}};
+        HeadlessStage run(options);
+        ASSERT_TRUE(run.loaded);
+        run->phase = PhasePlay;
+        int steps = 0;
+        while (!log.contains("debug: a missile") && steps < 60) {
+            run.step(1);
+            ++steps;
+        }
+        if (!c.fires) {
+            EXPECT_EQ(steps, 60);
+            EXPECT_TRUE(run->weapons.shots.empty());
+            continue;
+        }
+        EXPECT_NEAR(float(steps) * 0.0125f, 0.25f, 0.02f);
+        EXPECT_TRUE(log.contains("debug: a missile from (1.00,1.50,0.00) t=0.3")) << log.text();
+        ASSERT_EQ(run->weapons.shots.size(), 1u);
+        EXPECT_EQ(run->weapons.shots[0].type, ShotMissile);
+        EXPECT_GT(run->weapons.shots[0].pos.x, 1.0f) << "flying along +x";
+        run.step(40);
+        EXPECT_EQ(log.count("debug: a missile"), 1u);
+    }
+}
+
 TEST_F(WorldStep, TheFreezeTakesTheFirstMatchingEvent) {
     struct Case {
         const char* delay;
