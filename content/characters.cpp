@@ -3,6 +3,7 @@
 // a skin texture, and clips of real motion: guard, walk, run, punches, kicks, jump, hits, falls,
 // rises and death), their skin pictures, and the overlay folder's replacement of max's model.
 #include "biped.h"
+#include "fighter_body.h"
 #include "pack.h"
 
 #include <algorithm>
@@ -17,13 +18,6 @@ namespace content {
 namespace {
 
 using nlohmann::json;
-
-enum BoneId {
-    Root, Pelvis, Spine, Spine1, Neck, Head, Jaw,
-    LClavicle, LUpperArm, LForearm, LHand, RClavicle, RUpperArm, RForearm, RHand,
-    LThigh, LCalf, LFoot, LToe, RThigh, RCalf, RFoot, RToe,
-    Footsteps, Tail1, Tail2, BoneCount
-};
 
 // The fighters' rig in glTF's frame: the figure faces +z, its left side is +x.
 std::vector<Bone> fighterBones(float scale) {
@@ -78,22 +72,6 @@ std::vector<UvRegion> fighterRegions() {
         regions.push_back(kRegions[p]);
     }
     return regions;
-}
-
-// The head's box wears hair; its front face (the figure looks along +z) shows the face.
-void putFace(MeshData& body, const std::vector<Bone>& bones) {
-    size_t box = 0;
-    for (int b = 0; b < Head; ++b) {
-        const auto& h = bones[size_t(b)].half;
-        box += (h[0] != 0 || h[1] != 0 || h[2] != 0) ? 1 : 0;
-    }
-    const size_t front = box * 24 + 4 * 4;  // 24 vertices a box; the fifth face points along +z
-    const UvRegion& r = kRegions[Face];
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (size_t v = 0; v < 4; ++v) {
-        body.uvs[(front + v) * 2] = r[0] + corners[v][0] * (r[2] - r[0]);
-        body.uvs[(front + v) * 2 + 1] = r[1] + corners[v][1] * (r[3] - r[1]);
-    }
 }
 
 struct Colour {
@@ -546,6 +524,7 @@ struct FighterLook {
     bool bossClips = false;   // the boss cj100's entrances and missile volley
     void (*moreClips)(GltfWriter&, float, int) = nullptr;  // a boss's own moves
     bool bazooka = false;     // the boss roger's shoulder bazooka and his own clips
+    FighterBuild build = {};  // how broad and thick, and what hair
 };
 
 // The overlay's remake of a fighter over its older model: a three-bone ponytail with a tip of
@@ -698,8 +677,10 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
                                                          {"d3dMaterial", {{"diffuse", {1, 1, 1, 1}},
                                                                           {"specular", {0.2, 0.2, 0.2}},
                                                                           {"power", 12}}}}}});
-    MeshData body = bipedBody(bones, 0.35f, &regions);
-    putFace(body, bones);
+    if (!look.build.hairCap) {
+        regions[Head] = kRegions[Skin];
+    }
+    const MeshData body = fighterBody(bones, regions, kRegions[Face], kRegions[Hair], look.build);
 
     // Node 0 the scene root, then the bones, the body and the hold point in the right hand.
     const int firstBone = 1;
@@ -1128,6 +1109,10 @@ void addSkins(const Pack& pack) {
         {"cj100_skin.png", {{150, 156, 166}, {170, 30, 30}, {70, 74, 84}, {40, 40, 48}, {220, 200, 60}}, 109},
         {"mrdrug_skin.png", {{196, 150, 118}, {120, 40, 150}, {30, 30, 36}, {20, 20, 20}, {230, 200, 40}}, 110},
         {"roger_skin.png", {{205, 160, 125}, {90, 100, 60}, {60, 66, 44}, {50, 56, 40}, {40, 30, 24}}, 111},
+        // The brute's bare head over a black vest, the gunner's fatigues and bob's orange shirt.
+        {"brute_skin.png", {{170, 120, 95}, {35, 35, 38}, {70, 80, 50}, {25, 25, 25}, {170, 120, 95}}, 112},
+        {"gunner_skin.png", {{160, 120, 95}, {70, 80, 100}, {50, 52, 58}, {20, 20, 20}, {20, 20, 20}}, 113},
+        {"bob_skin.png", {{210, 160, 130}, {210, 110, 30}, {50, 70, 120}, {60, 40, 25}, {150, 60, 20}}, 114},
     };
     // The menu's heroes: each hero's skin as {hero}.bmp, and a second look for max and alfred.
     const Skin menuSkins[] = {
@@ -1155,9 +1140,22 @@ void addSkins(const Pack& pack) {
 
 }  // namespace
 
+// Each kind's build: the heroes' and bosses' own, the thugs' one between.
+FighterBuild buildOf(const std::string& kind) {
+    static const std::map<std::string, FighterBuild> builds = {
+        {"max", {1.0f, 1.0f, 1.0f, true, true}},       {"alfred", {1.12f, 1.15f, 1.12f, false, true}},
+        {"bruce", {1.1f, 1.05f, 0.95f, false, true}},  {"lisa", {0.86f, 0.85f, 0.95f, true, true}},
+        {"brute", {1.25f, 1.3f, 1.2f, false, false}},  {"roger", {1.15f, 1.15f, 1.05f, false, true}},
+        {"cj100", {1.3f, 1.25f, 1.1f, false, false}},  {"mrdrug", {1.1f, 1.1f, 1.35f, false, true}},
+    };
+    const auto found = builds.find(kind);
+    return found != builds.end() ? found->second : FighterBuild{1.05f, 1.05f, 1.05f, false, true};
+}
+
 void writeCharacters(const Pack& pack) {
     addSkins(pack);
-    const auto model = [&](const std::string& name, const FighterLook& look) {
+    const auto model = [&](const std::string& name, FighterLook look) {
+        look.build = buildOf(name);
         const auto bytes = fighterModel(look);
         writeBytes(pack.asset("models/characters/" + name + ".glb"), bytes.data(), bytes.size());
     };
@@ -1170,9 +1168,11 @@ void writeCharacters(const Pack& pack) {
     // models.
     const std::filesystem::path overlayModels = pack.data / "TheVexa" / "overlay" / "models" / "characters";
     const auto overlayMax =
-        fighterModel({1.06f, "max_skin.png", withHoldReach(withHeroHits(fighterExtras(0.05f)), kMaxHold), true});
+        fighterModel({1.06f, "max_skin.png", withHoldReach(withHeroHits(fighterExtras(0.05f)), kMaxHold), true, false,
+                      nullptr, false, buildOf("max")});
     writeBytes(overlayModels / "max.glb", overlayMax.data(), overlayMax.size());
-    const auto overlayThug = fighterModel({1.12f, "thug_skin1.png", fighterExtras(0.0f), true});
+    const auto overlayThug =
+        fighterModel({1.12f, "thug_skin1.png", fighterExtras(0.0f), true, false, nullptr, false, buildOf("thug")});
     writeBytes(overlayModels / "thug.glb", overlayThug.data(), overlayThug.size());
 
     const std::filesystem::path folder = pack.asset("gamedata/characters");
@@ -1222,7 +1222,8 @@ void writeCharacters(const Pack& pack) {
     brute["id"] = "brute";
     brute["displayName"] = "Brute";
     brute["model"] = "brute";
-    model("brute", {1.1f, "thug_skin1.png", withHoldReach(fighterExtras(0.0f), kBruteHold)});
+    brute["skins"] = {{"mode", "fixed"}, {"files", {"brute_skin.png"}}};
+    model("brute", {1.1f, "brute_skin.png", withHoldReach(fighterExtras(0.0f), kBruteHold)});
     brute["features"]["counterThrow"] = {{"anim", "taking"}};
     brute["anims"]["taking"] = {{"motion", "punch3"}, {"start", 0}, {"end", 0.6}, {"hitTime", 0.15}, {"endHit", 0.3}};
     brute["features"]["ai"]["leap"] = {{"blow", "frontkick"}, {"behaviour", 1}, {"minFactor", 4.0}, {"maxFactor", 9.0}};

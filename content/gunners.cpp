@@ -88,7 +88,7 @@ json gunnerDescription(json d) {
     d["id"] = "gunner";
     d["displayName"] = "Gunner";
     d["model"] = "gunner";
-    d["skins"] = {{"mode", "fixed"}, {"files", {"thug_skin2.png"}}};
+    d["skins"] = {{"mode", "fixed"}, {"files", {"gunner_skin.png"}}};
     d["points"] = 300;
     d["ai"]["strategy"] = "gunner";
     d["held"] = {{"escapeTime", 2}, {"holdable", true}};  // breaks free of a hold after 2 s
@@ -114,7 +114,7 @@ json bobDescription(json d) {
     d["id"] = "bob";
     d["displayName"] = "Bob";
     d["model"] = "thug";
-    d["skins"] = {{"mode", "fixed"}, {"files", {"thug_skin1.png"}}};
+    d["skins"] = {{"mode", "fixed"}, {"files", {"bob_skin.png"}}};
     d["ai"]["strategy"] = "band";
     // It answers a combo with a two-handed counter.
     d["features"]["counterReact"] = {{"comboWindow", 1.5}, {"comboMin", 0.8}, {"sources", {"rHand", "lHand"}},
@@ -183,7 +183,10 @@ void writeGunners(const Pack& pack) {
     writeJson(pack.asset("gamedata/characters/bob.json"), bobDescription(thug));
     std::ifstream in(pack.asset("models/characters/cj100.glb"), std::ios::binary);
     const std::vector<uint8_t> tall{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::vector<uint8_t> gunner = editGlb(tall, addGunnerHits);
+    const std::vector<uint8_t> gunner = editGlb(tall, [](json& doc) {
+        addGunnerHits(doc);
+        doc["materials"][0]["extras"]["textures"] = {"gunner_skin.png"};  // the gunner's own fatigues
+    });
     writeBytes(pack.asset("models/characters/gunner.glb"), gunner.data(), gunner.size());
     writeJson(pack.asset("gamedata/stages/enemy_range.json"), range());
 }

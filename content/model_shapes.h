@@ -25,6 +25,21 @@ struct MeshData {
     void addBox(std::array<float, 3> center, std::array<float, 3> half, int jointA = -1, int jointB = -1,
                 float topBlend = 0.0f);
 
+    // A tube from a to b whose cross-sections are ellipses (radii along the two axes square to
+    // it: the first the world x or, for a tube along x, the world z), tapering from ra to rb,
+    // closed at both ends; sides around, rigid on joint, texture coordinates in region.
+    void addTube(std::array<float, 3> a, std::array<float, 3> b, std::array<float, 2> ra, std::array<float, 2> rb,
+                 int joint, const std::array<float, 4>& region, int sides = 8);
+    // An ellipsoid of the three radii about c, rigid on joint: slices around y, stacks from top
+    // to bottom.
+    void addBall(std::array<float, 3> c, std::array<float, 3> r, int joint, const std::array<float, 4>& region,
+                 int slices = 8, int stacks = 4);
+
+    // One vertex rigid on joint (none when below 0), its texture coordinates u, v squeezed into
+    // region.
+    void addVertex(std::array<float, 3> p, std::array<float, 3> n, float u, float v, const std::array<float, 4>& region,
+                   int joint);
+
     // Accessors of the attributes in writer, as a glTF primitive's "attributes" and "indices".
     nlohmann::json primitive(GltfWriter& writer, int material) const;
 };

@@ -60,6 +60,11 @@ public:
             }
         }
         model->worldMatrices(pose_, Mat4());
+        lo_ = model->boundsMin;
+        hi_ = model->boundsMax;
+        if (!animation_.empty()) {
+            framePose(*model);
+        }
         shown_ = std::move(model);
     }
     void render(GameContext& context) override {
@@ -77,17 +82,18 @@ public:
     }
 
 private:
-    // A camera a little above the model, in front of it (looking along +z), that sees all of it.
+    // A camera a little above the model, in front of it (looking along +z) and a little to its
+    // side, so that a limb thrown forward shows its length; it sees all of the model.
     void frame(GameContext& context, render::RenderWorld& world) const {
-        Vec3 lo = shown_->boundsMin;
-        Vec3 hi = shown_->boundsMax;
+        Vec3 lo = lo_;
+        Vec3 hi = hi_;
         if (lo.x > hi.x) {
             lo = {-1, -1, -1};
             hi = {1, 1, 1};
         }
         const Vec3 centre{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
         const float radius = std::max((hi - lo).length() / 2, 0.01f);
-        const Vec3 eye{centre.x, centre.y + radius * 0.8f, centre.z - radius * 3.0f};
+        const Vec3 eye{centre.x + radius * 1.6f, centre.y + radius * 0.8f, centre.z - radius * 2.5f};
         const int width = std::max(context.window ? context.window->drawableWidth : 1, 1);
         const int height = std::max(context.window ? context.window->drawableHeight : 1, 1);
         world.view = Mat4::lookAt(eye, centre, {0, 1, 0});
@@ -101,6 +107,28 @@ private:
         world.lights.push_back(light);
     }
 
+    // A posed model is framed by the boxes of the vertices that follow each joint, carried by
+    // the pose (a clip may lift its root a metre or carry it forward).
+    void framePose(const scene::Model& model) {
+        if (model.jointBoxes.empty()) {
+            return;
+        }
+        lo_ = {1e9f, 1e9f, 1e9f};
+        hi_ = {-1e9f, -1e9f, -1e9f};
+        for (const scene::JointBox& box : model.jointBoxes) {
+            if (box.node < 0 || size_t(box.node) >= pose_.world.size()) {
+                continue;
+            }
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vec3 local{corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+                                 corner & 4 ? box.max.z : box.min.z};
+                const Vec3 p = pose_.world[size_t(box.node)].transformPoint(local);
+                lo_ = {std::min(lo_.x, p.x), std::min(lo_.y, p.y), std::min(lo_.z, p.z)};
+                hi_ = {std::max(hi_.x, p.x), std::max(hi_.y, p.y), std::max(hi_.z, p.z)};
+            }
+        }
+    }
+
     std::string group_;                       // the model group folder
     std::string model_;                       // the model's name in it
     std::string animation_;                   // posed by this animation; empty: the rest pose
@@ -109,6 +137,7 @@ private:
     bool tried_ = false;                      // the load was made (successful or not)
     std::unique_ptr<scene::Model> shown_;  // the drawable model, once loaded
     scene::Pose pose_;                        // its rest pose with world matrices
+    Vec3 lo_, hi_;                            // the box the camera frames
 };
 
 }  // namespace
