@@ -888,7 +888,9 @@ json heroFighter(const std::string& id, const std::string& display, const std::v
     d["constants"]["headrotationspeed"] = 0.15;
     d["constants"]["jumpfallspeed"] = -7.5;
     d["constants"]["runblowpower"] = 9.0;
-    d.erase("hero");
+    // The HUD writes the name from 36 px into the hero's column in 8 px letters: the points stand
+    // a letter after its end.
+    d["hero"] = {{"hudPointsX", 36 + 8 * int(display.size()) + 8}};
     return d;
 }
 
@@ -1188,7 +1190,7 @@ void writeCharacters(const Pack& pack) {
     writeJson(folder / "bruce.json", heroFighter("bruce", "Bruce", {"max_hey.wav", "max_hah.wav"}, "bruce.bmp"));
     json lisa = heroFighter("lisa", "Lisa", {"max_hey.wav", "max_hah.wav"}, "lisa.bmp");
     lisa["features"] = lisaFeatures();
-    lisa["hero"] = {{"weaponAnims", {0, 1, 2, 3, 4, 5, 0, 1, 2}}};
+    lisa["hero"]["weaponAnims"] = {0, 1, 2, 3, 4, 5, 0, 1, 2};
     writeJson(folder / "lisa.json", lisa);
     json thug = thugDescription();
     thug["lifeBar"]["segments"] = 4;  // the HUD shows its life as four bars of stars

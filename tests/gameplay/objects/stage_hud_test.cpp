@@ -45,10 +45,12 @@ TEST(StageHud, PlayerTwosPanelLaysOutItsColumn) {
     hero->points = 1250;
     render::RenderWorld world;
     hud.drawHeroPanel(world, *hero, 3);
-    // The name at 196, the lives at 302 (small), the points at 240.
+    // The name at 196, the lives at 302 (small), the points at 252: alfred's "hudPointsX" puts
+    // them a letter after the end of his name, so the two stand apart.
     EXPECT_TRUE(holdsText(world.quads, 0, hudText(hud, "Alfred", 196, 30, 0, kWhite, 1)));
     EXPECT_TRUE(holdsText(world.quads, 6, hudText(hud, "X3", 302, 16, 1, kWhite, 1)));
-    EXPECT_TRUE(holdsText(world.quads, 8, hudText(hud, "1250", 240, 30, 0, kWhite, 1)));
+    EXPECT_TRUE(holdsText(world.quads, 8, hudText(hud, "1250", 252, 30, 0, kWhite, 1)));
+    EXPECT_LT(world.quads[5].points[2].x + 4.0f, world.quads[8].points[0].x);
     ASSERT_EQ(world.quads.size(), 15u);  // 12 glyphs, two bar parts, the portrait
     const render::Quad2D& portrait = world.quads[14];
     EXPECT_EQ(portrait.texture, hero->skin);
