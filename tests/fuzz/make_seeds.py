@@ -5,8 +5,10 @@ Usage: make_seeds.py PACK_DATA OUT_FOLDER PATTERN...
 
 Each PATTERN is a glob under PACK_DATA; every file it matches is copied into OUT_FOLDER under its
 path with "/" turned into "_". A pattern "glb-json:GLOB" takes the JSON chunk of each .glb file
-instead. OUT_FOLDER is emptied first; OUT_FOLDER.stamp is touched at the end.
+instead, and "glb-root-extras:GLOB" the extras of its biped root node ("BIP01", else "BIP02"),
+for the .glb files that have them. OUT_FOLDER is emptied first; OUT_FOLDER.stamp is touched at the end.
 """
+import json
 import pathlib
 import shutil
 import struct
@@ -23,6 +25,20 @@ def glb_json(data):
     return data[20:20 + length]
 
 
+def root_extras(chunk):
+    """The extras of the biped root node of a glTF JSON chunk, as JSON text, or None."""
+    try:
+        nodes = json.loads(chunk).get("nodes", [])
+    except (ValueError, AttributeError):
+        return None
+    for name in ("BIP01", "BIP02"):
+        for node in nodes:
+            if isinstance(node, dict) and node.get("name") == name:
+                extras = node.get("extras")
+                return json.dumps(extras, sort_keys=True).encode() if isinstance(extras, dict) and extras else None
+    return None
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -33,16 +49,19 @@ def main(argv):
     out.mkdir(parents=True)
     for pattern in argv[3:]:
         json_only = pattern.startswith("glb-json:")
-        if json_only:
-            pattern = pattern[len("glb-json:"):]
+        extras_only = pattern.startswith("glb-root-extras:")
+        if json_only or extras_only:
+            pattern = pattern.split(":", 1)[1]
         matches = sorted(p for p in pack.glob(pattern) if p.is_file())
         if not matches:
             print(f"make_seeds: nothing in {pack} matches {pattern}", file=sys.stderr)
         for path in matches:
             name = str(path.relative_to(pack)).replace("/", "_")
             data = path.read_bytes()
-            if json_only:
+            if json_only or extras_only:
                 data = glb_json(data)
+                if data is not None and extras_only:
+                    data = root_extras(data)
                 if data is None:
                     continue
                 name += ".json"
