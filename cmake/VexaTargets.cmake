@@ -2,6 +2,17 @@
 
 set(VEXA_WARNINGS -Wall -Wextra)
 
+# The heavy headers that nearly every file parses again (the logger's {fmt}, the JSON reader,
+# GoogleTest): each library and test executable parses them once, into a precompiled header.
+option(VEXA_PCH "Precompile the common standard and third-party headers" ON)
+set(VEXA_PCH_HEADERS <algorithm> <cmath> <cstdint> <cstdlib> <filesystem> <functional> <map> <memory>
+  <string> <vector> <fmt/format.h> <nlohmann/json.hpp>)
+function(vexa_precompile target)
+  if(VEXA_PCH)
+    target_precompile_headers(${target} PRIVATE ${VEXA_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 # A static library made of every .cpp in the folder that calls it (GLOBS names other patterns).
 # A folder without sources yet still gives a library, so the graph is whole from the start.
 function(vexa_library name)
@@ -19,7 +30,13 @@ function(vexa_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${VEXA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  vexa_precompile(${name})
 endfunction()
+
+# A test file's own code is mostly GoogleTest's expanded checks, which the optimiser and full
+# debug information made several times slower to compile than to run: test files are compiled
+# without optimisation and with line tables only. The code under test keeps the build's flags.
+set(VEXA_TEST_CODE_FLAGS -O0 -g1)
 
 # One test executable for every *_test.cpp in a test folder; each test runs in its own process,
 # so switches read once per run can differ between tests. GL marks folders whose tests make GL
@@ -35,8 +52,9 @@ function(vexa_test_dir name)
   endif()
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_compile_options(${name} PRIVATE ${VEXA_WARNINGS})
+  target_compile_options(${name} PRIVATE ${VEXA_WARNINGS} ${VEXA_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE vexa_test_support ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  vexa_precompile(${name} <gtest/gtest.h> <gmock/gmock.h>)
   add_dependencies(${name} content_pack)
   # The discovered tests' properties come in name/value pairs: the variables pass through two
   # rounds of list splitting, so their separators are escaped for both to stay one value.
