@@ -48,6 +48,26 @@ TEST(ContentPack, TwoRunsWriteTheSameBytes) {
     }
 }
 
+// A run over an older pack puts the whole new one in its place: nothing of the old one stays, and
+// nothing is left beside it.
+TEST(ContentPack, ARunOverAnOldPackReplacesItWhole) {
+    TempDir parent;
+    const fs::path data = parent.path() / "data";
+    ASSERT_EQ(makePack(data).exitCode, 0);
+    test::writeFile(data / "TheVexa" / "assets" / "stale.json", "{}");
+    test::writeFile(data / "stale.txt", "old");
+    const auto again = makePack(data);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_FALSE(fs::exists(data / "TheVexa" / "assets" / "stale.json"));
+    EXPECT_FALSE(fs::exists(data / "stale.txt"));
+    EXPECT_TRUE(fs::exists(data / "SHARED.txt"));
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(parent.path())) {
+        beside.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(beside, std::vector<std::string>{"data"});
+}
+
 TEST(ContentPack, TheAssetIndexLoadsAFreshPack) {
     TempDir data;
     ASSERT_EQ(makePack(data.path()).exitCode, 0);
