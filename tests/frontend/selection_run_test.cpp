@@ -24,7 +24,7 @@ struct SelectionRun : testing::Test {
         env["VEXA_FRONTEND_SCRIPT"] = script;
         env.emplace("VEXA_FRAME_DT", "0.05");
         env["VEXA_QUIT_ON"] = "stage";
-        const auto result = run.run({"--state", "menu", "--screenshot", "end.png", std::to_string(frames)}, env, 180);
+        const auto result = run.run({"--state", "menu", "--screenshot", "end.png", std::to_string(frames)}, env);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return run.log();
     }
@@ -101,7 +101,7 @@ struct StagedRun : SelectionRun {
     std::string intro(std::map<std::string, std::string> env) {
         env["VEXA_FRAME_DT"] = "0.0166667";
         env["VEXA_KEYS"] = "600:Return:2";
-        const auto result = run.run({"--state", "intro", "--screenshot", "end.png", "700"}, env, 180);
+        const auto result = run.run({"--state", "intro", "--screenshot", "end.png", "700"}, env);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return run.log();
     }

@@ -28,7 +28,7 @@ std::map<std::string, std::string> botEnv(const std::map<std::string, std::strin
 
 TEST(AutoplayRun, TheDemoPlaysStage1Through) {
     DemoRun run;
-    const auto result = run.run({"--state", "stage:stage1"}, botEnv({{"VEXA_QUIT_AFTER", "stage1"}}), 240);
+    const auto result = run.run({"--state", "stage:stage1"}, botEnv({{"VEXA_QUIT_AFTER", "stage1"}}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string log = run.log();
     EXPECT_EQ(missingInOrder(log, {"stage stage1: seed 4242 (autoplay)", "stage stage1: start -> game",
@@ -41,7 +41,7 @@ TEST(AutoplayRun, TheDemoPlaysStage1Through) {
 
 TEST(AutoplayRun, TheStuckStageEndsWithItsReportAndExitCode0) {
     TestbedRun run;
-    const auto result = run.run({"--state", "test:stage:autoplay_stuck"}, botEnv(), 240);
+    const auto result = run.run({"--state", "test:stage:autoplay_stuck"}, botEnv());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string log = run.log();
     EXPECT_TRUE(std::regex_search(log, std::regex("\\[ERROR\\] autoplay FAILED: P1 stuck: no progress for 25 s towards the "
@@ -59,7 +59,7 @@ TEST(AutoplayRun, TheStuckStageEndsWithItsReportAndExitCode0) {
 TEST(AutoplayRun, AWarpComes10SecondsIntoPlay) {
     DemoRun run;
     const auto result =
-        run.run({"--state", "stage:stage1"}, botEnv({{"VEXA_QUIT_AFTER", "stage1"}, {"VEXA_AUTOPLAY_WARP", "10"}}), 240);
+        run.run({"--state", "stage:stage1"}, botEnv({{"VEXA_QUIT_AFTER", "stage1"}, {"VEXA_AUTOPLAY_WARP", "10"}}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string log = run.log();
     std::smatch warp;

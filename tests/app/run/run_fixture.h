@@ -27,14 +27,19 @@ public:
     // The edition's executable: the testbed unless told otherwise.
     void useProgram(const std::string& name) { program_ = name; }
 
+    // A child's time limit: far above what a run bounded by its frames needs on a quiet machine,
+    // below the test's own limit of 180 s, so that a loaded machine makes a run slower, never failed.
+    static constexpr double kChildSeconds = 150;
+
     // The testbed with "--settings <file>" and then args, in the working folder.
     ProcessResult run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
-                      double timeoutSeconds = 60) const {
+                      double timeoutSeconds = kChildSeconds) const {
         return runWrapped({}, args, env, timeoutSeconds);
     }
     // The same behind a wrapper program (e.g. timeout sending a signal).
     ProcessResult runWrapped(const std::vector<std::string>& wrapper, const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& env = {}, double timeoutSeconds = 60) const {
+                             const std::map<std::string, std::string>& env = {},
+                             double timeoutSeconds = kChildSeconds) const {
         std::vector<std::string> argv = wrapper;
         argv.push_back(buildFile(program_).string());
         argv.push_back("--settings");
@@ -113,6 +118,15 @@ inline std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& path) 
                uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
     };
     return {word(16), word(20)};
+}
+
+// How often needle stands in text, counting runs that do not overlap.
+inline size_t countOf(const std::string& text, const std::string& needle) {
+    size_t count = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) {
+        ++count;
+    }
+    return count;
 }
 
 // Each needle is found in the text after the previous one; the first missing one, or "" when

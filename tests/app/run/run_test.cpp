@@ -1,3 +1,4 @@
+#include "app/run/game_process.h"
 #include "app/run/run_fixture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@ namespace vexa {
 namespace {
 
 using test::missingInOrder;
+using test::GameProcess;
 using test::TestbedRun;
 
 TEST(Run, AClearedScreenshotRunLogsItsStartUpInOrder) {
@@ -112,8 +114,10 @@ TEST(Run, AShotsFolderThatCannotBeMadeSaysSoForEveryShot) {
 TEST(Run, ATerminationSignalEndsTheRunAndSavesTheSettings) {
     TestbedRun run;
     for (const char* signal : {"TERM", "INT"}) {
-        const auto result =
-            run.runWrapped({"/usr/bin/timeout", "--preserve-status", "-s", signal, "3"}, {"--state", "test:clear"});
+        GameProcess game(run);
+        game.start("thevexa-testbed", {"--state", "test:clear"});
+        EXPECT_TRUE(game.waitForLog("demo: heroes", 1)) << run.log();
+        const auto result = game.stop(signal);
         EXPECT_EQ(result.exitCode, 0) << signal << result.err;
         const std::string log = run.log();
         EXPECT_NE(log.find("[info ] frame time: "), std::string::npos) << signal << log;
@@ -231,9 +235,11 @@ TEST(Run, TheShutdownSummarisesLeavesTheStateAndSaves) {
 // and only then the loader's context deleted.
 TEST(Run, TheShutdownEndsTheLoadingScreenBetweenTheSummaryAndTheExit) {
     TestbedRun run;
-    const auto result = run.runWrapped({"/usr/bin/timeout", "--preserve-status", "-s", "TERM", "4"},
-                                       {"--pipeline", "loading", "--state", "test:load:300:stage1"},
-                                       {{"VEXA_LOAD_WAIT", "1"}});
+    GameProcess game(run);
+    game.start("thevexa-testbed", {"--pipeline", "loading", "--state", "test:load:300:stage1"},
+               {{"VEXA_LOAD_WAIT", "1"}});
+    EXPECT_TRUE(game.waitForLog("[info ] test:load: loaded")) << run.log();
+    const auto result = game.stop();
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string log = run.log();
     EXPECT_EQ(missingInOrder(log, {"[info ] test:load: loaded", "[info ] frame time: ",

@@ -1,5 +1,6 @@
 // What a newcomer hands the testbed by mistake: states with numbers or names they do not take,
 // a screenshot option without its frames, and pack files that are broken.
+#include "app/run/game_process.h"
 #include "app/run/run_fixture.h"
 #include "support/pack_copy.h"
 
@@ -21,14 +22,6 @@ struct RunCase {
     std::vector<std::string> absent;   // texts found nowhere in the log
 };
 
-size_t countOf(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) {
-        ++n;
-    }
-    return n;
-}
-
 void expectRun(const test::TestbedRun& run, const RunCase& c, const std::string& folder = "") {
     const test::ProcessResult result = run.run(c.args);
     EXPECT_FALSE(result.timedOut);
@@ -39,7 +32,7 @@ void expectRun(const test::TestbedRun& run, const RunCase& c, const std::string&
         if (at != std::string::npos) {
             line.replace(at, 1, folder);
         }
-        EXPECT_EQ(countOf(log, line + "\n"), 1u) << line << "\n" << log;
+        EXPECT_EQ(test::countOf(log, line + "\n"), 1u) << line << "\n" << log;
     }
     for (const std::string& text : c.absent) {
         EXPECT_EQ(log.find(text), std::string::npos) << text << "\n" << log;
@@ -139,8 +132,11 @@ TEST(TestbedBadInput, BrokenPackFilesAreNamedOnceAndTheRunGoesOn) {
 // as in a script, holds every line the log file holds all the same.
 TEST(TestbedBadInput, AKilledRunKeepsEveryConsoleLine) {
     test::TestbedRun run;
-    const auto result = run.runWrapped({"/usr/bin/timeout", "-s", "KILL", "3"}, {"--state", "test:clear"});
-    EXPECT_EQ(result.signal, SIGKILL);  // timeout kills its whole process group, itself too
+    test::GameProcess game(run);
+    game.start("thevexa-testbed", {"--state", "test:clear"});
+    EXPECT_TRUE(game.waitForLog("demo: heroes")) << run.log();
+    const auto result = game.stop("KILL");
+    EXPECT_EQ(result.signal, SIGKILL);
     const std::string log = run.log();
     ASSERT_NE(log.find("[info ] render pipeline: classic\n"), std::string::npos) << log;
     size_t lines = 0;
