@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures and builds the game, the testbed and the content pack.
-# Usage: scripts/build.sh [build folder] [extra cmake arguments...]
+# Installs what is missing, configures and builds: everything (the game, the testbed, the content
+# pack and the tests), or only the targets named after "--".
+# Usage: scripts/build.sh [build folder] [extra cmake arguments...] [-- targets...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# ccache may reuse results compiled against the precompiled headers.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 build=${1:-build}
 shift || true
-cmake -S . -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build"
+cmake_args=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+  cmake_args+=("$1")
+  shift
+done
+[ $# -gt 0 ] && shift
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake -S . -B "$build" -G Ninja "${cmake_args[@]}" >/dev/null
+cmake --build "$build" "${targets[@]}"

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the normal build, then the AddressSanitizer and
-# UndefinedBehaviorSanitizer build, a short run of every fuzz target (clang and libFuzzer). GL runs on Mesa's llvmpipe; the X11 tests use an Xvfb
-# started here and stopped by its process id.
+# UndefinedBehaviorSanitizer build, a short run of every fuzz target (clang and libFuzzer), and the
+# loading-screen and updater tests under ThreadSanitizer. GL runs on Mesa's llvmpipe; the X11
+# tests use an Xvfb started here and stopped by its process id.
+#
+# The suites' games spend most of their time waiting on their frames, so each later build runs
+# beside the suite before it, at a lower priority so that the suite keeps its pace. A failed test
+# runs once more; one that passes then is listed at the end as passing only on its retry.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 bash scripts/install-deps.sh
 
+logs=$(mktemp -d)
 xvfb_pid=""
+background=()
 cleanup() {
+  for pid in "${background[@]}"; do kill "$pid" 2>/dev/null || true; done
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
@@ -21,29 +29,83 @@ export VEXA_TEST_XDISPLAY=":$(head -n1 "$display_file")"
 rm -f "$display_file"
 
 status=0
-# The X11 key tests and the loading screen's shots follow the wall clock; on a busy machine one
-# may miss its moment, so a failed test runs once more and fails the run only if it fails again.
-retry="--repeat until-pass:2"
-echo "== build"
+retried="$logs/retried.txt"
+: >"$retried"
+start=$SECONDS
+stamp() { echo "== [$((SECONDS - start)) s] $*"; }
+
+# Runs one build folder's tests (the rest of the arguments go to ctest); failed tests run once
+# more, and those that pass then are noted as passing only on their retry.
+suite() {
+  local name=$1 folder=$2
+  shift 2
+  if ctest --test-dir "$folder" -j"$jobs" --output-on-failure "$@"; then
+    return 0
+  fi
+  local failed="$folder/Testing/Temporary/LastTestsFailed.log"
+  local first
+  first=$(cut -d: -f2- "$failed" 2>/dev/null | sort)
+  stamp "$name: running the failed tests once more"
+  if ctest --test-dir "$folder" --rerun-failed --output-on-failure "$@"; then
+    echo "$first" | sed "s/^/$name: /" >>"$retried"
+    return 0
+  fi
+  comm -23 <(echo "$first") <(cut -d: -f2- "$failed" | sort) | sed "s/^/$name: /" >>"$retried"
+  return 1
+}
+
+# Starts a build in the background at a low priority, its output in a log of its own.
+background_build() {
+  local name=$1
+  shift
+  nice -n 15 "$@" >"$logs/$name.log" 2>&1 &
+  background+=($!)
+  eval "${name}_pid=$!"
+}
+# Waits for a background build; its log is shown when it failed.
+finish_build() {
+  local name=$1 pid_var="${1}_pid"
+  if ! wait "${!pid_var}"; then
+    cat "$logs/$name.log"
+    stamp "$name: the build failed"
+    return 1
+  fi
+}
+
+asan_args=(-DVEXA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
+fuzz_args=(-DVEXA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)
+tsan_args=(-DVEXA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+
+stamp "build"
 bash scripts/build.sh build
-echo "== tests"
-ctest --test-dir build -j"$jobs" $retry --output-on-failure --timeout 300 || status=1
 
-echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
-bash scripts/build.sh build-asan -DVEXA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+stamp "tests, while the sanitizer build compiles"
+background_build asan bash scripts/build.sh build-asan "${asan_args[@]}"
+suite normal build --timeout 300 || status=1
+stamp "normal tests done; waiting for the sanitizer build"
+finish_build asan || exit 1
+
+stamp "tests with AddressSanitizer and UndefinedBehaviorSanitizer, while the fuzz and ThreadSanitizer builds compile"
+background_build fuzz bash scripts/build.sh build-fuzz "${fuzz_args[@]}" -- fuzz
+background_build tsan bash scripts/build.sh build-tsan "${tsan_args[@]}" -- test_app_run_loading test_update
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -j"$jobs" $retry --output-on-failure --timeout 600 || status=1
+  suite sanitizers build-asan --timeout 600 || status=1
+stamp "sanitizer tests done; waiting for the fuzz and ThreadSanitizer builds"
+finish_build fuzz || exit 1
+finish_build tsan || exit 1
 
-echo "== fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)"
-cmake -S . -B build-fuzz -G Ninja -DVEXA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-cmake --build build-fuzz --target fuzz
+stamp "fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)"
 python3 tests/fuzz/run_fuzz.py build-fuzz "${VEXA_FUZZ_SECONDS:-20}" || status=1
 
-echo "== loading-screen and updater tests with ThreadSanitizer"
-cmake -S . -B build-tsan -G Ninja -DVEXA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-tsan --target test_app_run_loading test_update
+stamp "loading-screen and updater tests with ThreadSanitizer"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/app/run/loading/tsan_suppressions.txt} \
-  ctest --test-dir build-tsan -R '^(Loading|KeyWaits|HttpGet\.Abort|Updater\.Destruction)' -j"$jobs" $retry --output-on-failure --timeout 600 || status=1
+  suite threads build-tsan -R '^(Loading|KeyWaits|HttpGet\.Abort|Updater\.Destruction)' --timeout 600 || status=1
 
+stamp "done"
+if [ -s "$retried" ]; then
+  echo "Tests that passed only on their retry (flaky: each wants a look):"
+  sed 's/^/  /' "$retried"
+else
+  echo "No test needed its retry."
+fi
 exit $status
