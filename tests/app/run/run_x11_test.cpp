@@ -1,5 +1,5 @@
-// F12 on the X11 road: keys go to the window of a run without "--screenshot" (which would move the
-// window off-screen), and each numbered shot is written in turn.
+// The X11 road: F12 writes numbered shots (keys go to the window of a run without "--screenshot",
+// which would move the window off-screen), and the desktop full screen covers the display.
 #include "app/run/x11_game.h"
 
 #include <gtest/gtest.h>
