@@ -208,6 +208,10 @@ public:
     // Drawing (character_draw.cpp).
     void setFade(float f) { fade = f; }
     float motionBlurNow() const;
+    // Moves motionBlurLevel toward the target: at most dt / 0.04 up and dt / 0.12 down.
+    void stepMotionBlurLevel(float target, float dt);
+    // Asks the drawing to cross-fade the drawn pose into the next one over that many seconds.
+    void requestPoseFade(float seconds);
     Vec3 blowSourcePoint(const HitSphere& s) const;
     void submitModel(render::RenderWorld& rw, const scene::Model& m, const scene::Pose& p,
                      std::vector<scene::Material>& drawn, const std::vector<scene::Material>& base, float crossFade);
@@ -363,7 +367,7 @@ public:
     float fade = -1.0f;
     float classicOpacity = -2.0f;
     float darkness = 0.0f;              // 0..1 toward the corpse shade (a dying enemy)
-    float motionBlurLevel = 0.0f;       // smoothed by the subclasses from motionBlurNow
+    float motionBlurLevel = 0.0f;       // written by the hero and enemy steps, read by the draw
     std::vector<int32_t> extensionScratch;  // handed to the pipeline's character extension
     float corpseAge = 0.0f;
     float extensionValues[3] = {-1e9f, -1.0f, 0.0f};

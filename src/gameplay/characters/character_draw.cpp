@@ -297,6 +297,19 @@ float Character::motionBlurNow() const {
     return amount;
 }
 
+void Character::stepMotionBlurLevel(float target, float dt) {
+    if (target > motionBlurLevel) {
+        motionBlurLevel = std::min(target, motionBlurLevel + dt / 0.04f);
+    } else {
+        motionBlurLevel = std::max(target, motionBlurLevel - dt / 0.12f);
+    }
+}
+
+void Character::requestPoseFade(float seconds) {
+    poseBlendRequest = 1;
+    poseBlendTime = seconds;
+}
+
 Vec3 Character::blowSourcePoint(const HitSphere& s) const {
     const bool onNode = s.node >= 0 && size_t(s.node) < pose.world.size();
     if (s.hasOffset) {

@@ -248,7 +248,7 @@ void Enemy::finishJump() {
     status = Waiting;
     thinkTimer = 0.0f;
     playGuardFromStart();
-    applyFacing();
+    finishPose();
     recentreRoot();
     movingHit = 0;
     flipLanded = 0;

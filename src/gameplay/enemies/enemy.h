@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,6 +106,9 @@ public:
     // Starts the take-weapon clip toward a wanted lying weapon; true when it starts.
     bool tryPickUpWeapon();
     void stepTakeWeapon();
+    // Runs the action with modelOffset at the enemy's placement, where its bones are drawn (inside
+    // the step they stand about the origin), and puts the step's offset back after it.
+    void atPlacement(const std::function<void()>& action);
     // Lets the held weapon fall, unless weaponGrab.keep holds it.
     void dropWeapon();
     // A heavy landing's ground blow at every hero's and enemy's feet, with the camera shake.
@@ -550,6 +554,7 @@ public:
     float flightPeak = 0.0f;        // the highest pelvis height over flightStart in the flight
     uint8_t slideToHold = 0;        // the thrown body first slides to slidePoint (held sliding)
     Vec3 slidePoint{0, 0, 0};       // the hold point when the throw began
+    float flightPelvisY = 0.0f;     // the pelvis height in the model at the flight clip's start
 
     // --- spawn-rule flags ---
     uint8_t wallsOff = 0;
@@ -582,7 +587,6 @@ public:
     float fallClock = 0.0f;
     float corpseBlend = 0.0f;       // the death pose's blend into the corpse, with the corpse flag
     float corpseFade = 1.0f;
-    float motionBlurAmount = 0.0f;
     float entranceTime = 0.0f;
     uint8_t retreating = 0;
     uint8_t heldFromBehind = 0;
@@ -662,9 +666,6 @@ protected:
     void keepFallBookkeeping();
     void stepMotionBlur();
     void logStatusLine();
-    // Least forms of the fade, motion-blur and re-blend steps until the character base has them.
-    void setFade(float value);
-    void requestFootReblend(float seconds);
     bool fallApplies();
     // The parts of the decision (enemy_decide.cpp).
     void chooseTarget(bool near);
@@ -687,7 +688,6 @@ protected:
     void lightGun(const Vec3& at);
     // The take of a found weapon into the right hand.
     void holdWeapon(int id, const WeaponInfo& info);
-    float motionBlurNow() const;
     // Bone positions of the body collision relative to the pelvis.
     float bodyReach(const Vec3& pelvis, float dx, float dz) const;
     bool pelvisOnlyCollision() const;

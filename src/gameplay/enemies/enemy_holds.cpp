@@ -49,7 +49,8 @@ int Enemy::take(const TakeRequest& r) {
     const bool refused = busy || (holder && holder != r.taker) || (status == Entering && !entrance.holdable) ||
                          immune || armoured || charging;
     if (!refused && status == Held) {
-        if (r.power != -1 && r.takingType <= LastThrow) return takeWhileHeld(r);
+        // A taking type outside the table (below 0 or past the last throw) is refused.
+        if (r.power != -1 && r.takingType >= 0 && r.takingType <= LastThrow) return takeWhileHeld(r);
     } else if (!refused && r.reach > r.distSq && std::fabs(position.y - r.takerPosition.y) < 0.5f) {
         const Vec3 toTaker = r.takerPosition - pelvisPosition;
         const bool front = toTaker.x * -std::sin(facing) + toTaker.z * -std::cos(facing) > 0.0f;

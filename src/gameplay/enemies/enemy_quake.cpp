@@ -31,7 +31,13 @@ void Enemy::quake(const AttackProfile& profile) {
         if (e == this && q.excludeSelf)
             continue;
         atFeetOf(*e);
-        e->hit(b);
+        if (e == this) {
+            // The quake runs inside this enemy's step, where its bones stand about the origin: the
+            // blow on itself is measured where the enemy stands, as it is for the others.
+            atPlacement([&] { hit(b); });
+        } else {
+            e->hit(b);
+        }
     }
     logEnemyEvent("enemy {} quake", def());
 }

@@ -123,14 +123,17 @@ bool Enemy::thinkBand(float d, Hero& hero) {
             goWalking();
         return true;
     };
+    // Without a pause mode the pause never runs: it counts as over, as a pause of 0 s, so an
+    // enemy without any pause still approaches.
+    const bool paused = ai.pause.mode != 0;
     if (float(maxLife) * ai.approachLife > float(life) || d > 2.0f * l) {
         if (up && tryPlatformJump(&hero, true))
             return false;
-        if (status == Waiting && pauseTimer <= ai.pause.seconds)
+        if (paused && status == Waiting && pauseTimer <= ai.pause.seconds)
             return false;
         return setOffWhenSettled();
     }
-    if (ai.pause.seconds > pauseTimer) {
+    if (paused && ai.pause.seconds > pauseTimer) {
         if (status != Waiting) {
             absorbRootMotion();
             blendWeight = 0.0f;

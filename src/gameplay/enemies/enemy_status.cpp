@@ -95,7 +95,7 @@ void Enemy::stepTurnClip() {
     turn.runTime += world->worldDt;
     if (turn.runTime <= turn.end) return;
     turn.runTime = 0.0f;
-    if (heightFromClip) requestFootReblend(0.15f);
+    if (heightFromClip) requestPoseFade(0.15f);
     absorbRootMotion();
     settleInWaiting();
 }

@@ -332,14 +332,7 @@ void Enemy::keepFallBookkeeping() {
 }
 
 void Enemy::stepMotionBlur() {
-    if (!hasMotionBlur) return;
-    const float m = motionBlurNow();
-    const float dt = world->worldDt;
-    if (m > motionBlurAmount) {
-        motionBlurAmount = std::min(m, motionBlurAmount + dt / 0.04f);
-    } else {
-        motionBlurAmount = std::max(m, motionBlurAmount - dt / 0.12f);
-    }
+    if (hasMotionBlur) stepMotionBlurLevel(motionBlurNow(), world->worldDt);
 }
 
 }  // namespace vexa::gameplay

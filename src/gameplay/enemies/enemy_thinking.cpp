@@ -52,7 +52,7 @@ void Enemy::stepAi() {
 }
 
 void Enemy::startTurn(bool fade) {
-    if (heightFromClip) requestFootReblend(0.15f);
+    if (heightFromClip) requestPoseFade(0.15f);
     clipInfo(clipIds.turn).runTime = 0.0f;
     absorbRootMotion();
     clipForStatus();

@@ -126,8 +126,9 @@ void Enemy::stepThrownFlight() {
     }
     if (c.runTime == c.start) {
         blendWeight = 1.0f;
-        if (heightFromClip) requestFootReblend(0.2f);
+        if (heightFromClip) requestPoseFade(0.2f);
         playClip(clip, c.start);
+        flightPelvisY = bonePosition(pelvisBone).y - modelOffset.y;
         if (turnsAbout(takingType)) {
             wantedFacing = wrapHeadingDown(wantedFacing + 3.1416f);
             facing = wantedFacing;
@@ -160,8 +161,10 @@ void Enemy::stepThrownFlight() {
 // throws that land it so.
 void Enemy::riseFromFlight() {
     absorbRootMotion();
+    // The flight clip's height travel too, unless the clips carry the body's own height.
+    if (!heightFromClip) position.y += bonePosition(pelvisBone).y - modelOffset.y - flightPelvisY;
     blendWeight = 1.0f;
-    if (heightFromClip) requestFootReblend(0.2f);
+    if (heightFromClip) requestPoseFade(0.2f);
     const int k = takingType;
     hitKind = (k == 0 || k == 3 || k == 4 || k == 6) ? 4 : 5;
     status = Rising;

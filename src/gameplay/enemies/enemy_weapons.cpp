@@ -6,8 +6,16 @@
 #include "core/base/log.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace vexa::gameplay {
+
+void Enemy::atPlacement(const std::function<void()>& action) {
+    const Vec3 saved = modelOffset;
+    modelOffset = position + rootOffset;
+    action();
+    modelOffset = saved;
+}
 
 void Enemy::holdWeapon(int id, const WeaponInfo& info) {
     weaponId = id;
@@ -74,10 +82,7 @@ void Enemy::dropWeapon() {
     if (heldWeapon == -1 || !world->services || weaponGrab.keep)
         return;
     // The weapon service reads the hand where the model is drawn.
-    const Vec3 saved = modelOffset;
-    modelOffset = position + rootOffset;
-    world->services->releaseWeapon(weaponId, 2, facing, 0, this);
-    modelOffset = saved;
+    atPlacement([&] { world->services->releaseWeapon(weaponId, 2, facing, 0, this); });
     heldWeapon = -1;
 }
 

@@ -158,9 +158,6 @@ public:
     // Whether the action (a HeroButton) is held down now, without the press edges.
     bool actionDown(int action) const;
 
-    // The largest motion-blur amount of the current clip's intervals that hold its time.
-    float motionBlurNow() const;
-
     // --- the hero's record, in its order ---
     int32_t points = 0;                   // the player's score
     float lastDamage = 0.0f;              // damage of the last hit taken; eased to 0 by the stage
@@ -285,11 +282,10 @@ public:
     BeamLists beams;
     GfxModelSlot gfx;                     // the effect model; loaded only for "alfred"
 
-    // The fall bookkeeping and the motion blur the drawing reads.
+    // The fall bookkeeping.
     float landedTime = -1e9f;
     float riseTime = -1.0f;
     float fallClock = 0.0f;
-    float motionBlurAmount = 0.0f;
     // The tunables "fallhitdeltatime1" and "fallhitdeltatime2", looked up once: their names are
     // too long for a string without the heap.
     float fallHitLimits[2] = {1.0f, 2.0f};
@@ -341,7 +337,6 @@ private:
     void stepRunBlow();
     void stepRising();
     void stepDying();
-    void requestPoseFade(float seconds);
     void pushUnderCeiling();
     void placeFeet();
     void trace();

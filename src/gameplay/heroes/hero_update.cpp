@@ -10,15 +10,6 @@
 
 namespace vexa::gameplay {
 
-namespace {
-
-// a moved toward b by at most up (rising) or down (falling).
-float approachRates(float a, float b, float up, float down) {
-    return a < b ? std::min(a + up, b) : std::max(a - down, b);
-}
-
-}  // namespace
-
 bool Hero::described() const { return assets && assets->def && assets->model; }
 
 int Hero::randomBit() {
@@ -456,29 +447,6 @@ void Hero::stepDying() {
     }
 }
 
-void Hero::requestPoseFade(float seconds) {
-    poseBlendRequest = 1;
-    poseBlendTime = seconds;
-}
-
-float Hero::motionBlurNow() const {
-    const int clip = currentClip;
-    if (clip < 0 || clip >= clipCount()) {
-        return 0.0f;
-    }
-    const auto found = motionBlur.find(clips[size_t(clip)].motion);
-    if (found == motionBlur.end()) {
-        return 0.0f;
-    }
-    float amount = 0.0f;
-    for (const Vec3& interval : found->second) {
-        if (currentTime >= interval.x && currentTime <= interval.y) {
-            amount = std::max(amount, interval.z);
-        }
-    }
-    return amount;
-}
-
 void Hero::stepMotionBlur() {
     float target = 0.0f;
     if (hasMotionBlur) {
@@ -492,8 +460,7 @@ void Hero::stepMotionBlur() {
                           status == HeroSuperBlow || status == HeroRunBlow || lastBlows;
         target = fast ? 1.0f : 0.0f;
     }
-    const float dt = world->worldDt;
-    motionBlurAmount = approachRates(motionBlurAmount, target, dt / 0.04f, dt / 0.12f);
+    stepMotionBlurLevel(target, world->worldDt);
 }
 
 void Hero::stepFallBookkeeping() {

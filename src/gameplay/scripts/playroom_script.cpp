@@ -56,20 +56,6 @@ std::string armedReport(const Character& c, int type, int heldType) {
                        offset ? "yes" : "no");
 }
 
-// Takes the lying weapon of that type nearest the character; the type it took, -1 none.
-int takeWeaponOfType(Character& c, int type) {
-    StageServices* services = c.world->services;
-    if (!services) {
-        return -1;
-    }
-    WeaponInfo info;
-    const int id = services->findWeapon(c.position, &info, type);
-    if (id < 0 || services->takeWeapon(id, c, "takingweapon", &info) < 0) {
-        return -1;
-    }
-    return info.type;
-}
-
 }  // namespace
 
 PlayroomScript::PlayroomScript() : watch(envSet("VEXA_PLAYROOM_WATCH")) {}
@@ -211,9 +197,10 @@ void PlayroomScript::armEnemy(Stage& stage, float dt) {
     }
     enemyArmed = true;
     stage.runActions({{{"op", "addWeapon"}, {"type", type}, {"id", type + 9000}, {"pos", vec3Json(enemy->position)}}});
-    const int held = takeWeaponOfType(*enemy, type);
+    // The enemy takes it as it takes any weapon in reach, so it knows what it holds.
+    enemy->grabWeapon({type}, false);
     logInfo("playroom: {} armed with weapon type {}: {}", kPlayroomEnemies[size_t(enemyIndex)], type,
-            armedReport(*enemy, type, held));
+            armedReport(*enemy, type, enemy->heldWeapon));
 }
 
 void PlayroomScript::armHero(Stage& stage, float dt) {

@@ -79,7 +79,7 @@ TEST(Character, ThePackModelsExtrasAreReadAndReported) {
     test::LogCapture log;
     auto max = stage.make(stage.packAssets("max"));
     auto thug = stage.make(stage.packAssets("thug"));
-    EXPECT_TRUE(log.contains("character max: motion blur on 2 clips (the model's)"));
+    EXPECT_TRUE(log.contains("character max: motion blur on 6 clips (the model's)"));
     EXPECT_TRUE(log.contains("character max: mouth on 3 clips (the model's)"));
     EXPECT_TRUE(log.contains("hero max: the model's hits: 8 moves, 3 extra hits, 1 off"));
     EXPECT_TRUE(log.contains("enemy thug: the model's hits: 5 moves, 2 extra hits, 1 off"));

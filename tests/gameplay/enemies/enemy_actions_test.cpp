@@ -277,11 +277,44 @@ TEST(EnemyActions, TheQuakeStrikesAtEveryonesFeetAndItselfOnlyWhenAsked) {
         EXPECT_EQ(b.sources[0].y, a.e->groundY);  // on the quaking enemy's floor
         EXPECT_EQ(b.sources[0].z, 2.0f);
         EXPECT_LT(a.arena.hero().life, heroLife);
-        EXPECT_EQ(a.e->life < ownLife, !excludeSelf);
+        EXPECT_EQ(a.e->life < ownLife, !excludeSelf);  // called from outside the step here
         // A shake already running is left as it is.
         a.arena.world().shakeTime = 0.2f;
         a.e->quake(p);
         EXPECT_EQ(a.arena.world().shakeTime, 0.2f);
+    }
+}
+
+// The quake from the enemy's own step: a stamp whose profile quakes at its hit time, started by
+// the spawn rule, away from the origin so that the bones' placement counts.
+TEST(EnemyActions, AQuakeFromTheStepStrikesItsOwnEnemyOnlyWhenAsked) {
+    for (const bool excludeSelf : {true, false}) {
+        EnemyArena arena(0);
+        arena.editDef = [&](CharacterDef& d) {
+            BlowDef stamp;
+            stamp.anim = "punch3";
+            stamp.sources = {{"rFoot", {0, 0, 0}}};
+            stamp.toleranceSq = 0.1f;
+            stamp.power = 1;
+            stamp.json = json{{"quake", {{"key", "hitTime"}, {"power", 8}, {"toleranceSq", 0.3}, {"excludeSelf", excludeSelf}}}};
+            d.blows["stamp"] = stamp;
+            AttackDef a;
+            a.blow = "stamp";
+            d.ai.attacks.push_back(a);
+        };
+        Enemy& e = arena.add({-3.5f, 0.0f, 1.5f}, 0.0f, json{{"spawn", {{"1", {{"mode", "blow"}, {"blow", "stamp"}}}}}});
+        ASSERT_EQ(e.status, Fighting);
+        const Vec3 start = e.position;
+        test::LogCapture log;
+        for (int i = 0; i < 200 && e.status == Fighting && !log.contains("enemy thug quake"); ++i) arena.step(1);
+        ASSERT_TRUE(log.contains("enemy thug quake"));
+        EXPECT_EQ(e.life < 60, !excludeSelf) << excludeSelf;
+        if (!excludeSelf) {
+            EXPECT_EQ(e.status, IsHit);
+            // Struck where it stands: its placement is not moved toward the origin.
+            EXPECT_NEAR(e.position.x, start.x, 0.3f);
+            EXPECT_NEAR(e.position.z, start.z, 0.3f);
+        }
     }
 }
 

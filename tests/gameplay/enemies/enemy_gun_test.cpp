@@ -276,5 +276,34 @@ TEST(EnemyGun, ABandEnemyInTheMiddleRangeNeverAttacks) {
     }
 }
 
+// A band enemy far from its hero sets off toward it: without any pause at once, with a pause
+// once it is over. It thinks in its own steps, the hero standing still 6 m away.
+TEST(EnemyGun, ABandEnemyFarAwayApproachesWithOrWithoutAPause) {
+    struct Case {
+        json ai;            // the features' "ai" block
+        int pauseMode;
+        int walksBefore;    // the steps within which it first walks
+    };
+    const Case cases[] = {{json{{"approach", "near"}}, 0, 200},
+                          {json{{"approach", "near"}, {"pause", {{"mode", "afterAttack"}, {"seconds", 1.0}}}}, 1, 300}};
+    for (const Case& c : cases) {
+        EnemyArena arena;
+        arena.editDef = [](CharacterDef& d) { d.ai.strategy = "band"; };
+        Enemy& e = arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, json{{"ai", c.ai}});
+        arena.hero().position = {4.0f, 0.0f, 0.0f};
+        arena.hero().pelvisPosition = {4.0f, 1.0f, 0.0f};
+        ASSERT_EQ(e.strategy, 2);
+        ASSERT_EQ(e.ai.pause.mode, c.pauseMode);
+        int firstWalk = -1;
+        for (int i = 0; i < 800 && firstWalk < 0; ++i) {
+            arena.step(1);
+            if (e.status == Walking) firstWalk = i;
+        }
+        EXPECT_GE(firstWalk, 0) << c.pauseMode;
+        EXPECT_LT(firstWalk, c.walksBefore) << c.pauseMode;
+        if (c.pauseMode == 1) EXPECT_GT(firstWalk, 60);  // not before its 1 s pause (80 steps) ran out
+    }
+}
+
 }  // namespace
 }  // namespace vexa::gameplay

@@ -255,6 +255,18 @@ TEST(EnemyHolds, ThrowsTurnPlayAndRise) {
     }
 }
 
+TEST(EnemyHolds, ATakingTypeOutsideTheTableIsRefused) {
+    for (const int type : {-1, -7, 10}) {
+        HoldBench b;
+        ASSERT_EQ(b.grabFront(), 1);
+        EXPECT_EQ(b.send(18, type), 0) << type;
+        EXPECT_EQ(b.e->status, Held) << type;
+        EXPECT_EQ(b.e->life, 60) << type;
+        b.arena.step();
+        EXPECT_EQ(b.e->status, Held) << type;
+    }
+}
+
 TEST(EnemyHolds, AThrowThatKillsEndsInDeath) {
     HoldBench b;
     ASSERT_EQ(b.grabFront(), 1);

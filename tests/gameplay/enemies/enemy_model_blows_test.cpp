@@ -5,6 +5,7 @@
 #include "enemy_arena.h"
 
 #include "gameplay/heroes/hero.h"
+#include "render/render_world.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,45 @@ TEST(EnemyModelBlows, TheThugsCounterLandsAsItsModelsPunch) {
     }
     EXPECT_TRUE(definition);
     EXPECT_FALSE(e.blowFlashOn);  // a "strong" warp, not an explosion
+}
+
+// The counter's clip carries the model's motion blur into the render world, inside its
+// intervals and not before them or once faded after them.
+TEST(EnemyModelBlows, TheThugsCounterIsDrawnBlurredInsideItsIntervals) {
+    EnemyArena arena(0);
+    recordingHero(arena, {-2.0f, 0.0f, -0.6f});
+    Enemy& e = counteringThug(arena);
+    ASSERT_EQ(e.status, Reacting);
+    const ClipInfo& r = e.clipInfo(e.clipIds.reacting);
+    const auto intervals = e.motionBlur.find(r.motion);
+    ASSERT_NE(intervals, e.motionBlur.end());
+    float first = 1e9f, last = -1e9f;
+    for (const Vec3& v : intervals->second) {
+        first = std::min(first, v.x);
+        last = std::max(last, v.y);
+    }
+    int before = 0, inside = 0, after = 0;
+    for (int i = 0; i < 200 && e.status == Reacting; ++i) {
+        const float t = r.runTime;  // the time the step samples the clip at
+        arena.step(1);
+        render::RenderWorld rw;
+        e.draw(rw);
+        ASSERT_FALSE(rw.meshInstances.empty());
+        const float blur = rw.meshInstances.front().motionBlur;
+        if (t < first) {
+            EXPECT_EQ(blur, 0.0f) << t;
+            ++before;
+        } else if (t > first + 0.04f && t <= last) {
+            EXPECT_GT(blur, 0.0f) << t;
+            ++inside;
+        } else if (t > last + 0.12f) {
+            EXPECT_EQ(blur, 0.0f) << t;
+            ++after;
+        }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(after, 0);
+    (void)before;  // the counter may start past its first interval's start within the hit's step
 }
 
 TEST(EnemyModelBlows, AnExplosionCounterFlashesOnceAtItsSpheresAndStrikesCalmly) {

@@ -2,6 +2,7 @@
 // life, the spawn switches, a character the pack lacks, the test blows and the overlay.
 #include "script_stage.h"
 
+#include "gameplay/enemies/enemy.h"
 #include "gameplay/scripts/playroom_script.h"
 #include "render/render_world.h"
 
@@ -84,6 +85,23 @@ TEST(Playroom, TheHeroWeaponSwitchArmsTheHero) {
     EXPECT_FLOAT_EQ(hero.weaponLength, kWeaponTypes[6].length);
     EXPECT_EQ(hero.ammo, kWeaponTypes[6].ammo);
     EXPECT_EQ(log.count("playroom: the hero max armed with weapon type 6: held"), 1u) << log.text();
+}
+
+// The enemy's weapon switch lays the weapon at the enemy, which takes it as its own: it records
+// the weapon it holds, and the log says so.
+TEST(Playroom, TheWeaponSwitchArmsTheEnemy) {
+    ScopedEnv weapon("VEXA_PLAYROOM_WEAPON", "1");
+    ScriptStage room("playroom");
+    room.playing();
+    LogCapture log;
+    room.stage.step(60);
+    ASSERT_FALSE(room.stage->world.enemies.empty());
+    const Enemy& enemy = *room.stage->world.enemies.front();
+    EXPECT_EQ(enemy.heldWeapon, 1);
+    EXPECT_EQ(enemy.weaponId, 9001);
+    EXPECT_FLOAT_EQ(enemy.weaponLength, kWeaponTypes[1].length);
+    EXPECT_EQ(log.count("playroom: billy armed with weapon type 1: held"), 1u) << log.text();
+    EXPECT_TRUE(log.contains("enemy billy grabs weapon 9001 type 1"));
 }
 
 TEST(Playroom, TheSpawnSwitches) {
