@@ -757,7 +757,14 @@ std::vector<uint8_t> fighterModel(const FighterLook& look) {
 // clips open it, without stretching it.
 json fighterExtras(float footDrop) {
     json extras = {
-        {"motionBlur", {{"kick1", {{0.1, 0.35, 0.6}}}, {"punch3", {{0.1, 0.3, 0.5}, {0.3, 0.4, 0.2}}}}},
+        // Blur on the clips the fighters play: the heroes' turn kick and combo rows, the enemies'
+        // front kick and counter punch.
+        {"motionBlur", {{"turnkick", {{0.2, 0.5, 0.8}}},
+                        {"combo1", {{0.05, 0.2, 0.4}, {0.4, 0.6, 0.4}, {0.75, 0.95, 0.8}}},
+                        {"combo2", {{0.08, 0.25, 0.4}, {0.45, 0.65, 0.4}, {0.8, 1.0, 0.8}}},
+                        {"combo3", {{0.15, 0.35, 0.6}, {0.6, 0.8, 0.6}}},
+                        {"kick1", {{0.1, 0.35, 0.6}}},
+                        {"punch3", {{0.1, 0.3, 0.5}, {0.3, 0.4, 0.2}}}}},
         {"mouth", {{"axis", {-1, 0, 0}}, {"angle", 0.35}, {"clips", {{"idle", {{0.6, 1.1}}}, {"hitstrong", {{0.05, 0.45}}}, {"selected", {{0.3, 0.7}, {0.8, 1.1}}}}}}},
         {"hits", {{"punch1", {{"power", 3}, {"from", 0.1}, {"to", 0.22}, {"end", 0.3}, {"warp", "small"},
                                {"spheres", {{{"bone", "BIP01 R Hand"}, {"tolSq", 0.09}}}}}},
@@ -945,7 +952,7 @@ json thugDescription() {
     // It walks in when a rule asks for its entrance and picks up sticks and pipes; its parry and
     // its counter clips serve the descriptions built on it (the brute's and bob's keys).
     d["features"]["entrance"] = {{"endDirection", 3.1416}};
-    d["features"]["weapon"] = {{"types", {1, 2}}, {"seekDistance", 4.0}, {"power", 10}};
+    d["features"]["weapon"] = {{"types", {0, 1, 2}}, {"seekDistance", 4.0}, {"power", 10}};
     json& clips = d["anims"];
     clips["defense"] = {{"start", 0}, {"end", 0.5}, {"hitTime", 0.12}, {"endHit", 0.35}};
     clips["superblow"] = {{"start", 0}, {"end", 1.0}, {"hitTime", 0.45}, {"endHit", 0.7}};
@@ -959,6 +966,8 @@ json thugDescription() {
                              {{"power", 3}, {"limb", 1}, {"start", 0.25}, {"end", 0.5}, {"hit", 0.35}},
                              {{"power", 5}, {"limb", 3}, {"start", 0.5}, {"end", 0.75}, {"hit", 0.6}}}}};
     d["ai"]["attacks"].push_back({{"blow", "combo"}, {"maxDistSq", 1.3}});
+    // Armed, it swings what it picked up: bats, sticks and golf clubs.
+    d["ai"]["attacks"].push_back({{"blow", "weapon"}, {"requiresWeapon", true}, {"weight", 3.0}, {"maxDistSq", 2.0}});
     // A shoulder shove that meets props with the pelvis only: the arms reach over a box.
     d["blows"]["shove"] = {{"anim", "punch2"}, {"sources", {{{"bone", "lHand"}, {"offset", {0, 0, 0}}}}},
                            {"toleranceSq", 0.3}, {"power", 2}, {"blowId", 6}, {"pelvisCollision", true}};
@@ -1243,6 +1252,9 @@ void writeCharacters(const Pack& pack) {
     brute["features"]["counterThrow"] = {{"anim", "taking"}, {"delayFactor", 0.2}, {"power", 14}};
     brute["anims"]["taking"] = {{"start", 0}, {"end", 1.3}, {"hitTime", 0.7}, {"endHit", 1.0}};
     brute["features"]["charge"] = {{"blow", "cross"}, {"facing", 0.294}};
+    // A brute of behaviour 0 walks in cracking its knuckles, facing the way it came.
+    brute["features"]["spawn"]["0"] = "entrance";
+    brute["features"]["entrance"] = {{"keepDirection", true}, {"invulnerableUntil", 0.8}};
     brute["features"]["ai"]["nearFactor"] = 5.0;
     brute["blows"]["stomp"] = {{"anim", "jump"}, {"sources", {{{"bone", "rFoot"}, {"offset", {0, 0, 0}}}}},
                                {"toleranceSq", 0.3}, {"power", 6}, {"blowId", 7},

@@ -97,6 +97,19 @@ json gunnerDescription(json d) {
     f["gun"] = {{"fire", "burst"}, {"interval", 0.14}, {"window", "hitWindow"},     {"bulletType", 1},
                 {"sustain", 1.2},  {"cooldown", 4.0},  {"loop", {{"after", 0.45}}}, {"retreatBelowDistSq", 1.0}};
     f["weaponGrab"] = {{"types", {6}}, {"keep", false}};
+    // It walks in (behaviour 0) picking up the machine gun laid at its spawn, kicks whoever
+    // stands in its way, fires a shot and a short burst on the way and opens fire at the end; a
+    // gunner of behaviour 1 leaps in with its platform jump.
+    f["spawn"] = {{"0", "entrance"}, {"1", "jump"}, {"2", "waiting"}};
+    f["entrance"] = {{"keepDirection", true},
+                     {"next", "gunIfArmed"},
+                     {"pickupWeapon", json::array({6})},
+                     {"invulnerableUntil", 0.7},
+                     {"collisionAfter", 0.3},
+                     {"hitProbe", {{"bone", "rFoot"}, {"power", 4}, {"toleranceSq", 0.3}, {"blowId", 11}, {"hitsEnemies", false}}},
+                     {"shots", json::array({{{"t", 0.9}, {"bulletType", 1}, {"ifArmed", true}}})},
+                     {"burst", {1.1, 1.35}}};
+    f["platformJump"] = {{"anim", "jump"}, {"targetAbove", 0.7}, {"vy0", 3.0}, {"freezeKey", "endHit"}, {"fallKey", "hitTime"}};
     f["hop"] = {{"anim", "jump"}, {"speed", 3.0}, {"voice", -2}};
     f["retreat"] = {{"anim", "run"}};
     f["ai"]["bands"] = {

@@ -303,8 +303,16 @@ json stage6b() {
     boss["stupidity"] = 50;   // about two seconds between his decisions: room to strike back
     checkpoints[3]["enemies"] = {boss, enemy(0, 35.0, 2.0, 30), enemy(1, 35.0, -2.0, 30)};
     checkpoints[3]["exit"] = {{"end", true}};
+    // A machine gun at each gunner's spawn for its entrance to pick up, and a stick and a golf
+    // club by two thugs for them to fetch.
+    const auto weapon = [](int type, int id, double x, double z) {
+        return json{{"type", type}, {"id", id}, {"pos", {x, 0.0, z}}};
+    };
+    const json weapons = {weapon(6, 60, 18.0, -1.5), weapon(6, 61, 27.0, 1.5), weapon(1, 62, 5.5, 1.0),
+                          weapon(2, 63, 30.5, -1.0)};
     return {{"id", "stage6b"},
             {"script", "stage6b"},
+            {"weapons", weapons},
             {"enemies", {"thug", "brute", "gunner", "mrdrug"}},
             {"boss", {{"checkpoint", 3}, {"type", 3}, {"director", "script"}}},
             {"meshes", {{"stage", "stage1.mme"}, {"x", nullptr}}},
