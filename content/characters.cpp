@@ -967,7 +967,7 @@ json thugDescription() {
                              {{"power", 5}, {"limb", 3}, {"start", 0.5}, {"end", 0.75}, {"hit", 0.6}}}}};
     d["ai"]["attacks"].push_back({{"blow", "combo"}, {"maxDistSq", 1.3}});
     // Armed, it swings what it picked up: bats, sticks and golf clubs.
-    d["ai"]["attacks"].push_back({{"blow", "weapon"}, {"requiresWeapon", true}, {"weight", 3.0}, {"maxDistSq", 2.0}});
+    d["ai"]["attacks"].push_back({{"blow", "weapon"}, {"requiresWeapon", true}, {"weight", 3.0}, {"maxDistSq", 2.5}});
     // A shoulder shove that meets props with the pelvis only: the arms reach over a box.
     d["blows"]["shove"] = {{"anim", "punch2"}, {"sources", {{{"bone", "lHand"}, {"offset", {0, 0, 0}}}}},
                            {"toleranceSq", 0.3}, {"power", 2}, {"blowId", 6}, {"pelvisCollision", true}};

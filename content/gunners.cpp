@@ -99,8 +99,8 @@ json gunnerDescription(json d) {
     f["weaponGrab"] = {{"types", {6}}, {"keep", false}};
     // It walks in (behaviour 0) picking up the machine gun laid at its spawn, kicks whoever
     // stands in its way, fires a shot and a short burst on the way and opens fire at the end; a
-    // gunner of behaviour 1 leaps in with its platform jump.
-    f["spawn"] = {{"0", "entrance"}, {"1", "jump"}, {"2", "waiting"}};
+    // gunner of behaviour 2 leaps in with its platform jump.
+    f["spawn"] = {{"0", "entrance"}, {"1", "waiting"}, {"2", "jump"}};
     f["entrance"] = {{"keepDirection", true},
                      {"next", "gunIfArmed"},
                      {"pickupWeapon", json::array({6})},

@@ -308,8 +308,12 @@ json stage6b() {
     const auto weapon = [](int type, int id, double x, double z) {
         return json{{"type", type}, {"id", id}, {"pos", {x, 0.0, z}}};
     };
-    const json weapons = {weapon(6, 60, 18.0, -1.5), weapon(6, 61, 27.0, 1.5), weapon(1, 62, 5.5, 1.0),
+    const json weapons = {weapon(6, 60, 18.0, -1.5), weapon(6, 61, 27.0, 1.5), weapon(1, 62, 7.6, 1.5),
                           weapon(2, 63, 30.5, -1.0)};
+    // Those two thugs stand waiting (behaviour 1), not dancing: they see the weapons while the
+    // heroes are still far off.
+    checkpoints[0]["enemies"][0]["behaviour"] = 1;
+    checkpoints[2]["enemies"][1]["behaviour"] = 1;
     return {{"id", "stage6b"},
             {"script", "stage6b"},
             {"weapons", weapons},
