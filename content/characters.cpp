@@ -759,7 +759,7 @@ json fighterExtras(float footDrop) {
     json extras = {
         // Blur on the clips the fighters play: the heroes' turn kick and combo rows, the enemies'
         // front kick and counter punch.
-        {"motionBlur", {{"turnkick", {{0.2, 0.5, 0.8}}},
+        {"motionBlur", {{"heroturnkick", {{0.2, 0.5, 0.8}}},
                         {"combo1", {{0.05, 0.2, 0.4}, {0.4, 0.6, 0.4}, {0.75, 0.95, 0.8}}},
                         {"combo2", {{0.08, 0.25, 0.4}, {0.45, 0.65, 0.4}, {0.8, 1.0, 0.8}}},
                         {"combo3", {{0.15, 0.35, 0.6}, {0.6, 0.8, 0.6}}},
