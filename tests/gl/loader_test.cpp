@@ -23,17 +23,7 @@ using test::LogCapture;
 fs::path packTexture(const std::string& name) { return test::packAssets() / "textures/original" / name; }
 
 // Waits (bounded) until done() holds.
-template <typename Done>
-bool eventually(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+bool eventually(const std::function<bool()>& done) { return test::waitFor(done, 30); }
 
 // Holds a worker (or the GL thread) until opened.
 struct Gate {

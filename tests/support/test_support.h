@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Polls done every few milliseconds until it holds (true) or seconds pass (false).
+bool waitFor(const std::function<bool()>& done, double seconds);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& text);

@@ -5,26 +5,12 @@
 
 #include "app/run/run_fixture.h"
 
-#include <chrono>
-#include <functional>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace vexa::test {
-
-// Polls done until it holds or seconds pass.
-inline bool waitUntil(const std::function<bool()>& done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 class GameProcess {
 public:
@@ -49,7 +35,7 @@ public:
 
     // Waits until the log holds text at least count times.
     bool waitForLog(const std::string& text, size_t count = 1) const {
-        return waitUntil([&] { return countOf(run_.log(), text) >= count; }, kWaitSeconds);
+        return waitFor([&] { return countOf(run_.log(), text) >= count; }, kWaitSeconds);
     }
 
     // The game's process id, or "" once it has ended.

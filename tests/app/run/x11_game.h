@@ -46,13 +46,21 @@ public:
     }
 
 private:
+    // The window is looked for again until it is found: on a busy display the process may be
+    // seen before its window is.
     std::string findWindow() const {
-        const std::string pid = processId();
-        if (pid.empty()) {
-            return "";
-        }
-        const std::string found = xdotool({"search", "--sync", "--pid", pid}).out;
-        return found.substr(0, found.find('\n'));
+        std::string window;
+        waitFor(
+            [&] {
+                const std::string pid = processId();
+                if (!pid.empty()) {
+                    const std::string found = xdotool({"search", "--pid", pid}).out;
+                    window = found.substr(0, found.find('\n'));
+                }
+                return !window.empty();
+            },
+            kWaitSeconds);
+        return window;
     }
 
     std::string display_;

@@ -1,8 +1,9 @@
-// Helpers of the loading tests: waiting for a condition, and a GL test on either road (SDL's
+// Helpers of the loading tests: a GL test on either road (SDL's
 // offscreen driver, or X11 under the Xvfb of VEXA_TEST_XDISPLAY).
 #pragma once
 
 #include "support/gl/gl_context.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,6 @@
 #include <thread>
 
 namespace vexa::test {
-
-inline bool waitFor(const std::function<bool()>& done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // The X11 road: skipped without VEXA_TEST_XDISPLAY.
 class X11GlTest : public GlTest {
