@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
         content::writeScriptStages(pack);
         content::writeDiscoAndSiteStages(pack);
         content::writeStage1bYard(pack);
+        content::writeStoryStages(pack);
         content::writeStageEffects(pack);
         content::writeEffectModels(pack);
         content::writePickups(pack);

@@ -99,6 +99,9 @@ void writeStageScene(const Pack& pack);  // after writeStages: extends stage1.js
 void writeScriptStages(const Pack& pack);  // the scripted stages' scene models
 void writeDiscoAndSiteStages(const Pack& pack);  // the disco's and the demolition site's scenes
 void writeStage1bYard(const Pack& pack);  // stage1b: its yard, the helicopter and the overlay's rig and flight
+// The story stages stage2 to stage6 and the own scenes of stage4c and stage6b; after
+// writeTextures: adds to its table.
+void writeStoryStages(const Pack& pack);
 void writeStageEffects(const Pack& pack);  // after writeTextures: adds to its table
 void writeEffectModels(const Pack& pack);
 void writePickups(const Pack& pack);  // after writeTextures: adds to its table

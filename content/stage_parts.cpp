@@ -32,6 +32,22 @@ json streetCheckpoint(double x0, double x1, double height) {
             {"hplanes", {floorEntry(x0 - 5.0, -6.0, x1 + 5.0, 6.0, 0.0, 0)}}};
 }
 
+json shiftedZ(json checkpoint, double dz) {
+    for (const char* key : {"start", "end"}) {
+        checkpoint[key][2] = checkpoint[key][2].get<double>() + dz;
+    }
+    checkpoint["view"]["minZ"] = checkpoint["view"]["minZ"].get<double>() + dz;
+    checkpoint["view"]["maxZ"] = checkpoint["view"]["maxZ"].get<double>() + dz;
+    return checkpoint;
+}
+
+json withinHall(json checkpoint, double x0, double x1, double z, double height) {
+    checkpoint["vplanes"] = {wallEntry(x0, z - 6.0, x1, z - 6.0, height), wallEntry(x0, z + 6.0, x1, z + 6.0, height),
+                             wallEntry(x0, z - 6.0, x0, z + 6.0, height), wallEntry(x1, z - 6.0, x1, z + 6.0, height)};
+    checkpoint["hplanes"] = json::array({floorEntry(x0, z - 6.0, x1, z + 6.0, 0.0, 0)});
+    return checkpoint;
+}
+
 json withLook(json stage, const json& clear, const json& fogColour) {
     stage["render"] = {{"fov", 0.785375}, {"near", 1.5}, {"far", 140.0}, {"clearColor", clear}};
     stage["ambientColor"] = {0.3, 0.3, 0.35};

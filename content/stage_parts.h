@@ -21,6 +21,11 @@ nlohmann::json floorEntry(double x0, double z0, double x1, double z1, double y, 
 nlohmann::json wallEntry(double ax, double az, double bx, double bz, double height);
 // A stretch of street from x0 to x1, 12 m wide, walled on both sides.
 nlohmann::json streetCheckpoint(double x0, double x1, double height);
+// A street checkpoint's path and view moved along z by dz (its walls and floors are the hall's).
+nlohmann::json shiftedZ(nlohmann::json checkpoint, double dz);
+// Walls and floor of a whole hall from x0 to x1, 12 m wide about z, closed at both ends: every
+// checkpoint keeps its fighters inside it.
+nlohmann::json withinHall(nlohmann::json checkpoint, double x0, double x1, double z, double height);
 // What every stage's frame needs: the projection, the clear colour, the ambient colour (used at
 // light detail 0), the fog and the effects library.
 nlohmann::json withLook(nlohmann::json stage, const nlohmann::json& clear, const nlohmann::json& fogColour);

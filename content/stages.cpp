@@ -11,25 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-// A street checkpoint's path and view moved along z by dz (its walls and floors are the hall's).
-json shiftedZ(json checkpoint, double dz) {
-    for (const char* key : {"start", "end"}) {
-        checkpoint[key][2] = checkpoint[key][2].get<double>() + dz;
-    }
-    checkpoint["view"]["minZ"] = checkpoint["view"]["minZ"].get<double>() + dz;
-    checkpoint["view"]["maxZ"] = checkpoint["view"]["maxZ"].get<double>() + dz;
-    return checkpoint;
-}
-
-// Walls and floor of a whole hall from x0 to x1, 12 m wide about z, closed at both ends: every
-// checkpoint of a scripted stage keeps its heroes inside it.
-json withinHall(json checkpoint, double x0, double x1, double z, double height) {
-    checkpoint["vplanes"] = {wallEntry(x0, z - 6.0, x1, z - 6.0, height), wallEntry(x0, z + 6.0, x1, z + 6.0, height),
-                             wallEntry(x0, z - 6.0, x0, z + 6.0, height), wallEntry(x1, z - 6.0, x1, z + 6.0, height)};
-    checkpoint["hplanes"] = json::array({floorEntry(x0, z - 6.0, x1, z + 6.0, 0.0, 0)});
-    return checkpoint;
-}
-
 // Stage1's two streets, each closed at both ends so that a fight stays in its own street: the
 // first from x -5 to 25, the second from x 10 (behind where the first lets the heroes on) to 45.
 // The overlay's walls stand half a metre inward at the sides.
@@ -150,10 +131,10 @@ json stage4c() {
     return {{"id", "stage4c"},
             {"script", "stage4c"},
             {"enemies", {"thug"}},
-            {"meshes", {{"stage", "stage1.mme"}, {"x", "stage4c.x"}}},
-            {"hideMeshes", {"debug_marker", "wreck"}},
+            {"meshes", {{"stage", "stage4c.mme"}, {"x", "stage4c.x"}}},
             {"camera", {{"keys", keys}}},
-            {"music", {{"track", "stage1.mp3"}}},
+            {"music", {{"track", "stage4c.mp3"}}},
+            {"endStatus", "chapterEnd"},
             {"lights", {sunLight()}},
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", 1.0}, {"y", 0.1}, {"z", 0.0}}}}},
@@ -250,7 +231,8 @@ json stage2b() {
             {"camera", {{"keys", keys}}},
             {"lights", lights},
             {"stageLights", {0, 1, 2, 3, 4, 5}},
-            {"music", {{"track", "stage1.mp3"}}},
+            {"music", {{"track", "stage2b.mp3"}}},
+            {"endStatus", "chapterEnd"},
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", -12.0}, {"y", 0.0}, {"z", z}}}}},
             {"checkpoints", checkpoints}};
@@ -275,7 +257,7 @@ json stage4b() {
             {"camera", {{"keys", {cameraKeyAt(-10.0, 6.0, z), cameraKeyAt(6.0, 20.0, z)}}}},
             {"lights", {sunLight()}},
             {"stageLights", {0}},
-            {"music", {{"track", "stage1.mp3"}}},
+            {"music", {{"track", "stage4b.mp3"}}},
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", -8.0}, {"y", 0.0}, {"z", z}}}}},
             {"checkpoints", {first, second}}};
@@ -319,11 +301,12 @@ json stage6b() {
             {"weapons", weapons},
             {"enemies", {"thug", "brute", "gunner", "mrdrug"}},
             {"boss", {{"checkpoint", 3}, {"type", 3}, {"director", "script"}}},
-            {"meshes", {{"stage", "stage1.mme"}, {"x", nullptr}}},
+            {"meshes", {{"stage", "stage6b.mme"}, {"x", nullptr}}},
             {"camera", {{"keys", keys}}},
             {"lights", {sunLight()}},
             {"stageLights", {0}},
-            {"music", {{"track", "stage1.mp3"}}},
+            {"music", {{"track", "stage6b.mp3"}}},
+            {"endStatus", "chapterEnd"},
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", 1.0}, {"y", 0.0}, {"z", 0.0}}}}},
             {"checkpoints", checkpoints}};
