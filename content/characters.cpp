@@ -1163,6 +1163,14 @@ FighterBuild buildOf(const std::string& kind) {
     return found != builds.end() ? found->second : FighterBuild{1.05f, 1.05f, 1.05f, false, true};
 }
 
+Image fighterSkinPicture(const std::array<std::array<uint8_t, 3>, 5>& colours, uint32_t seed) {
+    Colour c[5];
+    for (size_t i = 0; i < 5; ++i) {
+        c[i] = {colours[i][0], colours[i][1], colours[i][2]};
+    }
+    return skinPicture(c, seed);
+}
+
 void writeCharacters(const Pack& pack) {
     addSkins(pack);
     const auto model = [&](const std::string& name, FighterLook look) {

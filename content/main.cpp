@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
         content::writeCharacters(pack);
         content::writeBossLook(pack);
         content::writeGunners(pack);
+        content::writePlayroomCast(pack);
         content::writeMenuModels(pack);
         content::writeFrontendPictures(pack);
         content::writeFrontendTexts(pack);

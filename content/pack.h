@@ -129,6 +129,12 @@ void writeMenuPictures(const Pack& pack);
 void writeMenuTexts(const Pack& pack);
 // The glyph atlas panels1.tga as writeFontAtlas writes it.
 Image fontAtlasPicture();
+// A fighter's 128 x 128 skin in five colours (skin, shirt, trousers, boots, hair), as the
+// fighters' own skins are painted.
+Image fighterSkinPicture(const std::array<std::array<uint8_t, 3>, 5>& colours, uint32_t seed);
+// The playroom's enemy characters not described elsewhere; after writeGunners: builds on the
+// thug's, brute's and gunner's descriptions.
+void writePlayroomCast(const Pack& pack);
 // A face in the portrait corner (u 0.7617 to 0.9531, v 0.0078 to 0.2187) of a 128 x 128 skin.
 void paintSkinPortrait(Image& skin, const uint8_t (&skinRgb)[3], const uint8_t (&hairRgb)[3],
                        const uint8_t (&shirtRgb)[3]);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <optional>
 
@@ -136,6 +138,15 @@ TEST(Playroom, ACharacterThePackLacksIsTriedAgainEveryTwoSecondsUntilAKeyPicksAn
     ScopedEnv start("VEXA_PLAYROOM_ENEMY", "brush");
     LogCapture log;
     ScriptStage room("playroom");
+    // The room's own characters folder: the pack's characters but brush.
+    const std::filesystem::path characters = room.stage.root / "gamedata" / "characters";
+    std::filesystem::remove(characters);
+    std::filesystem::create_directory(characters);
+    for (const auto& entry : std::filesystem::directory_iterator(test::packAssets() / "gamedata" / "characters")) {
+        if (entry.path().filename() != "brush.json") {
+            std::filesystem::create_symlink(entry.path(), characters / entry.path().filename());
+        }
+    }
     room.playing();
     const std::string warning = "playroom: enemy brush could not be loaded";
     room.stage.step(1);
