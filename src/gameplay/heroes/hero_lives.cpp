@@ -38,7 +38,7 @@ bool Hero::loseLife() {
         fx::ParticleEmitter::setDirection(e, Vec3{0.0f, 3.0f, 0.0f});
         fx::ParticleEmitter::emit(e, violence * 5 + 16);
     }
-    slot.deathPosition = Vec3{pelvisPosition.x, position.y, pelvisPosition.z};
+    slot.position = Vec3{pelvisPosition.x, position.y, pelvisPosition.z};
     logInfo("hero {} dies (no lives left) t={:.1f}", def().id, world->stageClock);
     return true;
 }

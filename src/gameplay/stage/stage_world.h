@@ -33,8 +33,9 @@ struct PlayerSlot {
     int32_t lives = 3;
     int32_t credits = 2;  // continues left
     bool active = false;
-    Vec3 position;        // where the player's hero last was
-    Vec3 deathPosition;   // where the player's hero died
+    // Where the player's hero last was: where it died, or the join point of a drop-in. A
+    // continuing hero enters 4 m above it.
+    Vec3 position;
 };
 
 // One blow offered to a character or to the props.

@@ -284,7 +284,7 @@ TEST(HeroHits, WithTheLastLifeGoneTheHeroDiesFadesAndGoes) {
     EXPECT_TRUE(log.contains("hero max dies (no lives left) t="));
     EXPECT_EQ(h.dyingClip, h.clipIds[ClipFallBack]);
     EXPECT_EQ(arena.world().players[0].lives, 0);
-    const Vec3 died = arena.world().players[0].deathPosition;
+    const Vec3 died = arena.world().players[0].position;
     EXPECT_NEAR(died.x, h.pelvisPosition.x, 0.05f);
     EXPECT_NEAR(died.z, h.pelvisPosition.z, 0.05f);
     EXPECT_GT(died.x, 1.0f);

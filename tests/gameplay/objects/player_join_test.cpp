@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace vexa::test {
@@ -312,6 +315,82 @@ TEST(PlayerJoin, ADropInThroughTheStageStepMakesTheHero) {
     ASSERT_EQ(j.run->world.heroes.size(), 2u);
     EXPECT_EQ(j.run->world.heroes[1]->player, 1);
     EXPECT_FALSE(j.join().selectionOpen);
+}
+
+
+// A lethal blow at the hero's pelvis from in front.
+Blow lethalBlow(const Hero& h) {
+    Blow b;
+    b.power = 150;
+    b.blowId = 1;
+    b.facing = h.facing + 3.1416f;
+    b.radius = 0.05f;
+    b.count = 1;
+    b.sources[0] = h.bonePosition(h.pelvisBone);
+    return b;
+}
+
+// Presses and lets go of punch, one step each.
+void tapPunch(Join& j, int player) {
+    j.inputs[player].punch = true;
+    j.run.step(1);
+    j.inputs[player].punch = false;
+    j.run.step(1);
+}
+
+// Player 1's max loses his last life away from the world's origin; player 2 drops in while
+// player 1 chooses, so both join at the point where max died: the continued hero enters 4 m
+// above it and so does the dropped-in one.
+TEST(PlayerJoin, AContinuedAndADroppedInHeroEnterFourMetresAboveTheDeathPoint) {
+    LogCapture log;
+    Join j(1);
+    j.run->phase = PhasePlay;
+    j.player(0).hero = "max";
+    j.player(0).lives = 1;
+    j.player(0).credits = 2;
+    Stage& stage = *j.run;
+    stage.world.heroes.clear();
+    stage.ownedHeroes.clear();
+    stage.ownedHeroes.push_back(std::make_unique<Hero>(&stage.world, stage.characterCache.load("max"), nullptr, 0,
+                                                       Vec3{3.0f, 0.0f, -2.0f}, 0.0f));
+    stage.world.heroes.push_back(stage.ownedHeroes.back().get());
+    Hero& max = *stage.ownedHeroes.back();
+    ASSERT_TRUE(max.assets && max.assets->model);
+    j.run.step(160);
+    const Vec3 stood{max.pelvisPosition.x, max.position.y, max.pelvisPosition.z};
+    ASSERT_GT(std::abs(stood.x), 2.0f) << "the test needs a death point off the origin";
+    ASSERT_EQ(max.hit(lethalBlow(max)), 1);
+    for (int i = 0; i < 400 && !j.run->world.heroes.empty(); ++i) j.run.step(1);
+    ASSERT_TRUE(log.contains("hero max dies (no lives left)"));
+    ASSERT_TRUE(j.run->world.heroes.empty());
+    const Vec3 died = j.player(0).position;
+    EXPECT_NEAR(died.x, stood.x, 2.5f);  // the fall carries the body back
+    EXPECT_NEAR(died.z, stood.z, 2.5f);
+    ASSERT_GT(std::abs(died.x), 1.0f);
+
+    tapPunch(j, 0);  // player 1 continues and chooses
+    ASSERT_TRUE(j.join().selecting[0]);
+    tapPunch(j, 1);  // player 2 drops in beside the choosing player 1
+    ASSERT_TRUE(log.contains("player 2 drops in"));
+    EXPECT_FLOAT_EQ(j.player(1).position.x, died.x);
+    EXPECT_FLOAT_EQ(j.player(1).position.z, died.z);
+
+    const auto joinsAt = [&](int player, const char* as) {
+        const size_t before = j.run->world.heroes.size();
+        for (int i = 0; i < 20 && j.run->world.heroes.size() == before; ++i) tapPunch(j, player);
+        ASSERT_EQ(j.run->world.heroes.size(), before + 1) << as;
+        EXPECT_TRUE(log.contains("player " + std::to_string(player + 1) + " continues as " + as));
+        const Hero& h = *j.run->world.heroes.back();
+        EXPECT_EQ(h.player, player);
+        EXPECT_NEAR(h.pelvisPosition.x, died.x, 0.3f) << as;
+        EXPECT_NEAR(h.pelvisPosition.z, died.z, 0.3f) << as;
+        EXPECT_GT(h.position.y, died.y + 3.0f) << as << " enters 4 m above the death point";
+    };
+    joinsAt(0, "max");
+    j.inputs[1].up = true;  // max is player 1's again: player 2 steps up to alfred
+    j.run.step(40);
+    j.inputs[1].up = false;
+    joinsAt(1, "alfred");
 }
 
 }  // namespace
