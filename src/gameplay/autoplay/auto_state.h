@@ -41,4 +41,15 @@ struct AutoState {
     int32_t propInWay = -1;           // the prop that blocks the route and is being broken
 };
 
+// The bot's watch over the whole run: a run whose checkpoint, camera progress and enemies' life
+// all stand still for the stuck time is reported, even while every hero counts as progressing
+// (heroes crowding round an exit none can reach, a fight whose blows never land).
+struct RunWatch {
+    int32_t checkpoint = -1;                     // the checkpoint at the last step
+    float bestProgress = -1.0f;                  // the camera's furthest progress in it
+    std::vector<const void*> enemies;            // the enemies of the last step
+    std::vector<int32_t> enemyLives;             // and their life then
+    float stillTimer = 0.0f;                     // seconds with none of them moving on
+};
+
 }  // namespace vexa::gameplay

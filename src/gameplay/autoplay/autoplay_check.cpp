@@ -9,11 +9,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vexa::gameplay {
 
 namespace {
+
+constexpr float kStuckSeconds = 25.0f;  // a hero's, or the whole run's, time without progress
 
 bool steadyStatus(int status) {
     return status == HeroWalking || status == HeroTurning || status == HeroWaiting || status == HeroRunning;
@@ -105,9 +109,41 @@ void Stage::autoplayCheck(Hero* hero, AutoState& state, float routeLength, bool 
         return;
     }
     state.stuckTimer += dt;
-    if (state.stuckTimer > 25.0f) {
-        autoplayFailed(hero, fmt::format("stuck: no progress for {:.0f} s towards {}{}", 25.0f, state.goalText,
+    if (state.stuckTimer > kStuckSeconds) {
+        autoplayFailed(hero, fmt::format("stuck: no progress for {:.0f} s towards {}{}", kStuckSeconds, state.goalText,
                                          state.routeReaches ? "" : " (no route: out of reach)"));
+    }
+}
+
+// The run moves on when the checkpoint changes, the camera gets further through it, or an enemy
+// loses life (an enemy that is gone lost its life first).
+void Stage::autoplayWatchRun() {
+    RunWatch& w = runWatch;
+    if (phase != PhasePlay || world.heroes.empty() || context->quit) {
+        w.stillTimer = 0.0f;
+        return;
+    }
+    bool movedOn = checkpoint != w.checkpoint || cameraProgress > w.bestProgress + 1e-4f;
+    std::vector<const void*> enemies;
+    std::vector<int32_t> lives;
+    for (const Enemy* e : world.enemies) {
+        enemies.push_back(e);
+        lives.push_back(e->life);
+        for (size_t i = 0; i < w.enemies.size() && !movedOn; ++i) {
+            movedOn = w.enemies[i] == e && e->life < w.enemyLives[i];
+        }
+    }
+    if (checkpoint != w.checkpoint) {
+        w.bestProgress = -1.0f;
+    }
+    w.checkpoint = checkpoint;
+    w.bestProgress = std::max(w.bestProgress, cameraProgress);
+    w.enemies = std::move(enemies);
+    w.enemyLives = std::move(lives);
+    w.stillTimer = movedOn ? 0.0f : w.stillTimer + world.worldDt;
+    if (w.stillTimer > kStuckSeconds) {
+        autoplayFailed(world.heroes.front(),
+                       fmt::format("stuck: the run makes no progress for {:.0f} s", kStuckSeconds));
     }
 }
 

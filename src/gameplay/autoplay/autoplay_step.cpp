@@ -133,6 +133,11 @@ void Stage::autoplayStep() {
             autoplayHero(hero, botInputs[hero->player], autoStates[hero->player]);
         }
     }
+    if (lingering) {
+        runWatch.stillTimer = 0.0f;  // standing in a cleared checkpoint is the wait asked for
+    } else {
+        autoplayWatchRun();
+    }
 }
 
 }  // namespace vexa::gameplay

@@ -263,6 +263,8 @@ public:
     // The section-0 floor under a body point (10 cm of slack), -1 when none.
     int32_t floorIndexAt(const Vec3& p) const;
     void autoplayCheck(Hero* hero, AutoState& state, float routeLength, bool progressing);
+    // After the heroes' steps: the run that stood still for the stuck time is reported.
+    void autoplayWatchRun();
     void autoplayFailed(Hero* hero, const std::string& reason);
     // The per-step work of the scene and props.
     void updateProps();
@@ -375,6 +377,7 @@ public:
     float lingerTimer = 0.0f;                        // seconds waited in a cleared checkpoint
     PlayerInput botInputs[4];
     AutoState autoStates[4];
+    RunWatch runWatch;
     int32_t stepCounter = 0;
     std::unique_ptr<StageRecorder> recorder;
     StageRecorderMaker recorderMaker;                // handed down by the run; empty: none

@@ -139,5 +139,44 @@ TEST(AutoplayCheck, OneReportARunWithEverySecondRouteStep) {
         << log.text();
 }
 
+
+// The whole run's watch, 30 s of steps: a run whose checkpoint, camera progress and enemies'
+// life stand still for 25 s is reported once for the first hero, whatever the heroes do; a blow
+// that takes life every 10 s, or the camera moving on, keeps it going. A thug that joins the
+// fight with its full life is no progress.
+TEST(AutoplayCheck, ARunStandingStillFor25SecondsIsReported) {
+    enum class Moves { Nothing, EnemyLosesLife, CameraMovesOn, ANewThugJoins };
+    struct Case {
+        Moves moves;
+        bool reported;
+    };
+    for (const Case c : {Case{Moves::Nothing, true}, Case{Moves::EnemyLosesLife, false},
+                         Case{Moves::CameraMovesOn, false}, Case{Moves::ANewThugJoins, true}}) {
+        HeadlessStage run(botRoom({botCheckpoint()}, 2));
+        Stage& stage = *run;
+        stage.phase = PhasePlay;
+        gameplay::Enemy* thug = thugAt(run, {4.0f, 0.9f, 0.0f});
+        ASSERT_NE(thug, nullptr);
+        LogCapture log;
+        for (int i = 0; i < 600 && !stage.context->quit; ++i) {
+            stage.world.worldDt = kDt;
+            stage.world.stageClock += kDt;
+            if (i % 200 == 199) {
+                if (c.moves == Moves::EnemyLosesLife) thug->life -= 1;
+                if (c.moves == Moves::CameraMovesOn) stage.cameraProgress += 0.05f;
+                if (c.moves == Moves::ANewThugJoins) ASSERT_NE(thugAt(run, {6.0f, 0.9f, float(i) * 0.005f}), nullptr);
+            }
+            stage.autoplayWatchRun();
+        }
+        const int moves = int(c.moves);
+        EXPECT_EQ(stage.context->quit, c.reported) << moves;
+        if (c.reported) {
+            EXPECT_EQ(log.count("autoplay FAILED: P1 stuck: the run makes no progress for 25 s at ("), 1u) << log.text();
+            EXPECT_EQ(log.count("autoplay FAILED detail: "), 1u) << moves;
+            EXPECT_TRUE(log.contains(" t=25.1")) << log.text();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexa::test
