@@ -83,6 +83,17 @@ void enemyGoal(const Stage& stage, const Vec3& me, BotGoal& goal, bool& close) {
     goal.position = at;
 }
 
+// The hero stood outside the view's cone at the camera's last step.
+bool holdsCamera(const Stage& stage, const Hero& hero) {
+    const auto& heroes = stage.world.heroes;
+    for (size_t i = 0; i < heroes.size() && i < StageCamera::kMaxHeroes; ++i) {
+        if (heroes[i] == &hero) {
+            return stage.camera.heroHolds[i];
+        }
+    }
+    return false;
+}
+
 // The goal without an enemy: the checkpoint's end, a prop the exit waits for, past the end once
 // it is passed or at a branch, and the exit's zone (planned to here) when the way is open.
 void exitGoal(Stage& stage, const Hero& hero, AutoState& state, BotGoal& goal, bool& close, bool& atExit) {
@@ -111,6 +122,13 @@ void exitGoal(Stage& stage, const Hero& hero, AutoState& state, BotGoal& goal, b
     const float length = std::sqrt(dx * dx + dz * dz);
     if ((stage.cameraAtEnd || branch) && length > 0.01f) {
         goal.position = {ck.end.x + 2.0f * dx / length, ck.end.y, ck.end.z + 2.0f * dz / length};
+    }
+    // A hero pressed against the side of the view holds the camera's scroll, and walking on to
+    // the exit would keep it there for good (the camera walls stop the hero at the edge): while
+    // it holds the camera short of the end, it walks back to the camera's target.
+    if (holdsCamera(stage, hero) && !stage.cameraAtEnd) {
+        goal.position = {stage.camera.target.x, me.y, stage.camera.target.z};
+        return;
     }
     const json* zone = objectMember(exit, "allPlayers");
     bool open = stage.cameraAtEnd || !boolOr(exit, "requireEndPassed", true);

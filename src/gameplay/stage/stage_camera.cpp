@@ -316,6 +316,9 @@ void Stage::aimCamera() {
     }
 
     // 18. A hero outside the cone around the view axis holds the scroll.
+    for (bool& holds : camera.heroHolds) {
+        holds = false;
+    }
     if (!(std::fabs(camera.target.z - camera.eye.z) < 1e-6f)) {
         for (size_t i = 0; i < heroCount; ++i) {
             const Vec3& p = world.heroes[i]->pelvisPosition;
@@ -324,6 +327,9 @@ void Stage::aimCamera() {
             const bool atEye = q.x == camera.eye.x && q.z == camera.eye.z;
             if (lateral >= 0.26f * horizontalSq(q, wanted) && !atEye) {
                 camera.outOfView = 1;
+                if (i < StageCamera::kMaxHeroes) {
+                    camera.heroHolds[i] = true;
+                }
             }
         }
     }

@@ -23,6 +23,7 @@ struct StageCamera {
     uint8_t hold = 0;                // the scroll is held this step
     float bossFrameTimer = 0.0f;     // enemies keep pulling the focus while above 0
     float heroLateral[kMaxHeroes] = {};  // squared distance of each hero from the view axis
+    bool heroHolds[kMaxHeroes] = {};     // the hero stands outside the view's cone: it holds the scroll
     int32_t shakeSign = 1;
     float exitMenuHookTimer = 0.0f;  // the exit menu's script hook
     float cameraLogTimer = -1.0f;    // the camera log's next line, -1 off
