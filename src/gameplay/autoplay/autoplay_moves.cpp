@@ -132,6 +132,15 @@ void botAttack(const Stage& stage, const Hero& hero, PlayerInput& in, const BotG
         in.kick = m == 0 || m == 1;
         in.punch = m == 3 || m == 4;
     }
+    // Between the blows the hero closes in on an enemy beyond the reach of its shorter blows, so
+    // that one stepping back is followed and not struck at from afar for good.
+    if (goal.enemy && (m == 2 || m == 5)) {
+        const Vec3 me = hero.pelvisPosition;
+        const Vec3& at = goal.enemy->pelvisPosition;
+        if (xzDistanceSq(me, at) > 0.8f) {
+            stage.steerInput(in, headingOf(at.x - me.x, at.z - me.z), nullptr);
+        }
+    }
 }
 
 void botNavigate(Stage& stage, const Hero& hero, PlayerInput& in, AutoState& state, const BotGoal& goal) {
@@ -199,6 +208,11 @@ void botNavigate(Stage& stage, const Hero& hero, PlayerInput& in, AutoState& sta
         }
     }
     stage.steerInput(in, heading, &state.lastDirection);
+    // An enemy more than 2 m off is run after, one stepping back at a walk is never caught; not
+    // the boss, whom a hero running in meets with his blows.
+    if (goal.enemy && goal.enemy != stage.boss && xzDistanceSq(me, goal.enemy->pelvisPosition) > 4.0f && !jumpNow) {
+        in.run = true;
+    }
 }
 
 }  // namespace vexa::gameplay
