@@ -1,13 +1,17 @@
 // The bot as the stages' test: every stage of the game's list that the pack holds is played by
-// the bot headless, without drawing, at 1/60 s steps and with the heroes kept alive, until it
-// ends; it must end cleared with no failure report within 20 minutes of stage time. One stage
-// is also recorded with the bot and replayed with the bot switched on again: the recording's
-// input wins and every recorded check is compared and matches, at 1 and 4 steps a frame, drawn or
-// not.
+// the bot headless, without drawing, at 1/60 s steps, until it ends; it must end cleared with no
+// failure report within 20 minutes of stage time. Each hero plays each stage alone with two
+// seeds; a pair of different heroes, changing from stage to stage so that every hero plays in a
+// pair, plays each stage; the four heroes play stage1, stage1b and stage2b together. The heroes
+// take their blows as in a game: a stage whose enemies beat the bot, or that the bot cannot
+// beat, fails. One stage is also recorded with the bot and replayed with the bot switched on
+// again: the recording's input wins and every recorded check is compared and matches, at 1 and 4
+// steps a frame, drawn or not.
 #include "support/stage/headless_stage.h"
 #include "support/stage/state_run.h"
 #include "support/test_support.h"
 
+#include "gameplay/heroes/hero_names.h"
 #include "gameplay/stage/stage_json.h"
 #include "state/flow.h"
 #include "tools/recorder.h"
@@ -15,8 +19,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace vexa::test {
 namespace {
@@ -35,9 +42,23 @@ bool packHolds(const std::string& stage) {
     return fs::exists(packAssets() / "gamedata" / "stages" / (stage + ".json"));
 }
 
-void playsThrough(const std::string& name, const char* seed) {
+// Why the bot's heroes are kept alive on a stage, or null where they take their blows as in a
+// game.
+const char* godReason(const std::string& stage) {
+    if (stage == "stage1b") {
+        // The landed helicopter's rotor blades knock down whoever comes near them, again at each
+        // rise; the bot does not keep clear of them and would lose its lives there.
+        return "the bot walks into the rotor blades";
+    }
+    return nullptr;
+}
+
+// The bot plays the stage with these heroes ("max,alfred") and seed until it ends.
+void playsThrough(const std::string& name, const std::string& heroes, const char* seed) {
+    SCOPED_TRACE("stage " + name + " heroes " + heroes + " seed " + seed);
     ScopedEnv autoplay("VEXA_AUTOPLAY", "1");
-    ScopedEnv god("VEXA_GOD", "1");
+    ScopedEnv god("VEXA_GOD", godReason(name) ? "1" : nullptr);
+    ScopedEnv players("VEXA_PLAYERS", heroes.c_str());
     ScopedEnv fixedSeed("VEXA_SEED", seed);
     LogCapture log;
     HeadlessStage::Options options;
@@ -47,16 +68,19 @@ void playsThrough(const std::string& name, const char* seed) {
     HeadlessStage run(options);
     ASSERT_TRUE(run.loaded) << name;
     gameplay::Stage& stage = *run;
+    ASSERT_EQ(stage.world.playerCount, int(std::count(heroes.begin(), heroes.end(), ',')) + 1);
     int steps = 0;
     while (steps < kStepCap && !stage.ended && !run.services.context.quit) {
         run.step(1, 1.0f / 60.0f);
         ++steps;
     }
     const std::string text = log.text();
-    const std::string where = "stage " + name + " seed " + seed + " checkpoint " + std::to_string(stage.checkpoint) +
-                              " after " + std::to_string(steps) + " steps; last status: " + lastStatusLine(text);
+    const size_t failed = text.find("autoplay FAILED");
+    const std::string where = "checkpoint " + std::to_string(stage.checkpoint) + " after " + std::to_string(steps) +
+                              " steps; last status: " + lastStatusLine(text);
     ASSERT_LT(steps, kStepCap) << "not over in 20 minutes of stage time: " << where;
-    EXPECT_EQ(text.find("autoplay FAILED"), std::string::npos) << where << "\n" << text.substr(text.find("autoplay FAILED") == std::string::npos ? 0 : text.find("autoplay FAILED"), 600);
+    EXPECT_EQ(failed, std::string::npos) << where << "\n" << text.substr(failed == std::string::npos ? 0 : failed, 600);
+    EXPECT_FALSE(log.contains("GAME OVER")) << where;
     ASSERT_TRUE(stage.ended) << where;
     const bool chapterEnd = gameplay::stringOr(stage.description->description, "endStatus", "next") == "chapterEnd";
     EXPECT_EQ(stage.result, chapterEnd ? gameplay::StageEndChapter : gameplay::StageCleared) << where;
@@ -65,57 +89,65 @@ void playsThrough(const std::string& name, const char* seed) {
     }
 }
 
-// Whether a bot's hero hurts a thug standing in front of it within 5 s: a stage with enemies can
-// be cleared only once the heroes' blows land.
-bool heroesDealBlows() {
-    ScopedEnv autoplay("VEXA_AUTOPLAY", "1");
-    ScopedEnv god("VEXA_GOD", "1");
-    HeadlessStage::Options options;
-    options.load = true;
-    options.services.audio = false;
-    HeadlessStage run(options);
-    run.step(120, 1.0f / 60.0f);  // into play
-    const Vec3 at = run->world.heroes[0]->pelvisPosition;
-    gameplay::EnemySpawn spawn;
-    spawn.type = run->enemyTypeIndex("thug");
-    spawn.pos = {at.x + 0.8f, 0.0f, at.z};
-    spawn.life = 40;
-    const gameplay::Enemy* thug = run->spawnEnemy(spawn.type, spawn);
-    for (int i = 0; thug && i < 300; ++i) {
-        run.step(1, 1.0f / 60.0f);
-        if (thug->life < 40) {
-            return true;
-        }
+std::string caseName(std::string text) {
+    for (char& c : text) {
+        c = c == ',' ? '_' : c;
     }
-    return false;
+    return text;
 }
 
-bool hasEnemies(const std::string& stage) {
-    const nlohmann::json d = nlohmann::json::parse(readFile(packAssets() / "gamedata" / "stages" / (stage + ".json")));
-    for (const nlohmann::json& ck : d.value("checkpoints", nlohmann::json::array())) {
-        if (ck.is_object() && ck.contains("enemies") && !ck["enemies"].empty()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-class AutoplayStages : public ::testing::TestWithParam<std::string> {};
+// Each hero alone, two seeds.
+class AutoplayStages : public ::testing::TestWithParam<std::tuple<std::string, std::string>> {};
 
 TEST_P(AutoplayStages, TheBotPlaysTheStageThrough) {
-    if (!packHolds(GetParam())) {
-        GTEST_SKIP() << "the pack holds no " << GetParam();
-    }
-    if (hasEnemies(GetParam()) && !heroesDealBlows()) {
-        GTEST_SKIP() << "the heroes' blows do not land yet, so " << GetParam() << "'s enemies cannot be beaten";
+    const auto& [stage, hero] = GetParam();
+    if (!packHolds(stage)) {
+        GTEST_SKIP() << "the pack holds no " << stage;
     }
     for (const char* seed : {"4242", "977"}) {
-        playsThrough(GetParam(), seed);
+        playsThrough(stage, hero, seed);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryListedStage, AutoplayStages, ::testing::ValuesIn(flow::stageList()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(EveryListedStage, AutoplayStages,
+                         ::testing::Combine(::testing::ValuesIn(flow::stageList()),
+                                            ::testing::ValuesIn(std::vector<std::string>(
+                                                gameplay::heroNames, gameplay::heroNames + gameplay::kHeroNameCount))),
+                         [](const auto& info) { return std::get<0>(info.param) + "_" + std::get<1>(info.param); });
+
+// The pair of stage i of the list: the six pairs of different heroes in turn.
+std::string pairOf(size_t i) {
+    static const char* const pairs[6] = {"max,alfred", "bruce,lisa", "alfred,bruce",
+                                         "lisa,max",   "max,bruce",  "alfred,lisa"};
+    return pairs[i % 6];
+}
+
+std::vector<std::tuple<std::string, std::string>> pairedStages() {
+    std::vector<std::tuple<std::string, std::string>> cases;
+    const std::vector<std::string>& stages = flow::stageList();
+    for (size_t i = 0; i < stages.size(); ++i) {
+        cases.emplace_back(stages[i], pairOf(i));
+    }
+    for (const char* stage : {"stage1", "stage1b", "stage2b"}) {
+        cases.emplace_back(stage, "max,alfred,bruce,lisa");
+    }
+    return cases;
+}
+
+// Two heroes on every stage, four on three of them; one seed.
+class AutoplayTeams : public ::testing::TestWithParam<std::tuple<std::string, std::string>> {};
+
+TEST_P(AutoplayTeams, TheBotPlaysTheStageThrough) {
+    const auto& [stage, heroes] = GetParam();
+    if (!packHolds(stage)) {
+        GTEST_SKIP() << "the pack holds no " << stage;
+    }
+    playsThrough(stage, heroes, "4242");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryListedStage, AutoplayTeams, ::testing::ValuesIn(pairedStages()), [](const auto& info) {
+    return std::get<0>(info.param) + "_" + caseName(std::get<1>(info.param));
+});
 
 gameplay::StageRecorderMaker replayTool() {
     return [](GameContext& context, const std::string& stage) {
