@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace vexa::test {
 namespace {
 
@@ -25,20 +30,75 @@ TEST(HeadlessStage, ThePackStageSteps) {
     run.draw();
 }
 
+// One stretch of a script: the first player's input held for a number of steps.
+struct ScriptPart {
+    int steps;
+    PlayerInput input;
+};
+
+PlayerInput walking(bool right, bool punch, bool kick) {
+    PlayerInput in;
+    in.right = right;
+    in.left = !right;
+    in.punch = punch;
+    in.kick = kick;
+    return in;
+}
+
+// Stage1 loaded with a fixed seed and two heroes, stepped past its start, then the script for
+// the first hero: the digest every 10 steps while the script plays, and how far (x, z) the hero
+// went.
+std::pair<std::vector<uint64_t>, float> digestStream(const std::vector<ScriptPart>& script) {
+    ScopedEnv seed("VEXA_SEED", "4242");
+    ScopedEnv players("VEXA_PLAYERS", "max,alfred");
+    HeadlessStage::Options options;
+    options.load = true;
+    options.services.audio = false;
+    HeadlessStage run(options);
+    EXPECT_TRUE(run.loaded);
+    for (int i = 0; i < 2000 && run->phase != gameplay::PhasePlay; ++i) {
+        run.step(1);
+    }
+    EXPECT_EQ(run->phase, gameplay::PhasePlay);
+    gameplay::Hero& hero = *run->world.heroes[0];
+    PlayerInput input;
+    hero.inputOverride = &input;
+    const Vec3 start = hero.pelvisPosition;
+    std::vector<uint64_t> stream;
+    int step = 0;
+    for (const ScriptPart& part : script) {
+        input = part.input;
+        for (int i = 0; i < part.steps; ++i, ++step) {
+            run.step(1);
+            if (step % 10 == 9) {
+                stream.push_back(run.digest());
+            }
+        }
+    }
+    const Vec3 moved = hero.pelvisPosition - start;
+    return {stream, std::sqrt(moved.x * moved.x + moved.z * moved.z)};
+}
+
+// Past the start, where the heroes walk and fight: one script gives one digest stream twice,
+// another script gives another; the stream changes as the hero goes.
 TEST(HeadlessStage, TwoRunsOfOneScriptGiveOneDigest) {
-    const auto runOnce = [] {
-        HeadlessStage::Options options;
-        options.players = 2;
-        HeadlessStage run(options);
-        run.services.input.addScriptedEvent("key:Right:80");
-        run->world.random = 4242;
-        run.step(120);
-        return std::make_pair(run.digest(), run->camera.eye.x);
-    };
-    const auto a = runOnce();
-    const auto b = runOnce();
+    const std::vector<ScriptPart> walkAndFight = {{160, walking(true, false, false)},
+                                                  {40, walking(true, true, false)},
+                                                  {40, walking(true, false, true)},
+                                                  {80, walking(true, true, false)},
+                                                  {80, PlayerInput{}}};
+    std::vector<ScriptPart> kickFirst = walkAndFight;
+    std::swap(kickFirst[1], kickFirst[2]);
+    const auto a = digestStream(walkAndFight);
+    const auto b = digestStream(walkAndFight);
+    const auto other = digestStream(kickFirst);
+    EXPECT_GT(a.second, 1.5f) << "the hero walks and fights";
+    ASSERT_EQ(a.first.size(), 40u);
     EXPECT_EQ(a.first, b.first);
     EXPECT_EQ(a.second, b.second);
+    EXPECT_NE(a.first, other.first);
+    const std::set<uint64_t> distinct(a.first.begin(), a.first.end());
+    EXPECT_GT(distinct.size(), 25u) << "the digest follows the play";
 }
 
 TEST(HeadlessStage, ATestsOwnDescription) {
