@@ -494,7 +494,9 @@ void IntroState::render(GameContext& context) {
             render::squareQuad(world.quads.back(), picture, fade.colour);
             world.quads.back().nearest = 1;
         }
-        world.drawText(font, caption(context), 100.0f, 420.0f, -1.0f, 0xFFFFFFA0, 0, typed, true);
+        // The caption breaks into lines that stay on the picture.
+        world.drawText(font, font.wrapped(caption(context), -1.0f, render::squareTextWidth(100.0f)), 100.0f, 420.0f,
+                       -1.0f, 0xFFFFFFA0, 0, typed, true);
         break;
     case HeroPicture:
         if (picture != nullptr) {

@@ -274,7 +274,9 @@ void StoryState::render(GameContext& context) {
             world.quads.emplace_back();
             render::squareQuad(world.quads.back(), picture, fade.colour);
         }
-        world.drawText(fontA, caption(context), 100.0f, 390.0f, -1.0f, 0xFFFFFFA0, 0, typed, false);
+        // The caption breaks into lines that stay on the picture.
+        world.drawText(fontA, fontA.wrapped(caption(context), -1.0f, render::squareTextWidth(100.0f)), 100.0f,
+                       390.0f, -1.0f, 0xFFFFFFA0, 0, typed, false);
         break;
     case Map:
         drawPoints(context);

@@ -58,9 +58,14 @@ void screenQuad(Quad2D& quad, gl::Texture* texture, uint32_t colour) {
     makeQuad(quad, texture, {0.0f, 0.0f}, {640.0f, 480.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, colour, 0);
 }
 
+constexpr float kSquareLeft = 80.0f;
+constexpr float kSquareRight = 560.0f;
+
 void squareQuad(Quad2D& quad, gl::Texture* texture, uint32_t colour) {
-    makeQuad(quad, texture, {80.0f, 0.0f}, {560.0f, 480.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, colour, 0);
+    makeQuad(quad, texture, {kSquareLeft, 0.0f}, {kSquareRight, 480.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, colour, 0);
 }
+
+float squareTextWidth(float x) { return kSquareRight - (x - kSquareLeft) - x; }
 
 bool blinkOn(float seconds) {
     const float t = std::max(seconds, 0.0f);

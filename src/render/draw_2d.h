@@ -19,6 +19,9 @@ void makeQuad(Quad2D& quad, gl::Texture* texture, Point2 a, Point2 b, Point2 uvA
 void screenQuad(Quad2D& quad, gl::Texture* texture, uint32_t colour);
 // The centred 480 x 480 square, opaque blend.
 void squareQuad(Quad2D& quad, gl::Texture* texture, uint32_t colour);
+// The width a line of text starting at x may take inside that square, as far from its right edge
+// as x is from its left.
+float squareTextWidth(float x);
 
 // A blinking item is shown for the first 55 % of every second; negative times count as 0.
 bool blinkOn(float seconds);

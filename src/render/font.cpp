@@ -164,6 +164,29 @@ float Font::textWidth(std::string_view text, float spacing) const {
     return std::max(widest, line);
 }
 
+std::string Font::wrapped(std::string_view text, float spacing, float width) const {
+    std::string out(text);
+    size_t lineStart = 0;
+    size_t lastSpace = std::string::npos;
+    for (size_t i = 0; i <= out.size(); ++i) {
+        if (i < out.size() && out[i] == '\n') {
+            lineStart = i + 1;
+            lastSpace = std::string::npos;
+            continue;
+        }
+        if (i < out.size() && out[i] != ' ') {
+            continue;
+        }
+        // A word ends at i: when the line up to here is too wide, it breaks at the space before.
+        if (lastSpace != std::string::npos && textWidth(std::string_view(out).substr(lineStart, i - lineStart), spacing) > width) {
+            out[lastSpace] = '\n';
+            lineStart = lastSpace + 1;
+        }
+        lastSpace = i;
+    }
+    return out;
+}
+
 void Font::draw(RenderWorld& world, std::string_view text, float x, float y, float spacing, uint32_t colour,
                 int blendType, float scaleX, float scaleY) const {
     float pen = x;

@@ -56,6 +56,9 @@ public:
               float cellWidth, float cellHeight, float atlasWidth, float atlasHeight);
     // Width of the widest line (proportional) or of every byte together (monospaced).
     float textWidth(std::string_view text, float spacing) const;
+    // The text with spaces turned into line breaks wherever a line would grow wider than width;
+    // as long as the text, so a count of typed characters counts the same in both.
+    std::string wrapped(std::string_view text, float spacing, float width) const;
     // Appends one quad per drawn glyph; y is the bottom of the first line.
     void draw(RenderWorld& world, std::string_view text, float x, float y, float spacing, uint32_t colour,
               int blendType, float scaleX, float scaleY) const;

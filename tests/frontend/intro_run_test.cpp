@@ -105,6 +105,28 @@ TEST_F(IntroRun, TheLogoVideoAndTheFirstPicture) {
     EXPECT_GT(letters, 20);
 }
 
+// In the smallest window the caption, typed out whole, breaks into lines that stay on the
+// picture: beside the centred square (140 to 500 px at 640 x 360) the screen stays black.
+TEST_F(IntroRun, TheCaptionStaysOnThePictureAt640x360) {
+    run.writeSettings(R"({"windowWidth": 640, "windowHeight": 360, "frameRateCap": 60, "vsync": false})");
+    const auto result = start({"--state", "intro", "--screenshot", "c.png", "700"}, {});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    gl::ImageData shot;
+    ASSERT_TRUE(shot.load(run.file("c.png")));
+    ASSERT_EQ(shot.width, 640);
+    int letters = 0, outside = 0;
+    for (int y = 280; y < 360; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const auto c = pixel(shot, x, y);
+            const bool letter = c[0] > 200 && c[1] > 200 && c[2] > 100;
+            letters += letter && x > 140 && x < 500;
+            outside += (x < 138 || x > 502) && c[0] + c[1] + c[2] > 0;
+        }
+    }
+    EXPECT_GT(letters, 100);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST_F(IntroRun, TheTestbedPlaysTheOverlaysClips) {
     run.useProgram("thevexa-testbed");
     const auto result = start({"--state", "intro"}, {{"VEXA_QUIT_ON", "menu"}});

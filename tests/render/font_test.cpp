@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace vexa::render {
@@ -134,6 +136,34 @@ TEST(Font, ProportionalWidthCountsTrackingAndSpacing) {
     EXPECT_FLOAT_EQ(font.textWidth("A\nAAA\nB", 0.0f), 24.0f);
     EXPECT_FLOAT_EQ(font.textWidth("aa", 0.0f), 16.0f);
     EXPECT_FLOAT_EQ(font.textWidth("", 0.0f), 0.0f);
+}
+
+// A caption breaks at the last space before a line would pass the width, keeps its length (a
+// typed count counts the same), and leaves alone a word wider than the width and its own breaks.
+TEST(Font, WrappingBreaksAtSpacesBeforeTheWidth) {
+    test::TempDir dir;
+    ASSERT_TRUE(readMetrics(dir, "wrap.json", R"({"atlas": "wrap.png", "advance": {"A": 8, " ": 8}})"));
+    gl::Texture atlas;
+    const Font font = hudFont(atlas, "wrap.png");
+    ASSERT_NE(font.metrics, nullptr);
+    const struct {
+        const char* text;
+        float width;
+        const char* wrapped;
+    } cases[] = {
+        {"AA AA AA", 100.0f, "AA AA AA"},      // 64 fits
+        {"AA AA AA", 40.0f, "AA AA\nAA"},      // "AA AA" is 40
+        {"AA AA AA", 39.0f, "AA\nAA\nAA"},
+        {"AAAAAA AA", 16.0f, "AAAAAA\nAA"},    // the long word stands alone
+        {"AA\nAA AA", 40.0f, "AA\nAA AA"},    // a line break of its own starts a line
+        {"", 10.0f, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string out = font.wrapped(c.text, 0.0f, c.width);
+        EXPECT_EQ(out, c.wrapped) << c.text << " in " << c.width;
+        EXPECT_EQ(out.size(), std::string(c.text).size());
+        EXPECT_LE(font.textWidth(out, 0.0f), std::max(c.width, 48.0f)) << c.text;
+    }
 }
 
 TEST(Font, MonospacedWidthCountsEveryByteWithTheNewline) {
