@@ -24,6 +24,7 @@ void stepEnemies(benchmark::State& state, bool spacing) {
     vexa::test::HeadlessStage::Options options;
     options.stage = "enemy_arena";
     options.players = 4;
+    options.services.recordAudio = false;  // the game keeps no record of its sounds
     auto stage = std::make_unique<vexa::test::HeadlessStage>(options);
     Stage& s = **stage;
     const auto thug = s.characterCache.load("thug");
@@ -62,7 +63,7 @@ void stepEnemies(benchmark::State& state, bool spacing) {
         const std::string name = spacing ? "20 enemies, spacing on" : "20 enemies, spacing off";
         vexa::bench::report(name + ": steps", double(steps) / seconds, "per second");
         vexa::bench::report(name + ": step", seconds * 1e6 / double(steps), "us");
-        vexa::bench::report(name + ": allocations", double(allocations) / double(steps), "per step");
+        vexa::bench::reportAtMost(name + ": allocations", double(allocations) / double(steps), "per step", 0);
     }
 }
 

@@ -84,6 +84,7 @@ void stageRender(benchmark::State& state) {
     vexa::test::HeadlessStage::Options options;
     options.load = true;
     options.players = 4;
+    options.services.recordAudio = false;  // the game keeps no record of its sounds
     vexa::test::HeadlessStage run(options);
     if (!run.loaded || run->ownedHeroes.size() != 4 || !run.spawnThugs(20)) {
         vexa::bench::setupFailed(state, "stage1 with 4 heroes and 20 enemies did not load");
@@ -103,8 +104,8 @@ void stageRender(benchmark::State& state) {
     const long long allocations = vexa::bench::allocationCount() - allocationsBefore;
     vexa::bench::report("Stage::render, 4 heroes and 20 enemies", vexa::bench::percentile(times, 0.5),
                         "ms median a frame");
-    vexa::bench::report("Stage::render, 4 heroes and 20 enemies: allocations",
-                        double(allocations) / double(std::max<size_t>(times.size(), 1)), "per frame");
+    vexa::bench::reportAtMost("Stage::render, 4 heroes and 20 enemies: allocations",
+                              double(allocations) / double(std::max<size_t>(times.size(), 1)), "per frame", 0);
 }
 BENCHMARK(stageRender)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

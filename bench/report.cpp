@@ -1,10 +1,14 @@
 #include "report.h"
 
+#include "core/base/log.h"
+
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -16,6 +20,7 @@ struct Figure {
     std::string name;
     double value;
     std::string unit;
+    std::string goal;  // "" or "(goal ≤ 12)"
 };
 
 std::vector<Figure>& figures() {
@@ -28,19 +33,43 @@ std::vector<std::string>& failures() {
     return list;
 }
 
-}  // namespace
+// Without a sound card SDL's default drivers fail, after printing the sound library's own
+// complaints: the benchmarks then measure with the dummy driver, as the tests do.
+void chooseAudioDriver() {
+    if (std::getenv("SDL_AUDIODRIVER")) {
+        return;
+    }
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (!cards || !std::getline(cards, first) || first.find("no soundcards") != std::string::npos) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+}
 
-void report(const std::string& name, double value, const std::string& unit) {
+void reportFigure(const Figure& figure) {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     for (Figure& f : figures()) {
-        if (f.name == name) {
-            f.value = value;
-            f.unit = unit;
+        if (f.name == figure.name) {
+            f = figure;
             return;
         }
     }
-    figures().push_back({name, value, unit});
+    figures().push_back(figure);
+}
+
+}  // namespace
+
+void report(const std::string& name, double value, const std::string& unit) {
+    reportFigure({name, value, unit, ""});
+}
+
+void reportAtMost(const std::string& name, double value, const std::string& unit, double goal) {
+    reportFigure({name, value, unit, fmt::format("(goal \u2264 {:g})", goal)});
+}
+
+void reportAtLeast(const std::string& name, double value, const std::string& unit, double goal) {
+    reportFigure({name, value, unit, fmt::format("(goal \u2265 {:g})", goal)});
 }
 
 void setupFailed(benchmark::State& state, const std::string& why) {
@@ -60,6 +89,11 @@ double percentile(std::vector<double> values, double p) {
 }
 
 int run(int argc, char** argv) {
+    chooseAudioDriver();
+    // The game's own lines stay out of the figures unless VEXA_BENCH_LOG asks for them.
+    if (!std::getenv("VEXA_BENCH_LOG")) {
+        logSetConsole(false);
+    }
     benchmark::Initialize(&argc, argv);
     try {
         benchmark::RunSpecifiedBenchmarks();
@@ -75,7 +109,11 @@ int run(int argc, char** argv) {
         return 1;
     }
     for (const Figure& f : figures()) {
-        std::printf("%s: %.4g %s\n", f.name.c_str(), f.value, f.unit.c_str());
+        if (f.goal.empty()) {
+            std::printf("%s: %.4g %s\n", f.name.c_str(), f.value, f.unit.c_str());
+        } else {
+            std::printf("%s: %.4g %s %s\n", f.name.c_str(), f.value, f.unit.c_str(), f.goal.c_str());
+        }
     }
     return 0;
 }

@@ -12,6 +12,9 @@ class State;
 namespace vexa::bench {
 
 void report(const std::string& name, double value, const std::string& unit);
+// A figure with its goal, printed "name: value unit (goal ≤ X)" or "(goal ≥ X)".
+void reportAtMost(const std::string& name, double value, const std::string& unit, double goal);
+void reportAtLeast(const std::string& name, double value, const std::string& unit, double goal);
 
 // A setup step failed (the pack, a GL context, a file): the benchmark is skipped with why, and
 // the program prints why and no figure at all, and exits 1, so nothing reads as measured.

@@ -16,6 +16,7 @@ struct LoggerState {
     FILE* file = nullptr;
     bool started = false;
     bool timed = false;
+    bool console = true;
     std::chrono::steady_clock::time_point start;
 };
 
@@ -27,15 +28,15 @@ LoggerState& logger() {
 
 // Flushed per line like the file, so a process that is killed loses no line of its console copy
 // (a pipe or a file would otherwise hold them in the buffer).
-void writeConsole(int level, const std::string& line) {
+void writeConsole(int level, std::string_view line) {
     FILE* stream = level > LogInfo ? stderr : stdout;
-    std::fputs(line.c_str(), stream);
+    std::fwrite(line.data(), 1, line.size(), stream);
     std::fflush(stream);
 }
 
-void writeFile(FILE* file, const std::string& line) {
+void writeFile(FILE* file, std::string_view line) {
     if (file) {
-        std::fputs(line.c_str(), file);
+        std::fwrite(line.data(), 1, line.size(), file);
         std::fflush(file);
     }
 }
@@ -78,15 +79,25 @@ void logWrite(int level, std::string_view text) {
         state.timed = std::getenv("VEXA_LOG_TIME") != nullptr;
         state.start = now;
     }
-    std::string line;
+    // On the stack like the text: a line costs no allocation unless it is a long one.
+    fmt::memory_buffer line;
     if (state.timed) {
         const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - state.start).count();
-        line = fmt::format("[{}] {} @{} ms\n", logLabel(level), text, ns / 1000000);
+        fmt::format_to(std::back_inserter(line), "[{}] {} @{} ms\n", logLabel(level), text, ns / 1000000);
     } else {
-        line = fmt::format("[{}] {}\n", logLabel(level), text);
+        fmt::format_to(std::back_inserter(line), "[{}] {}\n", logLabel(level), text);
     }
-    writeConsole(level, line);
-    writeFile(state.file, line);
+    const std::string_view written(line.data(), line.size());
+    if (state.console) {
+        writeConsole(level, written);
+    }
+    writeFile(state.file, written);
+}
+
+void logSetConsole(bool on) {
+    LoggerState& state = logger();
+    std::lock_guard lock(state.mutex);
+    state.console = on;
 }
 
 void logCrashLine(std::string_view text) {

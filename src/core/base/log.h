@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ void logOpen(const char* path, bool append);
 // stdout, and every line to the log file, flushed.
 void logWrite(int level, std::string_view text);
 
+// Whether lines reach standard output and standard error (on by default); the log file gets every
+// line either way. The benchmarks turn it off to keep their figures readable.
+void logSetConsole(bool on);
+
 // The crash-time writer: "[ERROR] text\n" to stderr and the log file. It tries the log mutex for
 // about 100 ms and then writes without it, since the holder may be the thread that crashed.
 void logCrashLine(std::string_view text);
@@ -45,24 +50,33 @@ std::string formatString(fmt::format_string<Args...> format, Args&&... args) {
     return fmt::format(format, std::forward<Args>(args)...);
 }
 
+// Formats into a buffer on the stack (the heap only for a text longer than it), so that a line
+// logged during a step costs no allocation.
+template <typename... Args>
+void logFormatted(int level, fmt::format_string<Args...> format, Args&&... args) {
+    fmt::memory_buffer text;
+    fmt::format_to(std::back_inserter(text), format, std::forward<Args>(args)...);
+    logWrite(level, std::string_view(text.data(), text.size()));
+}
+
 template <typename... Args>
 void logDebug(fmt::format_string<Args...> format, Args&&... args) {
-    logWrite(LogDebug, fmt::format(format, std::forward<Args>(args)...));
+    logFormatted(LogDebug, format, std::forward<Args>(args)...);
 }
 
 template <typename... Args>
 void logInfo(fmt::format_string<Args...> format, Args&&... args) {
-    logWrite(LogInfo, fmt::format(format, std::forward<Args>(args)...));
+    logFormatted(LogInfo, format, std::forward<Args>(args)...);
 }
 
 template <typename... Args>
 void logWarn(fmt::format_string<Args...> format, Args&&... args) {
-    logWrite(LogWarning, fmt::format(format, std::forward<Args>(args)...));
+    logFormatted(LogWarning, format, std::forward<Args>(args)...);
 }
 
 template <typename... Args>
 void logError(fmt::format_string<Args...> format, Args&&... args) {
-    logWrite(LogError, fmt::format(format, std::forward<Args>(args)...));
+    logFormatted(LogError, format, std::forward<Args>(args)...);
 }
 
 }  // namespace vexa

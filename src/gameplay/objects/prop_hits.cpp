@@ -60,8 +60,6 @@ void resetPropHitIndex() { lastPropHitIndex = 0; }
 int Stage::hitProps(const Blow& blow) {
     const std::vector<int32_t>& list = currentCheckpoint().props;
     const int n = int(list.size());
-    const json* found = memberOf(description->description, "carExplosions");
-    const json cars = found ? *found : json::object();
     const GameplayChanges& changes = context->gameplayChanges;
     const int shared = std::min(n - 1, lastPropHitIndex);
     const float sharedMargin = 3.0f * blow.radius + (shared >= 0 ? props[size_t(list[size_t(shared)])].def->tol : 0.0f);
@@ -107,6 +105,10 @@ int Stage::hitProps(const Blow& blow) {
     if (!prop.def->breakable) {
         return -2;
     }
+    // Read in place: a copy of the description's entry would cost an allocation a blow.
+    static const json noCars = json::object();
+    const json* found = memberOf(description->description, "carExplosions");
+    const json& cars = found ? *found : noCars;
     const int old = prop.life;
     prop.life = old - blow.power;
     int answer = 0;

@@ -113,6 +113,7 @@ struct Audio::Impl {
     std::string voiceName(int voice) const {
         return voice >= 0 && size_t(voice) < voices.size() ? soundName(voices[size_t(voice)].soundIndex) : std::string();
     }
+    // Callers test `recording` first: the call's sound name is a string made for the note only.
     void note(Call call) {
         if (recording) {
             calls.push_back(std::move(call));
@@ -167,6 +168,7 @@ bool Audio::init() {
         }
     }
     d.initialised = true;
+    d.voices.reserve(Mixer::kReservedSlots);  // as the mixer's slots: no growth during a step
     logInfo("audio: SDL {} Hz{}", d.engine->sampleRate(),
             captureMode() ? ", no device: mixed offline (VEXA_CAPTURE)" : "");
     if (envIntegerOn("VEXA_MUTE") && !captureMode()) {
@@ -196,7 +198,7 @@ int Audio::loadSound(const std::filesystem::path& path) {
 
 int Audio::play(int sound, int volumeMb, int panMb, int frequencyHz, bool loop) {
     const int voice = startVoice(sound, volumeMb, panMb, frequencyHz, loop);
-    impl_->note({"play", impl_->soundName(sound), volumeMb, panMb, frequencyHz, loop, voice});
+    if (impl_->recording) impl_->note({"play", impl_->soundName(sound), volumeMb, panMb, frequencyHz, loop, voice});
     return voice;
 }
 
@@ -238,7 +240,7 @@ int Audio::startVoice(int sound, int volumeMb, int panMb, int frequencyHz, bool 
 
 void Audio::stopVoice(int voice) {
     Impl& d = *impl_;
-    d.note({"stopVoice", d.voiceName(voice), 0, 0, 0, false, voice});
+    if (d.recording) d.note({"stopVoice", d.voiceName(voice), 0, 0, 0, false, voice});
     if (!d.validVoice(voice)) {
         return;
     }
@@ -252,7 +254,7 @@ void Audio::stopVoice(int voice) {
 
 void Audio::setVoiceVolume(int voice, int volumeMb) {
     Impl& d = *impl_;
-    d.note({"setVoiceVolume", d.voiceName(voice), volumeMb, 0, 0, false, voice});
+    if (d.recording) d.note({"setVoiceVolume", d.voiceName(voice), volumeMb, 0, 0, false, voice});
     if (d.validVoice(voice) && d.voices[size_t(voice)].sound >= 0) {
         d.engine->setGain(d.voices[size_t(voice)].sound, volumeToGain(volumeMb));
     }
@@ -260,7 +262,7 @@ void Audio::setVoiceVolume(int voice, int volumeMb) {
 
 void Audio::setVoicePan(int voice, int panMb) {
     Impl& d = *impl_;
-    d.note({"setVoicePan", d.voiceName(voice), panMb, 0, 0, false, voice});
+    if (d.recording) d.note({"setVoicePan", d.voiceName(voice), panMb, 0, 0, false, voice});
     if (d.validVoice(voice) && d.voices[size_t(voice)].sound >= 0) {
         d.engine->setBalance(d.voices[size_t(voice)].sound, panToBalance(panMb));
     }
@@ -281,7 +283,7 @@ void Audio::reapVoices() {
 
 bool Audio::playMusic(const std::filesystem::path& path, bool loop) {
     Impl& d = *impl_;
-    d.note({"playMusic", path.filename().string(), 0, 0, 0, loop, -1});
+    if (d.recording) d.note({"playMusic", path.filename().string(), 0, 0, 0, loop, -1});
     if (!d.initialised) {
         return false;
     }
@@ -306,7 +308,7 @@ bool Audio::playMusic(const std::filesystem::path& path, bool loop) {
 }
 
 void Audio::stopMusic() {
-    impl_->note({"stopMusic", "", 0, 0, 0, false, -1});
+    if (impl_->recording) impl_->note({"stopMusic", "", 0, 0, 0, false, -1});
     impl_->releaseMusic();
 }
 
@@ -322,7 +324,7 @@ uint64_t Audio::musicCursor() const {
 
 void Audio::setMusicLevel(int level) {
     Impl& d = *impl_;
-    d.note({"setMusicLevel", "", level, 0, 0, false, -1});
+    if (d.recording) d.note({"setMusicLevel", "", level, 0, 0, false, -1});
     d.musicGain = volumeToGain(musicLevelToVolume(level));
     if (d.music >= 0) {
         d.engine->setGain(d.music, d.musicGain);
@@ -333,7 +335,7 @@ void Audio::setMusicVolume(float volumeMb) {
     Impl& d = *impl_;
     // Truncated toward zero; kept inside int range first (and a NaN is silence).
     const float bounded = std::isnan(volumeMb) ? -10000.0f : std::fmax(-1.0e6f, std::fmin(volumeMb, 1.0e6f));
-    d.note({"setMusicVolume", "", int(bounded), 0, 0, false, -1});
+    if (d.recording) d.note({"setMusicVolume", "", int(bounded), 0, 0, false, -1});
     d.musicGain = volumeToGain(int(bounded));
     if (d.music >= 0) {
         d.engine->setGain(d.music, d.musicGain);

@@ -127,7 +127,9 @@ struct Mixer::Slot {
     uint32_t fileRate() const { return pcm ? pcm->sampleRate : stream->sampleRate(); }
 };
 
-Mixer::Mixer(uint32_t sampleRate) : rate_(sampleRate) {}
+// Room for a busy fight's sounds from the start, so that starting one during a step does not
+// grow the list (an allocation under the mixer's lock).
+Mixer::Mixer(uint32_t sampleRate) : rate_(sampleRate) { slots_.reserve(kReservedSlots); }
 
 Mixer::~Mixer() = default;
 

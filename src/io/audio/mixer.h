@@ -17,6 +17,7 @@ namespace vexa {
 
 class Mixer {
 public:
+    static constexpr size_t kReservedSlots = 256;  // sounds held without growing the list
     explicit Mixer(uint32_t sampleRate);
     ~Mixer();
     Mixer(const Mixer&) = delete;

@@ -23,7 +23,9 @@ HeadlessServices::HeadlessServices(const Options& options) {
     textures = std::make_unique<gl::TextureCache>(&assets, gl::TextureMaking::SizesOnly);
     // Sound ids belong to one Audio: a fresh one starts a fresh table.
     gameplay::resetSoundIdsForTests();
-    audio.recordCalls();
+    if (options.recordAudio) {
+        audio.recordCalls();
+    }
     if (options.audio) {
         EXPECT_TRUE(audio.init()) << "the dummy audio driver did not start";
     }

@@ -24,6 +24,7 @@ public:
         bool overlay = false;      // the pack's overlay folder is searched first
         std::filesystem::path overlayFolder;  // not empty: this folder is searched first instead
         bool audio = true;         // false: Audio is never initialised, every sound id is -1
+        bool recordAudio = true;   // the audio calls are kept for the test to read (benchmarks: off)
         std::filesystem::path assetRoot;  // empty: the build's pack
     };
 
