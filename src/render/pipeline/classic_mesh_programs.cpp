@@ -3,6 +3,7 @@
 #include "render/pipeline/classic_mesh_shader.h"
 #include "render/pipeline/shader_sources.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,30 +59,44 @@ size_t ClassicMeshPrograms::index(bool skinned, int lightCount, bool spotLights,
 }
 
 bool ClassicMeshPrograms::build() {
-    const std::string fragment = std::string(kTextureAlphaWeightedSource) + kClassicMeshFragmentSource;
-    for (int skinned = 0; skinned < 2; ++skinned) {
-        for (int lights = 0; lights <= kMaxLights; ++lights) {
-            // Without lights there is no spot light to leave out.
-            for (int spot = 0; spot < (lights > 0 ? 2 : 1); ++spot) {
-                for (int sphere = 0; sphere < 2; ++sphere) {
-                    ClassicMeshProgram& p = programs[index(skinned, lights, spot, sphere)];
-                    const std::vector<std::string> defines = {
-                        "SKINNED " + std::to_string(skinned), "LIGHT_COUNT " + std::to_string(lights),
-                        "SPOT_LIGHTS " + std::to_string(spot), "SPHERE_MAP " + std::to_string(sphere)};
-                    if (!p.program.build("classic.mesh", kClassicMeshVertexSource, fragment, defines)) {
-                        return false;
-                    }
-                    p.at = lookUp(p.program);
-                    p.sceneStamp = 0;
-                }
-            }
-        }
-    }
-    return true;
+    return ensure(true, kMaxLights, true, true) != nullptr;
 }
 
-ClassicMeshProgram& ClassicMeshPrograms::get(bool skinned, int lightCount, bool spotLights, bool sphereMap) {
-    return programs[index(skinned, lightCount, spotLights, sphereMap)];
+void ClassicMeshPrograms::prepareLights(int lightCount, bool spotLights) {
+    for (int skinned = 0; skinned < 2; ++skinned) {
+        for (int sphere = 0; sphere < 2; ++sphere) {
+            ensure(skinned, lightCount, spotLights, sphere);
+        }
+    }
+}
+
+ClassicMeshProgram* ClassicMeshPrograms::get(bool skinned, int lightCount, bool spotLights, bool sphereMap) {
+    ClassicMeshProgram& p = programs[index(skinned, lightCount, spotLights, sphereMap)];
+    return p.built ? &p : ensure(skinned, lightCount, spotLights, sphereMap);
+}
+
+int ClassicMeshPrograms::builtCount() const {
+    return int(std::count_if(programs.begin(), programs.end(), [](const ClassicMeshProgram& p) { return p.built; }));
+}
+
+ClassicMeshProgram* ClassicMeshPrograms::ensure(bool skinned, int lightCount, bool spotLights, bool sphereMap) {
+    const bool spot = spotLights && lightCount > 0;  // without lights there is no spot light to leave out
+    ClassicMeshProgram& p = programs[index(skinned, lightCount, spot, sphereMap)];
+    if (p.built || p.failed) {
+        return p.built ? &p : nullptr;
+    }
+    const std::string fragment = std::string(kTextureAlphaWeightedSource) + kClassicMeshFragmentSource;
+    const std::vector<std::string> defines = {
+        "SKINNED " + std::to_string(int(skinned)), "LIGHT_COUNT " + std::to_string(lightCount),
+        "SPOT_LIGHTS " + std::to_string(int(spot)), "SPHERE_MAP " + std::to_string(int(sphereMap))};
+    if (!p.program.build("classic.mesh", kClassicMeshVertexSource, fragment, defines)) {
+        p.failed = true;
+        return nullptr;
+    }
+    p.at = lookUp(p.program);
+    p.sceneStamp = 0;
+    p.built = true;
+    return &p;
 }
 
 }  // namespace vexa::render

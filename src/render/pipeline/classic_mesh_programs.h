@@ -1,7 +1,8 @@
 // The builds of "classic.mesh", one for each case its vertex stage would otherwise test per
 // vertex (skinned or not, how many lights, whether one of them is a spot light, sphere-mapped
-// texture coordinates or not), all made at start-up; each with its uniform locations looked up
-// once.
+// texture coordinates or not), each with its uniform locations looked up once. Only the cases a
+// frame uses are built, when first needed: the driver holds a few megabytes for every build, and
+// a run uses a handful of the 68 cases.
 #pragma once
 
 #include "gl/program.h"
@@ -30,20 +31,31 @@ struct ClassicMeshProgram {
     gl::Program program;
     ClassicMeshUniforms at;
     uint64_t sceneStamp = 0;  // the pipeline's scene values this build holds; 0 for none yet
+    bool built = false;
+    bool failed = false;      // its build failed once; never tried again
 };
 
 class ClassicMeshPrograms {
 public:
     static constexpr int kMaxLights = 8;
 
-    // Builds every case; false (logged by the builder) when one fails.
+    // Builds the case with every part of the shader (skinned, eight lights, a spot light, the
+    // sphere map), which proves the sources on this driver; false (logged by the builder) when it
+    // fails.
     bool build();
-    // The build for the case; spotLights counts only with at least one light.
-    ClassicMeshProgram& get(bool skinned, int lightCount, bool spotLights, bool sphereMap);
+    // Builds the four cases (skinned or not, sphere-mapped or not) of one light set that are not
+    // built yet.
+    void prepareLights(int lightCount, bool spotLights);
+    // The build for the case, built now when it is not yet; null when its build failed. spotLights
+    // counts only with at least one light.
+    ClassicMeshProgram* get(bool skinned, int lightCount, bool spotLights, bool sphereMap);
+    // How many cases are built.
+    int builtCount() const;
 
 private:
     static constexpr size_t kCases = 2 * (kMaxLights + 1) * 2 * 2;
     static size_t index(bool skinned, int lightCount, bool spotLights, bool sphereMap);
+    ClassicMeshProgram* ensure(bool skinned, int lightCount, bool spotLights, bool sphereMap);
 
     std::array<ClassicMeshProgram, kCases> programs;
 };

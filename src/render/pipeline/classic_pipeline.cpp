@@ -38,6 +38,20 @@ void ensureCapacity(gl::Buffer& buffer, GLenum target, int64_t bytes) {
     }
 }
 
+// What uploadLights takes from these lists: the first eight enabled lights, and whether one of
+// them is a spot light.
+void countLights(const std::vector<Light>& list, int& count, bool& spot) {
+    for (const Light& light : list) {
+        if (count == ClassicPipeline::kMaxLights) {
+            return;
+        }
+        if (light.enabled) {
+            spot = spot || light.type == 2;
+            ++count;
+        }
+    }
+}
+
 }  // namespace
 
 bool ClassicPipeline::init() {
@@ -61,7 +75,18 @@ bool ClassicPipeline::init() {
     return true;
 }
 
-bool ClassicPipeline::prepare(RenderWorld&, float& progress) {
+// Builds the cases of "classic.mesh" this frame's lights call for before the frame is drawn,
+// here on the main thread; a case the frame reaches all the same (a draw that skipped
+// prepare) is built where it is first used.
+bool ClassicPipeline::prepare(RenderWorld& world, float& progress) {
+    int count = 0;
+    bool spot = false;
+    countLights(world.lights, count, spot);
+    meshPrograms.prepareLights(count, spot);
+    if (!world.secondMeshInstances.empty() && !world.secondLights.empty()) {
+        countLights(world.secondLights, count, spot);
+        meshPrograms.prepareLights(count, spot);
+    }
     progress = 1.0f;
     return true;
 }
@@ -149,18 +174,21 @@ void ClassicPipeline::uploadLights(const std::vector<Light>& first, const std::v
     ++sceneStamp_;
 }
 
-const ClassicMeshUniforms& ClassicPipeline::useMeshProgram(bool skinned, bool sphereMap) {
-    ClassicMeshProgram& p = meshPrograms.get(skinned, scene_.lightCount, scene_.spotLights, sphereMap);
-    if (&p != current_) {
-        glUseProgram(p.program.id);
-        current_ = &p;
-        at_ = &p.at;
+const ClassicMeshUniforms* ClassicPipeline::useMeshProgram(bool skinned, bool sphereMap) {
+    ClassicMeshProgram* p = meshPrograms.get(skinned, scene_.lightCount, scene_.spotLights, sphereMap);
+    if (!p) {
+        return nullptr;
     }
-    if (p.sceneStamp != sceneStamp_) {
-        sendSceneValues(p.at);
-        p.sceneStamp = sceneStamp_;
+    if (p != current_) {
+        glUseProgram(p->program.id);
+        current_ = p;
+        at_ = &p->at;
     }
-    return p.at;
+    if (p->sceneStamp != sceneStamp_) {
+        sendSceneValues(p->at);
+        p->sceneStamp = sceneStamp_;
+    }
+    return &p->at;
 }
 
 void ClassicPipeline::sendSceneValues(const ClassicMeshUniforms& at) const {
@@ -230,12 +258,16 @@ void ClassicPipeline::drawMeshInstances(const std::vector<MeshInstance>& instanc
         if (!primitive || !instance.material || instance.pass != pass || !primitive->vertexArray) {
             continue;
         }
-        setMeshState(*instance.material);
         // A dominant joint past the instance's own bones would read another instance's matrices
         // (or past the array): the shader clamps it to the last bone the instance has.
         const int bones = std::min(instance.boneCount, kMaxBones);
         const bool skinned = primitive->skinned && instance.bones && bones > 0;
-        const ClassicMeshUniforms& at = useMeshProgram(skinned, instance.material->sphereMap);
+        const ClassicMeshUniforms* found = useMeshProgram(skinned, instance.material->sphereMap);
+        if (!found) {
+            continue;  // the case's build failed (logged): the instance is not drawn
+        }
+        const ClassicMeshUniforms& at = *found;
+        setMeshState(*instance.material);
         glUniformMatrix4fv(at.world, 1, GL_FALSE, instance.world.m);
         if (skinned) {
             glUniformMatrix4fv(at.bones, bones, GL_FALSE, instance.bones[0].m);
@@ -290,6 +322,11 @@ void ClassicPipeline::drawRecordPass(const RenderWorld& world, int pass) {
         if (!drawable(record, pass)) {
             continue;
         }
+        const ClassicMeshUniforms* found = useMeshProgram(false, record.material->sphereMap);
+        if (!found) {
+            continue;  // the case's build failed (logged): the record is not drawn
+        }
+        const ClassicMeshUniforms& at = *found;
         setMeshState(*record.material);
         const int64_t vertexBytes = int64_t(sizeof(DrawVertex)) * record.vertexCount;
         const int64_t indexBytes = int64_t(sizeof(uint16_t)) * record.indexCount;
@@ -297,7 +334,6 @@ void ClassicPipeline::drawRecordPass(const RenderWorld& world, int pass) {
         ensureCapacity(indexBuffer, GL_ELEMENT_ARRAY_BUFFER, indexBytes);
         vertexBuffer.subData(record.vertices, vertexBytes, 0);
         indexBuffer.subData(record.indices, indexBytes, 0);
-        const ClassicMeshUniforms& at = useMeshProgram(false, record.material->sphereMap);
         glUniformMatrix4fv(at.world, 1, GL_FALSE, record.world.m);
         glUniform1i(at.hasColor, 1);
         glUniform1i(at.hasNormal, 0);

@@ -1,5 +1,5 @@
 // ClassicPipeline: draws the RenderWorld the way a fixed-function Direct3D 7 renderer would, with
-// one GL program ("classic.mesh", built once per vertex-stage case), then the overlay, the second
+// one GL program ("classic.mesh", built once per vertex-stage case a frame uses), then the overlay, the second
 // pass and the post pass.
 #pragma once
 
@@ -58,7 +58,7 @@ public:
     void secondPass(RenderWorld& world);
 
     bool emulate16BitTextureAlpha = true;   // alpha-test references at least 16/255
-    ClassicMeshPrograms meshPrograms;       // "classic.mesh", one build per case
+    ClassicMeshPrograms meshPrograms;       // "classic.mesh", one build per case used
     Overlay overlay;
     PostPass post;
     gl::VertexArray vertexArray;            // DrawVertex layout over the two buffers below
@@ -91,8 +91,9 @@ private:
         float lightSpot[kMaxLights][3] = {};
     };
 
-    // Makes the build for this case current, sending it the scene values it does not hold yet.
-    const ClassicMeshUniforms& useMeshProgram(bool skinned, bool sphereMap);
+    // Makes the build for this case current, sending it the scene values it does not hold yet;
+    // null when the case's build failed.
+    const ClassicMeshUniforms* useMeshProgram(bool skinned, bool sphereMap);
     void sendSceneValues(const ClassicMeshUniforms& at) const;
     void setMeshState(const scene::Material& material);
     void countDraw(int64_t indexCount);

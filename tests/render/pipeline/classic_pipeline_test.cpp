@@ -209,6 +209,42 @@ TEST_F(ClassicPipelineTest, PassOrderAndTheSecondPass) {
     EXPECT_TRUE(pipeline->softwareFlush) << "llvmpipe is a software renderer";
 }
 
+// init proves the program with its fullest case only; prepare builds the four cases of the
+// frame's light set before the frame, on this thread, and each case once; a frame drawn without
+// prepare builds the case it meets and draws as the prepared one does.
+TEST_F(ClassicPipelineTest, CasesAreBuiltForTheLightsAFrameUsesOnce) {
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 1);
+    const auto mesh = test::makeRectMesh(kFull, kWhite, true);
+    const scene::Material material = litMaterial();
+    world.meshInstances.push_back(test::instanceOf(*mesh, &material));
+    world.lights = {greyDirectional(0.3f), greyDirectional(0.2f)};
+    const int threadBuilds = gl::programsBuiltOnThisThread();
+    float progress = 0.0f;
+    EXPECT_TRUE(pipeline->prepare(world, progress));
+    EXPECT_EQ(progress, 1.0f);
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 5);
+    EXPECT_EQ(gl::programsBuiltOnThisThread(), threadBuilds + 4);
+    const test::Image prepared = draw();
+    EXPECT_TRUE(pipeline->prepare(world, progress));
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 5) << "a built case is not built again";
+
+    // The second pass's lights follow the scene's: their cases are prepared too.
+    world.secondMeshInstances.push_back(test::instanceOf(*mesh, &material));
+    world.secondLights = {greyDirectional(0.1f)};
+    EXPECT_TRUE(pipeline->prepare(world, progress));
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 9);
+
+    // A fresh pipeline drawing the first frame without prepare builds the one case it draws with.
+    world.secondMeshInstances.clear();
+    world.secondLights.clear();
+    pipeline = std::make_unique<ClassicPipeline>();
+    ASSERT_TRUE(pipeline->init());
+    const test::Image unprepared = draw();
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 2);
+    EXPECT_TRUE(test::imageNear(unprepared, prepared, 0, "unprepared_case"));
+    EXPECT_TRUE(test::pixelNear(prepared, 35, 10, {128, 128, 128, 255}, kTolerance, "two_lights"));
+}
+
 TEST_F(ClassicPipelineTest, RecordColoursAreArgbAndModelColoursRgba) {
     const uint8_t rgbaRed[4] = {255, 0, 0, 255};
     const auto mesh = test::makeRectMesh({-1, -1, 0, 1, 0}, rgbaRed);
