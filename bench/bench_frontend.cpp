@@ -167,7 +167,8 @@ void menuFrames(benchmark::State& state) {
     const long long made = vexa::bench::allocationCount() - allocationsBefore;
     menu.exit(context);
     vexa::bench::report("menu update and render", seconds * 1000.0 / double(frames), "ms per frame");
-    vexa::bench::report("menu allocations per frame after the warm-up", double(made) / double(frames), "allocations");
+    vexa::bench::reportAtMost("menu allocations per frame after the warm-up", double(made) / double(frames),
+                              "allocations", 0);
 }
 
 BENCHMARK(menuFrames)->Iterations(5000)->Unit(benchmark::kMicrosecond);

@@ -165,7 +165,7 @@ void headlines(benchmark::State& state) {
         vexa::bench::report("biped: glTF library load", library, "ms");
         vexa::bench::report("biped: glTF library load from the file", fromFile, "ms");
         vexa::bench::report("biped: our parse", ours, "ms");
-        vexa::bench::report("biped: parse / library load", ours / library, "x");
+        vexa::bench::reportAtMost("biped: parse / library load", ours / library, "x", 1.3);
         vexa::bench::report("biped: parse / library load from the file", ours / fromFile, "x");
         vexa::bench::report("20 poses sampled, blended and matrixed per step", step, "ms");
     }

@@ -205,9 +205,10 @@ void scenePass(benchmark::State& state) {
         pipeline.softwareFlush = flushOn;
         pipeline.indexRuns = true;
         vexa::bench::report("ClassicPipeline start-up", initMs, "ms");
-        vexa::bench::report("scene pass frame, median", vexa::bench::percentile(frameMs[kGameWay], 0.5), "ms");
-        vexa::bench::report("scene pass frame, 99th percentile", vexa::bench::percentile(frameMs[kGameWay], 0.99),
-                            "ms");
+        vexa::bench::reportAtMost("scene pass frame, median", vexa::bench::percentile(frameMs[kGameWay], 0.5), "ms",
+                                  12);
+        vexa::bench::reportAtMost("scene pass frame, 99th percentile",
+                                  vexa::bench::percentile(frameMs[kGameWay], 0.99), "ms", 16.7);
         vexa::bench::report("GL draw calls per frame", drawCalls, "calls");
         vexa::bench::report("triangles per frame", double(triangles), "triangles");
         vexa::bench::report("software-renderer flush on", flushOn ? 1 : 0, "(1 on, 0 off)");

@@ -63,8 +63,8 @@ void startupToFirstFrame(benchmark::State& state) {
         peakMb = std::max(peakMb, run.peakMb);
     }
     std::sort(times.begin(), times.end());
-    vexa::bench::report("start-up to the first frame and exit, median", times[times.size() / 2], "ms (goal < 300)");
-    vexa::bench::report("peak resident memory", peakMb, "MB (goal < 150)");
+    vexa::bench::reportAtMost("start-up to the first frame and exit, median", times[times.size() / 2], "ms", 200);
+    vexa::bench::reportAtMost("peak resident memory", peakMb, "MB", 110);
 }
 
 }  // namespace

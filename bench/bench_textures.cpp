@@ -114,9 +114,9 @@ void loaderLoad(benchmark::State& state) {
             if (!failed) {
                 vexa::bench::report("loader load, 64 textures, 4 workers", wallMs, "ms");
                 if (serialMs > 0.0) {
-                    vexa::bench::report("loader speed-up over serial (goal >= 2.5)", serialMs / wallMs, "x");
-                    vexa::bench::report("main thread busy, share of serial time (goal < 20)",
-                                        100.0 * busyMs / serialMs, "%");
+                    vexa::bench::reportAtLeast("loader speed-up over serial", serialMs / wallMs, "x", 2.5);
+                    vexa::bench::reportAtMost("main thread busy, share of serial time", 100.0 * busyMs / serialMs,
+                                              "%", 20);
                 }
                 vexa::bench::report("main thread busy", busyMs, "ms");
             }

@@ -81,7 +81,7 @@ void hashFileAgainstB2sum(benchmark::State& state) {
         }
     }
     vexa::bench::report("hashFile of 256 MiB", double(kBytes) / ours / 1e6, "MB/s");
-    vexa::bench::report("hashFile against b2sum -l 128", ours / theirs, "x its time (goal <= 1.1)");
+    vexa::bench::reportAtMost("hashFile against b2sum -l 128", ours / theirs, "x its time", 1.1);
 }
 
 void streamedGetOverTls(benchmark::State& state) {
@@ -104,8 +104,8 @@ void streamedGetOverTls(benchmark::State& state) {
         }
         best = std::min(best, seconds(start));
     }
-    vexa::bench::report("streamed GET of 256 MiB over loopback TLS", double(kBytes) / best / 1e6,
-                        "MB/s (goal >= 400)");
+    vexa::bench::reportAtLeast("streamed GET of 256 MiB over loopback TLS", double(kBytes) / best / 1e6, "MB/s",
+                               400);
 }
 
 // Text-like bytes: words from a small random vocabulary, so the object compresses as a game's
@@ -205,7 +205,7 @@ void downloadOneObject(benchmark::State& state) {
     }
     vexa::bench::report("download of a 64 MiB object over loopback TLS", download * 1000.0, "ms");
     vexa::bench::report("decoding and hashing it from memory", memory * 1000.0, "ms");
-    vexa::bench::report("download against memory", download / memory, "x its time (goal <= 1.3)");
+    vexa::bench::reportAtMost("download against memory", download / memory, "x its time", 1.3);
 }
 
 }  // namespace
