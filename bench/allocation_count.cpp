@@ -7,11 +7,13 @@
 namespace {
 
 std::atomic<long long> allocations{0};
+thread_local long long threadAllocations = 0;
 
 }  // namespace
 
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocations;
     if (void* p = std::malloc(size ? size : 1)) {
         return p;
     }
@@ -22,4 +24,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 long long vexa::bench::allocationCount() {
     return allocations.load();
+}
+
+long long vexa::bench::threadAllocationCount() {
+    return threadAllocations;
 }

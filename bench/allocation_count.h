@@ -6,5 +6,8 @@ namespace vexa::bench {
 
 // Allocations through operator new since the program started.
 long long allocationCount();
+// Those made by the calling thread only: a figure of the main thread's work leaves out the
+// audio device's thread, which decodes the music while the work runs.
+long long threadAllocationCount();
 
 }  // namespace vexa::bench

@@ -51,14 +51,14 @@ void stepEnemies(benchmark::State& state, bool spacing) {
     };
     for (int i = 0; i < 80; ++i) oneStep();  // warm: the first steps fill the pose buffers
     long long steps = 0;
-    const long long allocationsBefore = vexa::bench::allocationCount();
+    const long long allocationsBefore = vexa::bench::threadAllocationCount();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         oneStep();
         ++steps;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long long allocations = vexa::bench::allocationCount() - allocationsBefore;
+    const long long allocations = vexa::bench::threadAllocationCount() - allocationsBefore;
     if (steps > 0) {
         const std::string name = spacing ? "20 enemies, spacing on" : "20 enemies, spacing off";
         vexa::bench::report(name + ": steps", double(steps) / seconds, "per second");

@@ -95,13 +95,13 @@ void stageRender(benchmark::State& state) {
     }
     std::vector<double> times;
     times.reserve(size_t(state.max_iterations));
-    const long long allocationsBefore = vexa::bench::allocationCount();
+    const long long allocationsBefore = vexa::bench::threadAllocationCount();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         run.draw();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    const long long allocations = vexa::bench::allocationCount() - allocationsBefore;
+    const long long allocations = vexa::bench::threadAllocationCount() - allocationsBefore;
     vexa::bench::report("Stage::render, 4 heroes and 20 enemies", vexa::bench::percentile(times, 0.5),
                         "ms median a frame");
     vexa::bench::reportAtMost("Stage::render, 4 heroes and 20 enemies: allocations",
