@@ -75,15 +75,19 @@ bool ClassicPipeline::init() {
     return true;
 }
 
-// Builds the cases of "classic.mesh" this frame's lights call for before the frame is drawn,
-// here on the main thread; a case the frame reaches all the same (a draw that skipped
-// prepare) is built where it is first used.
+// Builds the cases of "classic.mesh" this frame's lights call for before the frame is drawn (none
+// for a frame without a 3D item), here on the main thread; a case the frame reaches all the same
+// (a draw that skipped prepare) is built where it is first used.
 bool ClassicPipeline::prepare(RenderWorld& world, float& progress) {
     int count = 0;
     bool spot = false;
     countLights(world.lights, count, spot);
-    meshPrograms.prepareLights(count, spot);
-    if (!world.secondMeshInstances.empty() && !world.secondLights.empty()) {
+    const bool second = !world.secondMeshInstances.empty();
+    // Without lights of its own the second pass draws with the scene's.
+    if (!world.meshInstances.empty() || !world.drawRecords.empty() || (second && world.secondLights.empty())) {
+        meshPrograms.prepareLights(count, spot);
+    }
+    if (second && !world.secondLights.empty()) {
         countLights(world.secondLights, count, spot);
         meshPrograms.prepareLights(count, spot);
     }

@@ -214,12 +214,14 @@ TEST_F(ClassicPipelineTest, PassOrderAndTheSecondPass) {
 // prepare builds the case it meets and draws as the prepared one does.
 TEST_F(ClassicPipelineTest, CasesAreBuiltForTheLightsAFrameUsesOnce) {
     EXPECT_EQ(pipeline->meshPrograms.builtCount(), 1);
+    float progress = 0.0f;
+    world.lights = {greyDirectional(0.3f), greyDirectional(0.2f)};
+    EXPECT_TRUE(pipeline->prepare(world, progress));
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 1) << "a frame without a 3D item needs no case";
     const auto mesh = test::makeRectMesh(kFull, kWhite, true);
     const scene::Material material = litMaterial();
     world.meshInstances.push_back(test::instanceOf(*mesh, &material));
-    world.lights = {greyDirectional(0.3f), greyDirectional(0.2f)};
     const int threadBuilds = gl::programsBuiltOnThisThread();
-    float progress = 0.0f;
     EXPECT_TRUE(pipeline->prepare(world, progress));
     EXPECT_EQ(progress, 1.0f);
     EXPECT_EQ(pipeline->meshPrograms.builtCount(), 5);
