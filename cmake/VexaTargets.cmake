@@ -2,8 +2,9 @@
 
 set(VEXA_WARNINGS -Wall -Wextra)
 
-# The heavy headers that nearly every file parses again (the logger's {fmt}, the JSON reader,
-# GoogleTest): each library and test executable parses them once, into a precompiled header.
+# The heavy headers that nearly every source file parses again (the logger's {fmt}, the JSON
+# reader): each library parses them once, into a precompiled header. Test files, compiled
+# without optimisation, gain nothing from one (loading it costs what parsing saves).
 option(VEXA_PCH "Precompile the common standard and third-party headers" ON)
 set(VEXA_PCH_HEADERS <algorithm> <cmath> <cstdint> <cstdlib> <filesystem> <functional> <map> <memory>
   <string> <vector> <fmt/format.h> <nlohmann/json.hpp>)
@@ -54,7 +55,6 @@ function(vexa_test_dir name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_options(${name} PRIVATE ${VEXA_WARNINGS} ${VEXA_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE vexa_test_support ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  vexa_precompile(${name} <gtest/gtest.h> <gmock/gmock.h>)
   add_dependencies(${name} content_pack)
   # The discovered tests' properties come in name/value pairs: the variables pass through two
   # rounds of list splitting, so their separators are escaped for both to stay one value.
