@@ -72,7 +72,7 @@ finish_build() {
   fi
 }
 
-asan_args=(-DVEXA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
+asan_args=(-DVEXA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 fuzz_args=(-DVEXA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)
 tsan_args=(-DVEXA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 
