@@ -114,6 +114,15 @@ bool plainFloats(const tinygltf::Accessor& a) {
            tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type)) > 0;
 }
 
+// Element by element, with a size the compiler knows: each copy is then a move or two, not a
+// library call.
+template <size_t Size>
+void copyStrided(unsigned char* dest, size_t destStride, const unsigned char* src, size_t srcStride, size_t count) {
+    for (size_t e = 0; e < count; ++e) {
+        std::memcpy(dest + e * destStride, src + e * srcStride, Size);
+    }
+}
+
 // Copies count elements of elementSize bytes between two strided arrays; one copy when both are packed.
 void copyElements(unsigned char* dest, size_t destStride, const unsigned char* src, size_t srcStride, size_t count,
                   size_t elementSize) {
@@ -123,6 +132,13 @@ void copyElements(unsigned char* dest, size_t destStride, const unsigned char* s
     if (destStride == elementSize && srcStride == elementSize) {
         std::memcpy(dest, src, count * elementSize);
         return;
+    }
+    // Positions and normals (12 bytes), texture coordinates (8) and colours (16) into vertices.
+    switch (elementSize) {
+    case 8: copyStrided<8>(dest, destStride, src, srcStride, count); return;
+    case 12: copyStrided<12>(dest, destStride, src, srcStride, count); return;
+    case 16: copyStrided<16>(dest, destStride, src, srcStride, count); return;
+    default: break;
     }
     for (size_t e = 0; e < count; ++e) {
         std::memcpy(dest + e * destStride, src + e * srcStride, elementSize);

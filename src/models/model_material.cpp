@@ -47,6 +47,61 @@ const json& member(const json& object, const char* key) {
     return it == object.end() ? null : *it;
 }
 
+// Whether the library's value of some extras holds all of them exactly. Its value leaves out
+// nulls and empty arrays and objects, and cuts integers to 32 bits; text is its compact dump of
+// the same extras, where a "null", "[]" or "{}", or ten digits in a row not after a decimal point,
+// may mark such a loss. A look-alike inside a string only sends the text to the slower parse.
+bool valueIsWhole(const std::string& text) {
+    if (text.find("null") != std::string::npos || text.find("[]") != std::string::npos ||
+        text.find("{}") != std::string::npos) {
+        return false;
+    }
+    size_t run = 0;
+    bool fraction = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            fraction = run == 0 ? i > 0 && text[i - 1] == '.' : fraction;
+            run += 1;
+            if (run >= 10 && !fraction) {
+                return false;
+            }
+        } else {
+            run = 0;
+        }
+    }
+    return true;
+}
+
+// The JSON value the text's parse would give, built from the library's value: integers as the
+// parse makes them (unsigned when not negative), keys in the same sorted order.
+json valueJson(const tinygltf::Value& value) {
+    switch (value.Type()) {
+    case tinygltf::BOOL_TYPE: return value.Get<bool>();
+    case tinygltf::INT_TYPE: {
+        const int i = value.Get<int>();
+        return i >= 0 ? json(uint64_t(i)) : json(int64_t(i));
+    }
+    case tinygltf::REAL_TYPE: return value.Get<double>();
+    case tinygltf::STRING_TYPE: return value.Get<std::string>();
+    case tinygltf::ARRAY_TYPE: {
+        json array = json::array();
+        for (const tinygltf::Value& element : value.Get<tinygltf::Value::Array>()) {
+            array.push_back(valueJson(element));
+        }
+        return array;
+    }
+    case tinygltf::OBJECT_TYPE: {
+        json object = json::object();
+        for (const auto& [key, member] : value.Get<tinygltf::Value::Object>()) {
+            object.emplace(key, valueJson(member));
+        }
+        return object;
+    }
+    default: return nullptr;
+    }
+}
+
 bool boolOr(const json& object, const char* key, bool fallback) {
     const json& v = member(object, key);
     return v.is_null() ? fallback : v.get<bool>();
@@ -100,6 +155,15 @@ json extrasJson(const std::string& text) {
     return json::object();
 }
 
+json extrasJson(const tinygltf::Value& value, const std::string& text) {
+    // Only an object value is taken: any other (an element made by hand with its text only, or
+    // extras that are not an object) goes through the text, which settles it either way.
+    if (!text.empty() && value.IsObject() && valueIsWhole(text)) {
+        return valueJson(value);
+    }
+    return extrasJson(text);
+}
+
 std::array<float, 4> jsonColor(const json& value, const std::array<float, 4>& fallback) {
     if (!value.is_array() || value.size() <= 2) {
         return fallback;
@@ -120,7 +184,7 @@ uint32_t jsonArgb(const json& value, uint32_t fallback) {
 void readModelMaterial(const tinygltf::Material& source, Material& out, std::string& textureName) {
     out = Material();
     out.name = source.name;
-    const json x = extrasJson(source.extras_json_string);
+    const json x = extrasJson(source.extras, source.extras_json_string);
     static const json noMaterial = json::object();
     const json& d3d = member(x, "d3dMaterial");
     const json& d = d3d.is_object() ? d3d : noMaterial;

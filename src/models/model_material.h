@@ -12,6 +12,7 @@
 
 namespace tinygltf {
 struct Material;
+class Value;
 }
 
 namespace vexa::scene {
@@ -19,6 +20,11 @@ namespace vexa::scene {
 // The extras' original JSON text as an object; anything else (no text, broken text, another kind
 // of value) gives an empty object.
 nlohmann::json extrasJson(const std::string& text);
+// The same object for a glTF element's extras, given as the library holds them: its value and its
+// original text. Read from the value when it is an object that holds the extras whole (the
+// library drops nulls and empty arrays and objects and cuts integers to 32 bits), which saves
+// lexing the text a second time; from the text otherwise.
+nlohmann::json extrasJson(const tinygltf::Value& value, const std::string& text);
 
 // An array of 3 or more numbers as RGBA (alpha 1 with three); anything else gives fallback.
 // A non-number element raises the JSON library's type error.

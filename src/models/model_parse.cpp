@@ -4,7 +4,6 @@
 #include "core/base/env_switch.h"
 
 #include "core/base/log.h"
-#include "core/base/whole_file.h"
 #include "models/glb_container.h"
 #include "models/gltf_accessor.h"
 #include "models/gltf_convert.h"
@@ -19,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace vexa::scene {
 
@@ -74,9 +74,49 @@ int attribute(const tinygltf::Model& gm, const tinygltf::Primitive& p, const cha
     return std::find(types.begin(), types.end(), components) != types.end() ? it->second : -1;
 }
 
-struct JointPoint {
-    Vec3 position;
-    uint32_t joint;
+// A weight byte as the fraction the skin sample reads, k / 255 for every byte k.
+struct ByteFractions {
+    float value[256];
+    ByteFractions() {
+        for (int k = 0; k < 256; ++k) {
+            value[k] = float(k) / 255.0f;
+        }
+    }
+};
+
+// The packed bytes of one vertex's four joints and weights. Neighbouring vertices of a part
+// usually share them, so the last packing is kept and reused for the same input.
+class WeightPacker {
+public:
+    void pack(const uint32_t joints[4], const float weights[4], Vertex& v) {
+        if (!valid || !sameInput(joints, weights)) {
+            std::copy(joints, joints + 4, lastJoints);
+            std::copy(weights, weights + 4, lastWeights);
+            packSkinWeights(joints, weights, jointBytes, weightBytes, dominant);
+            valid = true;
+        }
+        std::copy(jointBytes, jointBytes + 4, v.joints);
+        std::copy(weightBytes, weightBytes + 4, v.weights);
+        v.joint = dominant;
+    }
+
+private:
+    // Equal as numbers: a weight that is not a number never matches, so it is packed anew.
+    bool sameInput(const uint32_t joints[4], const float weights[4]) const {
+        for (int k = 0; k < 4; ++k) {
+            if (joints[k] != lastJoints[k] || !(weights[k] == lastWeights[k])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool valid = false;
+    uint32_t lastJoints[4] = {};
+    float lastWeights[4] = {};
+    uint8_t jointBytes[4] = {};
+    uint8_t weightBytes[4] = {};
+    uint32_t dominant = 0;
 };
 
 // How many vertices of a primitive carry each dominant joint: an array for the joints a vertex's
@@ -163,7 +203,7 @@ private:
                 }
             }
         }
-        jointPoints.reserve(skinned);
+        dominantJoints.reserve(skinned);
         skinPoints.reserve(skinned);
     }
 
@@ -171,7 +211,7 @@ private:
         const tinygltf::Mesh& source = gm.meshes[size_t(m)];
         Mesh mesh;
         mesh.name = source.name;
-        const json extras = extrasJson(source.extras_json_string);
+        const json extras = extrasJson(source.extras, source.extras_json_string);
         const json& legacy = member(extras, "legacy");
         if (legacy.is_object()) {
             const json& opaque = member(legacy, "opaque");
@@ -236,38 +276,31 @@ private:
         const std::vector<float> weightValues = joints >= 0 && weights >= 0 ? readAccessorFloats(gm, weights)
                                                                              : std::vector<float>();
 
+        // One pass per attribute: each loop is short and without branches of its own.
         Primitive prim;
         Vec3 lo{1e30f, 1e30f, 1e30f};
         Vec3 hi{-1e30f, -1e30f, -1e30f};
-        DominantCounts dominantCounts;
-        for (size_t l = 0; l < n; ++l) {
-            Vertex& v = staged.vertices[l];
+        for (Vertex& v : staged.vertices) {
             v.position[2] = -v.position[2];  // into the game's left-handed frame, as gltfVec3
-            const Vec3 pos{v.position[0], v.position[1], v.position[2]};
-            grow(lo, hi, pos);
-            if (normal >= 0) {
+            grow(lo, hi, Vec3{v.position[0], v.position[1], v.position[2]});
+        }
+        if (normal >= 0) {
+            for (Vertex& v : staged.vertices) {
                 v.normal[2] = -v.normal[2];
             }
-            if (color >= 0) {
+        }
+        if (color >= 0) {
+            for (size_t l = 0; l < n; ++l) {
+                Vertex& v = staged.vertices[l];
                 const size_t c = l * size_t(colorComponents);
                 for (int k = 0; k < 3; ++k) {
                     v.color[k] = colorByte(colors[c + size_t(k)]);
                 }
                 v.color[3] = colorByte(colorComponents == 4 ? colors[c + 3] : 1.0f);
             }
-            if (joints >= 0) {
-                const float unweighted[4] = {1, 0, 0, 0};
-                const float* w4 = weights >= 0 ? &weightValues[l * 4] : unweighted;
-                packSkinWeights(&jointValues[l * 4], w4, v.joints, v.weights, v.joint);
-                jointPoints.push_back({pos, v.joint});
-                SkinPoint& point = skinPoints.emplace_back();
-                point.position = pos;
-                for (int k = 0; k < 4; ++k) {
-                    point.weights[k] = float(v.weights[k]) / 255.0f;
-                    point.joints[k] = v.joints[k];
-                }
-                dominantCounts.add(v.joint);
-            }
+        }
+        if (joints >= 0) {
+            prim.mainJoint = readSkinWeights(jointValues, weights >= 0 ? weightValues.data() : nullptr, staged.vertices);
         }
         staged.indices = std::move(indices);
 
@@ -306,9 +339,6 @@ private:
             mesh.boundsMax = {std::max(mesh.boundsMax.x, hi.x), std::max(mesh.boundsMax.y, hi.y),
                               std::max(mesh.boundsMax.z, hi.z)};
         }
-        if (prim.skinned && n > 0) {
-            prim.mainJoint = dominantCounts.mostCommon();
-        }
         if (staged.corrective.empty()) {
             prim.driverCount = 0;
         }
@@ -317,8 +347,32 @@ private:
         staging.primitives.push_back(std::move(staged));
     }
 
+    // Packs the joints and weights (1, 0, 0, 0 without weights) into the vertices, and adds each
+    // vertex to the joint boxes' and the skin sample's points. Gives the primitive's main joint:
+    // the dominant joint most of its vertices carry, -1 without vertices.
+    int32_t readSkinWeights(const std::vector<uint32_t>& jointValues, const float* weightValues,
+                            std::vector<Vertex>& vertices) {
+        static const ByteFractions fractions;
+        static const float unweighted[4] = {1, 0, 0, 0};
+        DominantCounts dominantCounts;
+        WeightPacker packer;
+        for (size_t l = 0; l < vertices.size(); ++l) {
+            Vertex& v = vertices[l];
+            packer.pack(&jointValues[l * 4], weightValues ? weightValues + l * 4 : unweighted, v);
+            dominantJoints.push_back(v.joint);
+            SkinPoint& point = skinPoints.emplace_back();
+            point.position = {v.position[0], v.position[1], v.position[2]};
+            for (int k = 0; k < 4; ++k) {
+                point.weights[k] = fractions.value[v.weights[k]];
+                point.joints[k] = v.joints[k];
+            }
+            dominantCounts.add(v.joint);
+        }
+        return dominantCounts.mostCommon();
+    }
+
     void readCorrective(const tinygltf::Primitive& p, size_t n, PrimitiveStaging& staged, Primitive& prim) {
-        const json x = extrasJson(p.extras_json_string);
+        const json x = extrasJson(p.extras, p.extras_json_string);
         const json& rc = member(x, "rh_corrective");
         if (!rc.is_object()) {
             return;
@@ -414,9 +468,11 @@ private:
             }
             node.mesh = source.mesh;
             node.skin = source.skin;
-            const json x = extrasJson(source.extras_json_string);
+            json x = extrasJson(source.extras, source.extras_json_string);
             if (!x.empty()) {
-                node.extras = x.dump();
+                // The library's text is the compact dump of this same object (sorted keys, no
+                // spaces), the form the node keeps: no second dump.
+                node.extras = source.extras_json_string;
                 const json& hold = member(x, "holdOffset");
                 if (hold.is_array() && hold.size() == 16) {
                     float m[16];
@@ -429,6 +485,9 @@ private:
             }
             if (node.parent == -1) {
                 model.roots.push_back(static_cast<int32_t>(i));
+            }
+            if (!x.empty()) {
+                nodeExtras.emplace_back(static_cast<int32_t>(i), std::move(x));
             }
         }
     }
@@ -460,16 +519,17 @@ private:
         std::vector<bool> seen(skin.joints.size(), false);
         std::vector<Vec3> lo(skin.joints.size());
         std::vector<Vec3> hi(skin.joints.size());
-        for (const JointPoint& p : jointPoints) {
-            if (p.joint >= skin.joints.size()) {
+        for (size_t i = 0; i < skinPoints.size(); ++i) {
+            const uint32_t joint = dominantJoints[i];
+            if (joint >= skin.joints.size()) {
                 continue;
             }
-            const Vec3 q = skin.inverseBind[p.joint].transformPoint(p.position);
-            if (!seen[p.joint]) {
-                seen[p.joint] = true;
-                lo[p.joint] = hi[p.joint] = q;
+            const Vec3 q = skin.inverseBind[joint].transformPoint(skinPoints[i].position);
+            if (!seen[joint]) {
+                seen[joint] = true;
+                lo[joint] = hi[joint] = q;
             } else {
-                grow(lo[p.joint], hi[p.joint], q);
+                grow(lo[joint], hi[joint], q);
             }
         }
         for (size_t k = 0; k < skin.joints.size(); ++k) {
@@ -477,7 +537,7 @@ private:
                 model.jointBoxes.push_back({static_cast<int32_t>(k), skin.joints[k], lo[k], hi[k]});
             }
         }
-        jointPoints.clear();
+        dominantJoints.clear();
     }
 
     void buildSkinSample() {
@@ -488,19 +548,17 @@ private:
             model.buildSkinSample(skinPoints, true);
             return;
         }
+        // The root's extras as readNodes parsed them: its kept text is their dump, which would
+        // parse back to the same object.
         const int root = model.findBipedRoot();
-        if (root < 0 || model.nodes[size_t(root)].extras.empty()) {
-            return;
-        }
-        json extras;
-        try {
-            extras = parseJsonStrict(model.nodes[size_t(root)].extras);
-        } catch (const json::exception&) {
-            return;  // text that does not parse counts as "no"
-        }
-        const json& height = member(extras, "heightFromClip");
-        if (!height.is_null() && height.get<bool>()) {
-            model.buildSkinSample(skinPoints, false);
+        for (const auto& [node, extras] : nodeExtras) {
+            if (node == root) {
+                const json& height = member(extras, "heightFromClip");
+                if (!height.is_null() && height.get<bool>()) {
+                    model.buildSkinSample(skinPoints, false);
+                }
+                return;
+            }
         }
     }
 
@@ -508,7 +566,7 @@ private:
         for (const tinygltf::Animation& source : gm.animations) {
             Animation anim;
             anim.name = source.name;
-            const json extras = extrasJson(source.extras_json_string);
+            const json extras = extrasJson(source.extras, source.extras_json_string);
             const json& kfps = member(extras, "keyFramesPerSecond");
             anim.keyFramesPerSecond = kfps.is_null() ? 0.0f : jsonNumber(kfps);
             for (const tinygltf::AnimationChannel& c : source.channels) {
@@ -585,8 +643,9 @@ private:
 
     const tinygltf::Model& gm;
     std::string folder;                  // the model file's folder name, for the primitive keys
-    std::vector<JointPoint> jointPoints;  // skinned positions with their dominant joints
+    std::vector<uint32_t> dominantJoints;  // per skinned vertex (skinPoints), its dominant joint
     std::vector<SkinPoint> skinPoints;    // every skinned vertex, for the skin sample
+    std::vector<std::pair<int32_t, json>> nodeExtras;  // the nodes with extras, and those extras
 };
 
 // The parser's error text on one line: its lines joined, the last line end dropped.

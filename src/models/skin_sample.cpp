@@ -60,7 +60,7 @@ struct Extremes {
     }
 
     // Written with masks rather than branches, so that the compiler runs the 16 axes as vectors.
-    void add(const SampleAxes& axes, const Vec3& p, int32_t point) {
+    void add(const SampleAxes& axes, const Vec3 p, int32_t point) {
         for (size_t k = 0; k < kLanes; ++k) {
             const float v = axes.x[k] * p.x + axes.y[k] * p.y + axes.z[k] * p.z;
             const int32_t higher = -int32_t(v > highest[k]);

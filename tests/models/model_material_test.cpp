@@ -188,5 +188,54 @@ TEST(ModelMaterialTest, ExtrasJson) {
     EXPECT_EQ(extrasJson("{\"a\":1}"), json({{"a", 1}}));
 }
 
+// The extras of a material as the glTF library reads them from a file: its value and its text.
+tinygltf::Material loadedMaterial(const std::string& extras) {
+    const std::string text = R"({"asset":{"version":"2.0"},"materials":[{"name":"m","extras":)" + extras + "}]}";
+    tinygltf::TinyGLTF loader;
+    setParseOptions(loader);
+    tinygltf::Model gm;
+    std::string err, warn;
+    EXPECT_TRUE(loader.LoadASCIIFromString(&gm, &err, &warn, text.data(), unsigned(text.size()), "")) << err;
+    return gm.materials.empty() ? tinygltf::Material() : gm.materials[0];
+}
+
+// Read from the library's value or from the text, the extras are the same JSON, also where the
+// value loses something (nulls, empty arrays and objects, integers past 32 bits).
+TEST(ModelMaterialTest, ExtrasFromTheLibrarysValueMatchTheText) {
+    const char* cases[] = {
+        R"({"keyFramesPerSecond":30})",
+        R"({"d3dMaterial":{"diffuse":[1,0.9,0.8],"power":-4},"textures":["biped"],"fog":false})",
+        R"({"a":0.30000001192092896,"b":-0.0,"c":1e+300,"d":-123456789,"e":123456789})",
+        R"({"textureFactor":4294967295})",
+        R"({"big":-3000000000,"n":2147483648,"m":-2147483648})",
+        R"({"holdOffset":null,"x":1})",
+        R"({"legacy":{},"y":[]})",
+        R"({"deep":[[],{"k":[null]}],"z":2})",
+        "{\"name\":\"null {} [] 12345678901\",\"escaped\":\"\\u00e9\\n\\\"\"}",
+        R"({"v":[1,2.5,"three",true,{"w":-7}]})",
+        R"([1,2])",
+        R"("text")",
+        R"({})",
+    };
+    for (const char* extras : cases) {
+        const tinygltf::Material m = loadedMaterial(extras);
+        ASSERT_FALSE(m.extras_json_string.empty()) << extras;
+        const json fromText = extrasJson(m.extras_json_string);
+        const json fromValue = extrasJson(m.extras, m.extras_json_string);
+        EXPECT_EQ(fromValue, fromText) << extras;
+        EXPECT_EQ(fromValue.dump(), fromText.dump()) << extras;  // number kinds too (unsigned, signed, float)
+        if (fromText.contains("textureFactor")) {
+            EXPECT_TRUE(fromValue["textureFactor"].is_number_unsigned());
+        }
+    }
+    // A non-negative integer is unsigned as the parse makes it, which the ARGB reading tells apart.
+    const tinygltf::Material m = loadedMaterial(R"({"textureFactor":2164195328,"lighting":false})");
+    Material out;
+    std::string texture;
+    readModelMaterial(m, out, texture);
+    EXPECT_EQ(out.textureFactor, 0x80FF0000u);
+    EXPECT_FALSE(out.lighting);
+}
+
 }  // namespace
 }  // namespace vexa::scene
