@@ -53,9 +53,15 @@ int32_t jsonInt(const json& v) {
     return v.get<int32_t>();
 }
 
-void grow(Vec3& lo, Vec3& hi, const Vec3& p) {
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+// As std::min and std::max per component, written out so that the loops over vertices keep it
+// inline.
+inline void grow(Vec3& lo, Vec3& hi, const Vec3& p) {
+    lo.x = p.x < lo.x ? p.x : lo.x;
+    lo.y = p.y < lo.y ? p.y : lo.y;
+    lo.z = p.z < lo.z ? p.z : lo.z;
+    hi.x = hi.x < p.x ? p.x : hi.x;
+    hi.y = hi.y < p.y ? p.y : hi.y;
+    hi.z = hi.z < p.z ? p.z : hi.z;
 }
 
 uint8_t colorByte(float c) {

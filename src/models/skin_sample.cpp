@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace vexa::scene {
@@ -122,6 +123,40 @@ private:
     std::vector<int32_t> next;              // per group: the previous group of its dominant joint
 };
 
+// Marks each point whose group and position (bit for bit) an earlier point already has. A flat
+// shaded part repeats every corner once per face; a repeat can neither beat the earlier point on
+// any direction (a tie keeps the earlier) nor reach further from the joint, so it is passed over.
+std::vector<uint8_t> repeatedPoints(const std::vector<SkinPoint>& points) {
+    std::vector<uint8_t> repeated(points.size(), 0);
+    size_t slots = 16;
+    while (slots < points.size() * 2) {
+        slots *= 2;
+    }
+    std::vector<int32_t> table(slots, -1);  // open addressing: a point index per slot
+    for (size_t i = 0; i < points.size(); ++i) {
+        const SkinPoint& p = points[i];
+        uint32_t bits[3];
+        std::memcpy(bits, &p.position, sizeof(bits));
+        uint32_t hash = uint32_t(p.group) * 0x9E3779B1u;
+        for (uint32_t b : bits) {
+            hash = (hash ^ b) * 0x85EBCA6Bu;
+        }
+        for (size_t slot = (hash ^ (hash >> 15)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            const int32_t other = table[slot];
+            if (other < 0) {
+                table[slot] = static_cast<int32_t>(i);
+                break;
+            }
+            const SkinPoint& q = points[size_t(other)];
+            if (q.group == p.group && std::memcmp(&q.position, &p.position, sizeof(bits)) == 0) {
+                repeated[i] = 1;
+                break;
+            }
+        }
+    }
+    return repeated;
+}
+
 }  // namespace
 
 void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
@@ -162,6 +197,7 @@ void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
     }
 
     skinSample.reserve(std::min(points.size(), skinSampleGroups.size() * 2 * kAxes));
+    const std::vector<uint8_t> repeated = repeatedPoints(points);
     std::vector<uint8_t> picked(points.size(), 0);  // the points a group's extremes chose
     std::vector<size_t> kept(points.size());        // the group's picked points, in order
     for (size_t g = 0; g < skinSampleGroups.size(); ++g) {
@@ -173,6 +209,9 @@ void Model::buildSkinSample(std::vector<SkinPoint>& points, bool keepAll) {
         float radiusSquared = group.radius * group.radius;
         for (size_t m = memberStart[g]; m < memberStart[g + 1]; ++m) {
             const size_t i = members[m];
+            if (repeated[i]) {
+                continue;
+            }
             const Vec3& p = points[i].position;
             extremes.add(axes, p, static_cast<int32_t>(i));
             if (hasBind) {

@@ -91,5 +91,46 @@ TEST(SkinSampleTest, ABoxKeepsItsCorners) {
     EXPECT_NEAR(m.skinSampleGroups[0].radius, std::sqrt(1.0f + 4.0f + 1.0f), 1e-6f);
 }
 
+// A flat-shaded box repeats each corner once per face: the repeats change nothing, and the same
+// corners in another group (another joint) are that group's own.
+TEST(SkinSampleTest, RepeatedCornersGiveTheSampleOfOnce) {
+    auto corner = [](int c, uint8_t joint) {
+        return point({c & 1 ? 1.0f : -1.0f, c & 2 ? 1.5f : -1.0f, c & 4 ? 1.0f : -0.5f}, {1, 0, 0, 0},
+                     {joint, 0, 0, 0});
+    };
+    std::vector<SkinPoint> once;
+    std::vector<SkinPoint> repeated;
+    for (int c = 0; c < 8; ++c) {
+        once.push_back(corner(c, 0));
+    }
+    for (int face = 0; face < 3; ++face) {
+        for (int c = 0; c < 8; ++c) {
+            repeated.push_back(corner((c + face * 3) % 8, 0));
+        }
+    }
+    for (int c = 0; c < 8; ++c) {
+        once.push_back(corner(c, 1));
+        repeated.push_back(corner(7 - c, 1));
+        repeated.push_back(corner(7 - c, 1));
+    }
+    Model a = skinned(2);
+    Model b = skinned(2);
+    a.buildSkinSample(once, false);
+    b.buildSkinSample(repeated, false);
+    ASSERT_EQ(b.skinSampleGroups.size(), 2u);
+    for (size_t g = 0; g < 2; ++g) {
+        EXPECT_EQ(b.skinSampleGroups[g].count, 8);
+        EXPECT_EQ(b.skinSampleGroups[g].radius, a.skinSampleGroups[g].radius);
+    }
+    // Group 1's corners come in reverse order: its sample follows that order.
+    ASSERT_EQ(b.skinSample.size(), 16u);
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(b.skinSample[i].position.x, a.skinSample[i].position.x);
+        EXPECT_EQ(b.skinSample[8 + i].position.x, a.skinSample[15 - i].position.x);
+        EXPECT_EQ(b.skinSample[8 + i].position.y, a.skinSample[15 - i].position.y);
+        EXPECT_EQ(b.skinSample[8 + i].group, 1);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::scene
