@@ -11,11 +11,11 @@
 #include "models/gltf_references.h"
 #include "models/gltf_validate.h"
 #include "models/model_material.h"
+#include "platform/file_read.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -165,9 +165,11 @@ private:
 // model and staging as they were.
 class Reader {
 public:
-    Reader(const tinygltf::Model& gm_, const std::filesystem::path& path) : gm(gm_) {
+    // folder: the parent folder of the model's file.
+    Reader(const tinygltf::Model& gm_, const std::filesystem::path& path, const std::filesystem::path& parent)
+        : gm(gm_) {
         model.name = path.stem().string();
-        folder = path.parent_path().filename().string();
+        folder = parent.filename().string();
     }
 
     void read() {
@@ -599,29 +601,46 @@ private:
                     continue;
                 }
                 channel.times = readAccessorFloats(gm, s.input);
-                const std::vector<float> out = readAccessorFloats(gm, s.output);
-                const size_t keys = out.size() / size_t(components);
-                if (channel.path == 1) {
-                    channel.quatValues.reserve(keys);
-                } else {
-                    channel.vec3Values.reserve(keys);
-                }
-                for (size_t k = 0; k < keys; ++k) {
-                    const float* v = &out[k * size_t(components)];
-                    if (channel.path == 0) {
-                        channel.vec3Values.push_back(gltfVec3(v[0], v[1], v[2]));
-                    } else if (channel.path == 1) {
-                        channel.quatValues.push_back(gltfQuat(v[0], v[1], v[2], v[3]));
-                    } else {
-                        channel.vec3Values.push_back({v[0], v[1], v[2]});
-                    }
-                }
+                readKeyValues(s.output, channel);
                 if (!channel.times.empty()) {
                     anim.duration = std::max(anim.duration, channel.times.back());
                 }
                 anim.channels.push_back(std::move(channel));
             }
             model.animations.push_back(std::move(anim));
+        }
+    }
+
+    // A channel's key values: three floats a key read straight into its vectors (a translation
+    // then mirrored as gltfVec3 does), four a rotation through gltfQuat. Keys without a view
+    // (zeros of any count) go through readAccessorFloats, which bounds their count first.
+    void readKeyValues(int accessor, Channel& channel) {
+        static_assert(sizeof(Vec3) == 3 * sizeof(float), "a Vec3 is three floats");
+        if (channel.path == 1 || gm.accessors[size_t(accessor)].bufferView < 0) {
+            const std::vector<float> out = readAccessorFloats(gm, accessor);
+            const size_t components = channel.path == 1 ? 4 : 3;
+            const size_t keys = out.size() / components;
+            (channel.path == 1 ? channel.quatValues.reserve(keys) : channel.vec3Values.reserve(keys));
+            for (size_t k = 0; k < keys; ++k) {
+                const float* v = &out[k * components];
+                if (channel.path == 0) {
+                    channel.vec3Values.push_back(gltfVec3(v[0], v[1], v[2]));
+                } else if (channel.path == 1) {
+                    channel.quatValues.push_back(gltfQuat(v[0], v[1], v[2], v[3]));
+                } else {
+                    channel.vec3Values.push_back({v[0], v[1], v[2]});
+                }
+            }
+            return;
+        }
+        channel.vec3Values.resize(accessorCount(gm, accessor));
+        if (!channel.vec3Values.empty()) {
+            readAccessorFloatsInto(gm, accessor, &channel.vec3Values[0].x, sizeof(Vec3));
+        }
+        if (channel.path == 0) {
+            for (Vec3& v : channel.vec3Values) {
+                v.z = -v.z;
+            }
         }
     }
 
@@ -665,26 +684,6 @@ std::string parserProblem(std::string text) {
     return text.empty() ? "the parser gave no reason" : text;
 }
 
-// The whole of a regular file no larger than 4 GiB. A C stream rather than a file stream: its
-// opening costs no locale set-up, which a model this small would notice.
-bool readBytes(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > 0xFFFFFFFFull) {
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        return false;
-    }
-    // The whole file is read at once into bytes: the stream's own buffer would only add a copy.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    bytes.resize(static_cast<size_t>(size));
-    const size_t read = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    return read == bytes.size();
-}
-
 }  // namespace
 
 void setParseOptions(tinygltf::TinyGLTF& loader) {
@@ -695,7 +694,8 @@ void setParseOptions(tinygltf::TinyGLTF& loader) {
 bool Model::parse(const std::filesystem::path& path, ModelStaging& staging) {
     const std::string p = path.string();
     std::vector<unsigned char> bytes;
-    if (!readBytes(path, bytes)) {
+    // The whole of a regular file no larger than 4 GiB, the most the parser takes.
+    if (!readRegularFile(path, bytes, 0xFFFFFFFFull)) {
         logError("cannot load model {}", p);
         return false;
     }
@@ -706,7 +706,8 @@ bool Model::parse(const std::filesystem::path& path, ModelStaging& staging) {
         tinygltf::Model gm;
         std::string err;
         std::string warn;
-        const std::string baseDir = path.parent_path().string();
+        const std::filesystem::path parent = path.parent_path();
+        const std::string baseDir = parent.string();
         bool loaded = false;
         if (isGlb(bytes.data(), bytes.size())) {
             if (!checkGlbContainer(bytes.data(), bytes.size(), problem)) {
@@ -727,7 +728,7 @@ bool Model::parse(const std::filesystem::path& path, ModelStaging& staging) {
             logError("cannot load model {} ({})", p, problem);
             return false;
         }
-        Reader reader(gm, path);
+        Reader reader(gm, path, parent);
         reader.read();
         *this = std::move(reader.model);
         for (PrimitiveStaging& prim : reader.staging.primitives) {
