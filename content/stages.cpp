@@ -162,10 +162,23 @@ json playroom() {
                 {"pos", {8.0, 1.9, 0.0}},
                 {"half", {0.5, 0.5}},
                 {"height", 0.4}};
+    // The street's sun, turning with the view, and a white work lamp over the steps, so that every
+    // fighter tried here is seen in full light.
+    json lamp = {{"type", "point"},
+                 {"diffuse", {0.9, 0.9, 0.85, 1.0}},
+                 {"specular", {0.4, 0.4, 0.4, 1.0}},
+                 {"ambient", {0.1, 0.1, 0.1, 1.0}},
+                 {"position", {4.0, 3.5, 2.0}},
+                 {"range", 12.0},
+                 {"attenuation", {1.0, 0.08, 0.01}},
+                 {"onAfterInit", true}};
     return {{"id", "playroom"},
             {"script", "playroom"},
             {"camera", {{"keys", {{{"start", {0.0, 2.0, 5.0}}, {"end", {10.0, 2.0, 5.0}}}}}}},
             {"props", {box}},
+            {"lights", {sunLight(), lamp}},
+            {"stageLights", {0, 1}},
+            {"cameraLight", 0},
             {"timing", {{"startStage", 40}, {"endStage", 30}}},
             {"players", {{"spawn", {{"x", 0.0}, {"y", 0.0}, {"z", 0.0}}}}},
             {"checkpoints", {room}}};
