@@ -1075,8 +1075,8 @@ json rogerDescription() {
     d["id"] = "roger";
     d["displayName"] = "Roger";
     d["model"] = "roger";
-    // No skins of his own: the model wears its own picture and the stage draws no skin for him.
-    d["skins"] = {{"mode", "fixed"}, {"files", json::array()}};
+    // His model's own picture, named as his skin so that his bar on the HUD shows its face.
+    d["skins"] = {{"mode", "fixed"}, {"files", {"roger_skin.png"}}};
     d["voices"] = {{"files", {"roger_shout.wav", "thug_grunt.wav", "thug_oof.wav", "roger_groan.wav"}}};
     d["points"] = 5000;
     d["speeds"]["walk"] = 0.8;

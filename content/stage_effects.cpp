@@ -13,7 +13,8 @@ using nlohmann::json;
 
 uint8_t byte(double v) { return uint8_t(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
 
-// A soft round dot, white in its middle, for sparks and blood.
+// A soft round dot, white in its middle and black at its rim, for sparks, blood and flashes:
+// they are drawn adding their colour, so only black adds nothing around the dot.
 Image particle() {
     Image image(32, 32, 4);
     for (int y = 0; y < 32; ++y) {
@@ -21,7 +22,7 @@ Image particle() {
             const double d = std::hypot(x - 15.5, y - 15.5) / 15.5;
             const double a = std::max(0.0, 1.0 - d * d);
             uint8_t* p = image.at(x, y);
-            p[0] = p[1] = p[2] = byte(0.6 + 0.4 * a);
+            p[0] = p[1] = p[2] = byte(a);
             p[3] = byte(a);
         }
     }

@@ -236,6 +236,8 @@ TEST(EnemySpawn, TheBossLifeCapAndNoSkinStep) {
     ScopedEnv cap("VEXA_BOSS_LIFE", "100");
     HeadlessStage run(yard({{"enemies", json::array()}}));
     ASSERT_EQ(run->enemyTypeIndex("roger"), 0);
+    // A kind without skins: its spawns draw no skin.
+    run->enemyTypes[0]->skins.clear();
     const uint32_t before = run->world.random;
     LogCapture log;
     EnemySpawn strong;
