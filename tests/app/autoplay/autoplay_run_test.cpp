@@ -26,13 +26,17 @@ std::map<std::string, std::string> botEnv(const std::map<std::string, std::strin
                         more);
 }
 
+// From the hero's own start, taking his blows: each street is cleared of its enemies before the
+// bot walks on to its exit.
 TEST(AutoplayRun, TheDemoPlaysStage1Through) {
     DemoRun run;
     const auto result = run.run({"--state", "stage:stage1"}, botEnv({{"VEXA_QUIT_AFTER", "stage1"}}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string log = run.log();
-    EXPECT_EQ(missingInOrder(log, {"stage stage1: seed 4242 (autoplay)", "stage stage1: start -> game",
-                                   "stage stage1: checkpoint 0 exit to 1", "stage stage1: end (last checkpoint passed)",
+    EXPECT_EQ(missingInOrder(log, {"stage stage1: seed 4242 (autoplay)", "hero max (player 1) created at (0.50,0.10,0.00)",
+                                   "stage stage1: start -> game", "stage stage1: checkpoint 0 cleared",
+                                   "stage stage1: checkpoint 0 exit to 1", "stage stage1: checkpoint 1 cleared",
+                                   "stage stage1: end (last checkpoint passed)",
                                    "stage stage1: finished, result 1 -> flow::afterStage ("}),
               "")
         << log;

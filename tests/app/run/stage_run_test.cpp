@@ -21,9 +21,10 @@ using test::DemoRun;
 using test::writeFile;
 namespace fs = std::filesystem;
 
-// The fixed-step play of stage1 on its emptied streets: the first hero starts far behind the
-// street, where the camera counts as at the end of both checkpoints, so the branch lets it on
-// after its 5 s and the second street ends at once.
+// The fixed-step play of stage1 on its emptied streets, cut short: the first hero starts far
+// behind the street, where the camera counts as at the end of both checkpoints, so the branch
+// lets it on after its 5 s and the second street ends at once (the walk from the real start is
+// AWalkFromTheStartPassesBothStreets).
 std::map<std::string, std::string> stageEnv(const std::map<std::string, std::string>& more = {}) {
     return test::runEnv(test::fixedStepEnv({{"VEXA_HERO_START", "-19,0"}, {"VEXA_NO_ENEMIES", "1"}}), more);
 }
@@ -53,6 +54,34 @@ TEST(StageRun, StageOnePlaysToItsEndAndTheFlowGoesOn) {
                                    " s, checkpoint 1)", "flow: stage1 ended with result 1", "state -> stage"}),
               "")
         << log;
+}
+
+// The hero walks stage1 from its own start, the emptied streets' walls, camera and exit rules
+// letting him through: the street runs along +x, which the camera on its +z side shows on the
+// screen's left (the world is left-handed), so the Left key walks it. He leaves the first street
+// by its zone (every hero at x 12 or more) before the camera reaches its end, and the second by
+// its zone at x 33.
+TEST(StageRun, AWalkFromTheStartPassesBothStreets) {
+    DemoRun run;
+    const auto result = run.run({"--state", "stage:stage1"},
+                                test::fixedStepEnv({{"VEXA_NO_ENEMIES", "1"},
+                                                    {"VEXA_KEYS", "1:Left:100000"},
+                                                    {"VEXA_QUIT_AFTER", "stage1"}}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string log = run.log();
+    EXPECT_EQ(missingInOrder(log, {"hero max (player 1) created at (0.50,0.10,0.00)", "stage stage1: start -> game",
+                                   "stage stage1: checkpoint 0 exit to 1, heroes at (",
+                                   "stage stage1: checkpoint 1 (", "stage stage1: end (last checkpoint passed)",
+                                   "stage stage1: finished, result 1 -> flow::afterStage (",
+                                   "flow: stage1 ended with result 1"}),
+              "")
+        << log;
+    const std::string exit = "checkpoint 0 exit to 1, heroes at (";
+    const size_t at = log.find(exit);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_GE(std::stof(line.substr(exit.size())), 12.0f) << line;
+    EXPECT_EQ(line.find("the camera at its end"), std::string::npos) << line;
 }
 
 // The shot comes early in stage1b, whose emptied yard ends about 60 frames after its load.
