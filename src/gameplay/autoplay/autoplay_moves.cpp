@@ -118,9 +118,38 @@ void botAttackProp(const Stage& stage, const Hero& hero, PlayerInput& in, const 
     in.punch = m % 2 == 1;
 }
 
+// Another hero nearer than the enemy and roughly in its direction: he would take the blows
+// (a hero's blow reaches the other heroes too).
+bool fellowInTheWay(const Stage& stage, const Hero& hero, const Vec3& enemy) {
+    const Vec3 me = hero.pelvisPosition;
+    const float ex = enemy.x - me.x;
+    const float ez = enemy.z - me.z;
+    const float enemySq = ex * ex + ez * ez;
+    for (const Hero* other : stage.world.heroes) {
+        const float ox = other->pelvisPosition.x - me.x;
+        const float oz = other->pelvisPosition.z - me.z;
+        const float otherSq = ox * ox + oz * oz;
+        if (other == &hero || otherSq >= enemySq || otherSq > 2.25f) {
+            continue;
+        }
+        const float along = ox * ex + oz * ez;
+        if (along > 0.0f && along * along > 0.5f * otherSq * enemySq) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void botAttack(const Stage& stage, const Hero& hero, PlayerInput& in, const BotGoal& goal) {
     if (goal.prop) {
         botAttackProp(stage, hero, in, goal.position);
+        return;
+    }
+    // Holding the blows, the hero steps round the other one.
+    if (goal.enemy && fellowInTheWay(stage, hero, goal.enemy->pelvisPosition)) {
+        const Vec3 me = hero.pelvisPosition;
+        const Vec3& at = goal.enemy->pelvisPosition;
+        stage.steerInput(in, headingOf(at.x - me.x, at.z - me.z) + (hero.player % 2 == 0 ? 1.2f : -1.2f), nullptr);
         return;
     }
     const int m = attackPhase(stage, hero);

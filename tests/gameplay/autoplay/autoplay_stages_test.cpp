@@ -42,22 +42,11 @@ bool packHolds(const std::string& stage) {
     return fs::exists(packAssets() / "gamedata" / "stages" / (stage + ".json"));
 }
 
-// Why the bot's heroes are kept alive on a stage, or null where they take their blows as in a
-// game.
-const char* godReason(const std::string& stage) {
-    if (stage == "stage1b") {
-        // The landed helicopter's rotor blades knock down whoever comes near them, again at each
-        // rise; the bot does not keep clear of them and would lose its lives there.
-        return "the bot walks into the rotor blades";
-    }
-    return nullptr;
-}
-
 // The bot plays the stage with these heroes ("max,alfred") and seed until it ends.
 void playsThrough(const std::string& name, const std::string& heroes, const char* seed) {
     SCOPED_TRACE("stage " + name + " heroes " + heroes + " seed " + seed);
     ScopedEnv autoplay("VEXA_AUTOPLAY", "1");
-    ScopedEnv god("VEXA_GOD", godReason(name) ? "1" : nullptr);
+    ScopedEnv mortal("VEXA_GOD", nullptr);
     ScopedEnv players("VEXA_PLAYERS", heroes.c_str());
     ScopedEnv fixedSeed("VEXA_SEED", seed);
     LogCapture log;
