@@ -1,6 +1,7 @@
 // The bot's decisions on hand-set scenes: the empty slots' punches, the linger and the warp, the
-// choice of enemy and the attack across a height, the eight directions with their hysteresis,
-// holds, the branch way, and a replay that keeps its own input while the bot's checks go on.
+// choice of enemy, the attack across a height and round another hero, the eight directions with
+// their hysteresis, holds, the branch way, and a replay that keeps its own input while the bot's
+// checks go on.
 #include "bot_fixture.h"
 
 #include "support/stage/test_recorder.h"
@@ -166,6 +167,38 @@ TEST(AutoplayBot, OfTwoEnemiesAtOneDistanceTheFirstInTheList) {
     std::swap(stage.world.enemies[0], stage.world.enemies[1]);
     decide(stage, 0.5f);
     EXPECT_EQ(stage.autoStates[0].goal.z, -1.0f);
+}
+
+// A hero's blow reaches the other heroes too: with another hero between it and its enemy the
+// bot holds its blows and steps round him; one beside or behind it does not hold them.
+TEST(AutoplayBot, AnotherHeroInFrontHoldsTheBlows) {
+    struct Case {
+        Vec3 other;
+        bool holds;
+    };
+    for (const Case& c : {Case{{5.6f, 0.9f, 0.1f}, true}, Case{{5.7f, 0.9f, -0.3f}, true},
+                          Case{{4.0f, 0.9f, 0.0f}, false}, Case{{5.0f, 0.9f, 1.0f}, false},
+                          Case{{6.8f, 0.9f, 0.0f}, false}}) {
+        SCOPED_TRACE(::testing::Message() << "the other hero at " << c.other.x << "," << c.other.z);
+        HeadlessStage run(botRoom({botCheckpoint()}, 2));
+        Stage& stage = *run;
+        ASSERT_EQ(stage.world.heroes.size(), 2u);
+        placeBody(*stage.world.heroes[0], {5, 0.9f, 0});
+        placeBody(*stage.world.heroes[1], c.other);
+        ASSERT_NE(thugAt(run, {6.2f, 0.9f, 0}), nullptr);  // close: 1.2 m away
+        // In the fighting window (2 to 4 s) phase M = int(t * 6) mod 6: kick on 0 and 1, punch on
+        // 3 and 4.
+        for (int m = 0; m < 6; ++m) {
+            const PlayerInput in = decide(stage, 2.0f + (float(m) + 0.5f) / 6.0f);
+            if (c.holds) {
+                EXPECT_FALSE(in.kick || in.punch || in.jump) << m;
+                EXPECT_TRUE(anyDirection(in)) << m;
+            } else {
+                EXPECT_EQ(in.kick, m <= 1) << m;
+                EXPECT_EQ(in.punch, m == 3 || m == 4) << m;
+            }
+        }
+    }
 }
 
 // A platform from x = 3 to 6 with its top at height.
