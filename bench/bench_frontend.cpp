@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 namespace {
@@ -106,7 +107,8 @@ void menuFrame(frontend::MenuState& menu, GameContext& context, render::RenderWo
     menu.render(context);
 }
 
-// A GL context and the pack's assets, textures, settings, texts and render world in a context.
+// A GL context and the pack's assets, textures, settings, texts and render world in a context;
+// load is false when the context, the pack or its English texts are missing.
 struct PackContext {
     test::GlContext gl;
     Assets assets;
@@ -120,7 +122,7 @@ struct PackContext {
     bool load() {
         if (!gl.ok() || !assets.load(vexa::bench::packAssets())) return false;
         textures = std::make_unique<gl::TextureCache>(&assets);
-        localization.load(vexa::bench::packAssets() / "lang", "en");
+        if (!localization.load(vexa::bench::packAssets() / "lang", "en")) return false;
         context.assets = &assets;
         context.textures = textures.get();
         context.settings = &settings;
@@ -134,7 +136,7 @@ struct PackContext {
 void menuFrames(benchmark::State& state) {
     PackContext pack;
     if (!pack.load()) {
-        vexa::bench::setupFailed(state, "no GL context or no pack");
+        vexa::bench::setupFailed(state, "no GL context, no pack or no English texts");
         return;
     }
     GameContext& context = pack.context;
@@ -233,10 +235,18 @@ void menuWarmUp(benchmark::State& state) {
     test::writeFile(dir / "settings.json", R"({"windowWidth": 640, "windowHeight": 480, "vsync": false,
                                                 "frameRateCap": 60, "checkUpdates": false})");
     const std::regex ready(R"(menu: ready (\d+) ms after it began, (\d+) frames, the longest warming (\d+) ms)");
+    if (!std::filesystem::is_regular_file(demoProgram())) {
+        vexa::bench::setupFailed(state, demoProgram().string() + " is missing (build thevexa-demo)");
+        return;
+    }
     std::vector<double> readyMs, longestMs;
     for (auto _ : state) {
-        const std::vector<std::string> argv = {demoProgram().string(), "--settings", (dir / "settings.json").string(),
-                                               "--state", "menu"};
+        std::vector<std::string> argv = {demoProgram().string(), "--settings", (dir / "settings.json").string(),
+                                         "--state", "menu"};
+        // Another pack named by VEXA_TEST_PACK is given to the run; otherwise the demo finds its own.
+        if (std::getenv("VEXA_TEST_PACK") != nullptr) {
+            argv.insert(argv.end(), {"--assets", vexa::bench::packAssets().string()});
+        }
         const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "offscreen"},
                                                         {"SDL_AUDIODRIVER", "dummy"},
                                                         {"VEXA_KEYS", "120:Escape:2,240:Escape:2,360:Return:2"},
@@ -264,7 +274,7 @@ BENCHMARK(menuWarmUp)->Iterations(5)->Unit(benchmark::kMillisecond);
 void backdropCull(benchmark::State& state) {
     PackContext pack;
     if (!pack.load()) {
-        vexa::bench::setupFailed(state, "no GL context or no pack");
+        vexa::bench::setupFailed(state, "no GL context, no pack or no English texts");
         return;
     }
     render::RenderWorld& world = pack.world;

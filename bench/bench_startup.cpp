@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -31,9 +32,14 @@ struct StartupRun {
 
 StartupRun startOnce(const vexa::test::TempDir& dir) {
     vexa::test::writeFile(dir / "settings.json", R"({"windowWidth": 640, "windowHeight": 480, "vsync": false})");
-    const std::vector<std::string> argv = {"/usr/bin/time", "-f", "peak-kb %M", testbed().string(), "--settings",
-                                           (dir / "settings.json").string(), "--state", "test:clear",
-                                           "--screenshot", "out.png", "1"};
+    std::vector<std::string> argv = {"/usr/bin/time", "-f", "peak-kb %M", testbed().string(), "--settings",
+                                     (dir / "settings.json").string(), "--state", "test:clear",
+                                     "--screenshot", "out.png", "1"};
+    // Another pack named by VEXA_TEST_PACK is given to the run; otherwise the testbed finds its
+    // own beside it, as a player's start does.
+    if (std::getenv("VEXA_TEST_PACK") != nullptr) {
+        argv.insert(argv.end(), {"--assets", vexa::bench::packAssets().string()});
+    }
     const std::map<std::string, std::string> env = {
         {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"VEXA_TEST_BIN", ""}};
     const auto start = std::chrono::steady_clock::now();
@@ -53,6 +59,10 @@ void startupToFirstFrame(benchmark::State& state) {
     vexa::test::TempDir dir;
     std::vector<double> times;
     double peakMb = 0.0;
+    if (!std::filesystem::is_regular_file(testbed())) {
+        vexa::bench::setupFailed(state, testbed().string() + " is missing (build thevexa-testbed)");
+        return;
+    }
     for (auto _ : state) {
         const StartupRun run = startOnce(dir);
         if (!run.ok) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -16,6 +17,12 @@ std::filesystem::path introVideo(const char* name) { return vexa::bench::packAss
 // Each iteration advances by one frame time, so it decodes and converts one frame.
 void decodeFrames(benchmark::State& state, const char* name, const std::string& figure) {
     vexa::VideoPlayer player;
+    // The player falls back to the .mpg beside a missing .mp4: without this check the figure
+    // would be the other file's under this one's name.
+    if (!std::filesystem::is_regular_file(introVideo(name))) {
+        vexa::bench::setupFailed(state, introVideo(name).string() + " is missing (VEXA_TEST_PACK?)");
+        return;
+    }
     if (!player.open(introVideo(name))) {
         vexa::bench::setupFailed(state, "cannot open " + introVideo(name).string() + " (VEXA_TEST_PACK?)");
         return;
