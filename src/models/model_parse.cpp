@@ -673,6 +673,32 @@ private:
     std::vector<std::pair<int32_t, json>> nodeExtras;  // the nodes with extras, and those extras
 };
 
+// The file's bytes go into a buffer each thread keeps from one parse to the next. A new buffer
+// would be the parse's first large allocation, and before one the C library merges every small
+// block freed since (the last parse's glTF data and model: thousands); kept, those blocks serve the
+// parser's own small allocations instead. A buffer past 1 MiB is given back after its parse.
+class KeptFileBuffer {
+public:
+    KeptFileBuffer() : bytes(threadBuffer()) {}
+    ~KeptFileBuffer() {
+        if (bytes.capacity() > kKept) {
+            std::vector<unsigned char>().swap(bytes);
+        }
+    }
+    KeptFileBuffer(const KeptFileBuffer&) = delete;
+    KeptFileBuffer& operator=(const KeptFileBuffer&) = delete;
+
+    std::vector<unsigned char>& bytes;
+
+private:
+    static constexpr size_t kKept = size_t(1) << 20;
+
+    static std::vector<unsigned char>& threadBuffer() {
+        thread_local std::vector<unsigned char> buffer;
+        return buffer;
+    }
+};
+
 // The parser's error text on one line: its lines joined, the last line end dropped.
 std::string parserProblem(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
@@ -693,7 +719,8 @@ void setParseOptions(tinygltf::TinyGLTF& loader) {
 
 bool Model::parse(const std::filesystem::path& path, ModelStaging& staging) {
     const std::string p = path.string();
-    std::vector<unsigned char> bytes;
+    KeptFileBuffer buffer;
+    std::vector<unsigned char>& bytes = buffer.bytes;
     // The whole of a regular file no larger than 4 GiB, the most the parser takes.
     if (!readRegularFile(path, bytes, 0xFFFFFFFFull)) {
         logError("cannot load model {}", p);
