@@ -66,6 +66,29 @@ TEST(GltfLoadTest, WindingIsReversedAndZMirrored) {
     }
 }
 
+// A node keeps its extras as compact JSON with sorted keys, whatever the spacing and order in the
+// file, nulls and empty arrays included; holdOffset is read from them.
+TEST(GltfLoadTest, NodeExtrasAreKeptCompactAndSorted) {
+    test::TempDir dir;
+    const auto path = dir / "things" / "extras.gltf";
+    std::filesystem::create_directories(path.parent_path());
+    test::writeFile(path, R"({"asset": {"version": "2.0"}, "nodes": [
+        {"name": "a", "extras": { "b" : 1.50, "a" : [ 2, [ ] ], "c" : null }},
+        {"name": "b", "extras": { "holdOffset" : [1, 0, 0, 0,  0, 1, 0, 0,  0, 0, 1, 0,  0.5, 2, 3, 1] }},
+        {"name": "c", "extras": { }}]})");
+    Model model;
+    ModelStaging staging;
+    ASSERT_TRUE(model.parse(path, staging));
+    ASSERT_EQ(model.nodes.size(), 3u);
+    EXPECT_EQ(model.nodes[0].extras, R"({"a":[2,[]],"b":1.5,"c":null})");
+    EXPECT_FALSE(model.nodes[0].hasHoldOffset);
+    EXPECT_EQ(model.nodes[1].extras, R"({"holdOffset":[1,0,0,0,0,1,0,0,0,0,1,0,0.5,2,3,1]})");
+    ASSERT_TRUE(model.nodes[1].hasHoldOffset);
+    EXPECT_EQ(model.nodes[1].holdOffset.m[12], 0.5f);
+    EXPECT_EQ(model.nodes[1].holdOffset.m[14], -3.0f);  // mirrored in z
+    EXPECT_EQ(model.nodes[2].extras, "");               // an empty object keeps no text
+}
+
 TEST(GltfLoadTest, Conversions) {
     const Vec3 p = gltfVec3(1, 2, 3);
     EXPECT_EQ(p.z, -3.0f);
