@@ -83,7 +83,7 @@ void addGunnerHits(json& doc) {
 }
 
 // A machine-gunner: it takes the machine gun it finds, fires bursts at range and cools down,
-// strikes or shoots at random up close and hops back from a hero that closes in.
+// strikes or shoots at random up close and, its gun ready, hops back from a hero that closes in.
 json gunnerDescription(json d) {
     d["id"] = "gunner";
     d["displayName"] = "Gunner";
@@ -114,7 +114,9 @@ json gunnerDescription(json d) {
     f["retreat"] = {{"anim", "run"}};
     f["ai"]["bands"] = {
         {{"maxDistSq", 1.5}, {"do", {{{"do", "rand"}, {"n", 3}, {"zero", "gun"}, {"else", "jab"}}}}},
-        {{"maxDistSq", 3.0}, {"requires", {"armed"}}, {"do", {"hop"}}},
+        // It hops back to make room for a burst: with its gun cooling down it stands and fights,
+        // so a hero closing in is not led away hop after hop.
+        {{"maxDistSq", 3.0}, {"requires", {"armed", "ready"}}, {"do", {"hop"}}},
         {{"requires", {"ready", "armed"}}, {"do", {{{"do", "gun"}, {"facing", 0.6}}, "walk"}}},
         {{"minDistSq", 16.0}, {"do", {"walk"}}},
     };
