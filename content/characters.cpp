@@ -1212,10 +1212,11 @@ void writeCharacters(const Pack& pack) {
     json thug = thugDescription();
     thug["lifeBar"]["segments"] = 4;  // the HUD shows its life as four bars of stars
     // Standing or walking it parries light blows from the front, and a run of hits that lasts
-    // 0.8 s it answers with a two-fisted uppercut.
+    // 0.8 s it answers with a two-fisted uppercut. The counter has a blow id of its own, 9 (the
+    // high kick's is 5), so that the one does not shield a hero from the other.
     thug["features"]["defense"] = {{"maxPower", 3}, {"earlyBlowTime", 0.15}};
-    thug["features"]["counterReact"] = {
-        {"comboWindow", 1.5}, {"comboMin", 0.8}, {"sources", {"rHand", "lHand"}}, {"power", 10}, {"anim", "punch3"}};
+    thug["features"]["counterReact"] = {{"comboWindow", 1.5}, {"comboMin", 0.8}, {"sources", {"rHand", "lHand"}},
+                                        {"power", 10},       {"blowId", 9},     {"anim", "punch3"}};
     writeJson(folder / "thug.json", thug);
     // The playroom's first character: the thug under its own id (bob and the gunner are the
     // ranged enemies' pack's).
@@ -1253,7 +1254,8 @@ void writeCharacters(const Pack& pack) {
                               {"toleranceSq", 0.3}, {"power", 4}, {"blowId", -1}};
     brute["features"]["turnAttack"] = {{"blow", "spin"}, {"voice", 0}};
     brute["features"]["defense"] = {{"maxPower", 3}, {"earlyBlowTime", 0.15}};
-    brute["features"]["counterReact"] = {{"sources", {"rHand", "lHand"}}, {"power", 12}, {"anim", "punch3"}};
+    brute["features"]["counterReact"] = {
+        {"sources", {"rHand", "lHand"}}, {"power", 12}, {"blowId", 9}, {"anim", "punch3"}};
     brute["features"]["armoredBlow"] = {{"blow", "frontkick"}, {"minPower", 5}, {"mode", "noReaction"}};
     // A held brute heaves its holder over its head; it charges with its cross from afar, and its
     // jumping stomp lands with a quake that knocks down whoever stands near.
