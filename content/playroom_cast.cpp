@@ -1,6 +1,6 @@
 // The playroom's enemy characters that no stage needed yet: twenty fighters, each a variant of
 // one of the pack's enemy kinds (the thug, the brute or the gunner) on that kind's model, with
-// its own id, name, points and skin.
+// its own id, name, points and skin; one of them, nox, also fights in its own way.
 #include "pack.h"
 
 #include <cctype>
@@ -19,7 +19,29 @@ struct CastMember {
     const char* kind;  // the description and model it is a variant of
     int points;
     std::array<Rgb8, 5> colours;  // skin, shirt, trousers, boots, hair
+    void (*behaviour)(json&) = nullptr;  // changes to the kind's behaviour, or none
 };
+
+// A stick fighter: it fetches a lying stick, bat or golf club and, holding one, swings it before
+// any other attack and from the weapon's reach, a step farther than its fists reach. It watches
+// closely (a decision every 0.15 s at stupidity 3) and strikes from a raised stick, 0.1 s after
+// the swing starts, so that a hero running in meets the blow before its own first punch lands.
+void stickFighter(json& d) {
+    json attacks = json::array({{{"blow", "weapon"}, {"requiresWeapon", true}, {"maxDistSq", 2.5}}});
+    for (const json& a : d["ai"]["attacks"])
+        if (a.value("blow", "") != "weapon") attacks.push_back(a);
+    d["ai"]["attacks"] = attacks;
+    d["ai"]["fightDistSq"] = 2.0;
+    d["ai"]["thinkFactor"] = 0.05;
+    d["anims"]["weaponblow1"] = {{"motion", "weaponswing"}, {"start", 0.2}, {"end", 0.9}, {"hitTime", 0.3}, {"endHit", 0.5}};
+    d["features"]["ai"]["select"] = "first";
+    d["features"]["weapon"]["toleranceSq"] = 0.5;
+    // A stick stings rather than fells, and after a swing it steps off for a second; busy with
+    // its stick it parries nothing: a hero it struck fights back.
+    d["features"]["weapon"]["power"] = 6;
+    d["features"]["ai"]["pauseAfterAttack"] = 1.0;
+    d["features"].erase("defense");
+}
 
 const CastMember kCast[] = {
     {"brush", "thug", 150, {{{210, 160, 120}, {200, 60, 40}, {50, 50, 60}, {30, 30, 30}, {230, 200, 90}}}},
@@ -32,7 +54,7 @@ const CastMember kCast[] = {
     {"john", "thug", 150, {{{190, 140, 105}, {50, 120, 60}, {60, 55, 45}, {40, 30, 20}, {30, 25, 20}}}},
     {"ken", "brute", 300, {{{215, 170, 130}, {230, 230, 230}, {200, 30, 30}, {20, 20, 20}, {20, 20, 20}}}},
     {"neff", "gunner", 250, {{{170, 120, 90}, {110, 90, 60}, {70, 80, 60}, {50, 40, 30}, {60, 40, 20}}}},
-    {"nox", "thug", 150, {{{140, 100, 75}, {30, 30, 35}, {30, 30, 35}, {15, 15, 15}, {10, 10, 10}}}},
+    {"nox", "thug", 200, {{{140, 100, 75}, {30, 30, 35}, {30, 30, 35}, {15, 15, 15}, {10, 10, 10}}}, stickFighter},
     {"raster", "gunner", 250, {{{220, 180, 140}, {60, 200, 190}, {40, 40, 70}, {30, 30, 30}, {200, 40, 140}}}},
     {"rock", "brute", 300, {{{160, 115, 85}, {120, 80, 40}, {60, 50, 40}, {45, 30, 20}, {50, 35, 20}}}},
     {"ronny", "thug", 150, {{{235, 195, 165}, {250, 200, 40}, {40, 60, 120}, {240, 240, 240}, {200, 120, 40}}}},
@@ -68,6 +90,7 @@ void writePlayroomCast(const Pack& pack) {
         d["displayName"] = capitalised(m.id);
         d["points"] = m.points;
         d["skins"] = {{"mode", "fixed"}, {"files", {skin}}};
+        if (m.behaviour) m.behaviour(d);
         writeJson(folder / (std::string(m.id) + ".json"), d);
         writePng(pack.asset("textures/original/" + skin), fighterSkinPicture(m.colours, seed++));
         index["textures"][skin] = json{{"png", skin}};

@@ -299,20 +299,21 @@ json stage6b() {
     checkpoints[3]["enemies"] = {boss, enemy(0, 35.0, 2.0, 30), enemy(1, 35.0, -2.0, 30)};
     checkpoints[3]["exit"] = {{"end", true}};
     // A machine gun at each gunner's spawn for its entrance to pick up, and a stick and a golf
-    // club by two thugs for them to fetch.
+    // club by two fighters for them to fetch.
     const auto weapon = [](int type, int id, double x, double z) {
         return json{{"type", type}, {"id", id}, {"pos", {x, 0.0, z}}};
     };
     const json weapons = {weapon(6, 60, 18.0, -1.5), weapon(6, 61, 27.0, 1.5), weapon(1, 62, 7.6, 1.5),
                           weapon(2, 63, 30.5, -1.0)};
-    // Those two thugs stand waiting (behaviour 1), not dancing: they see the weapons while the
-    // heroes are still far off.
+    // Those two stand waiting (behaviour 1), not dancing: they see the weapons while the heroes
+    // are still far off. The first is nox, the stick fighter.
+    checkpoints[0]["enemies"][0]["type"] = 4;
     checkpoints[0]["enemies"][0]["behaviour"] = 1;
     checkpoints[2]["enemies"][1]["behaviour"] = 1;
     return {{"id", "stage6b"},
             {"script", "stage6b"},
             {"weapons", weapons},
-            {"enemies", {"thug", "brute", "gunner", "mrdrug"}},
+            {"enemies", {"thug", "brute", "gunner", "mrdrug", "nox"}},
             {"boss", {{"checkpoint", 3}, {"type", 3}, {"director", "script"}}},
             {"meshes", {{"stage", "stage6b.mme"}, {"x", nullptr}}},
             {"camera", {{"keys", keys}}},
