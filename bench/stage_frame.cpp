@@ -5,6 +5,10 @@
 // next one's, each after a glFinish, so a figure holds the step, the draw, the GPU's work of it
 // and the swap. At 640x360 and 1280x720; the median, the 99th percentile and the step's share.
 //
+// Instructions per frame: run it under
+//   valgrind --tool=callgrind --instr-atstart=no --separate-threads=yes
+// (VEXA_BENCH_FRAMES=50 --benchmark_filter=stageFrame/640): the timed frames alone are counted,
+// on every thread, the rasteriser's included.
 // VEXA_BENCH_FRAMES=N times N frames in place of kFrames (a profile's short run);
 // VEXA_BENCH_SHOT=folder writes the frame after the last timed one there, as
 // "stage1b_<width>x<height>.png".
@@ -25,6 +29,13 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <sys/resource.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -50,8 +61,16 @@ struct FrameLog {
     std::vector<double> frameMs;      // start to start of the next frame, after a glFinish each
     std::vector<double> stepMs;       // the state's update within it
     std::vector<int> enemiesOnScreen; // per timed frame
+    double cpuMs = 0.0;               // the process's CPU time over the timed frames, every thread
     bool stageEnded = false;          // the stage handed on before the frames were timed
 };
+
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) * 1e-3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // Enemies whose pelvis lies inside the frame's view.
 int enemiesInView(const gameplay::Stage& stage, const render::RenderWorld& world) {
@@ -88,9 +107,17 @@ public:
             log_.enemiesOnScreen.push_back(lastOnScreen_);
         }
         frameStart_ = now;
-        timing_ = timing_ || startNext_;
+        if (!timing_ && startNext_) {
+            timing_ = true;
+            log_.cpuMs = -processCpuMs();
+            CALLGRIND_START_INSTRUMENTATION;
+        }
         ++warmUpFrames_;
         if (int(log_.frameMs.size()) >= log_.frames || (!timing_ && warmUpFrames_ > kMostWarmUpFrames)) {
+            if (timing_) {
+                CALLGRIND_STOP_INSTRUMENTATION;
+                log_.cpuMs += processCpuMs();
+            }
             context.screenshotRequest = timing_ ? log_.shot : "";
             context.quit = true;
             return;
@@ -214,6 +241,7 @@ void stageFrame(benchmark::State& state) {
         bench::report(name + ", 99th percentile", p99, "ms");
     }
     bench::report(name + ", the stage's step, median", bench::percentile(log.stepMs, 0.5), "ms");
+    bench::report(name + ", CPU time of every thread, mean", log.cpuMs / double(log.frameMs.size()), "ms");
     const auto inView = std::count_if(log.enemiesOnScreen.begin(), log.enemiesOnScreen.end(), [](int n) { return n > 0; });
     bench::report(name + ", frames with an enemy in view", 100.0 * double(inView) / double(log.frameMs.size()), "%");
     bench::report(name + ", frames timed", double(log.frameMs.size()), "frames");
