@@ -40,7 +40,6 @@ ClassicMeshUniforms lookUp(gl::Program& p) {
     u.matEmissive = p.uniform("uMatEmissive");
     u.matPower = p.uniform("uMatPower");
     u.useTexture = p.uniform("uUseTexture");
-    u.alphaWeighted = p.uniform("uAlphaWeighted");
     u.colorOp = p.uniform("uColorOp");
     u.alphaSource = p.uniform("uAlphaSource");
     u.textureFactor = p.uniform("uTextureFactor");
@@ -53,42 +52,39 @@ ClassicMeshUniforms lookUp(gl::Program& p) {
 
 }  // namespace
 
-size_t ClassicMeshPrograms::index(bool skinned, int lightCount, bool spotLights, bool sphereMap) {
+size_t ClassicMeshPrograms::index(bool skinned, int lightCount, bool spotLights, bool sphereMap, bool alphaWeighted) {
     const bool spot = spotLights && lightCount > 0;
-    return ((size_t(skinned) * (kMaxLights + 1) + size_t(lightCount)) * 2 + size_t(spot)) * 2 + size_t(sphereMap);
+    const size_t vertexCase =
+        ((size_t(skinned) * (kMaxLights + 1) + size_t(lightCount)) * 2 + size_t(spot)) * 2 + size_t(sphereMap);
+    return vertexCase * 2 + size_t(alphaWeighted);
 }
 
 bool ClassicMeshPrograms::build() {
-    return ensure(true, kMaxLights, true, true) != nullptr;
+    return ensure(true, kMaxLights, true, true, true) != nullptr;
 }
 
-void ClassicMeshPrograms::prepareLights(int lightCount, bool spotLights) {
-    for (int skinned = 0; skinned < 2; ++skinned) {
-        for (int sphere = 0; sphere < 2; ++sphere) {
-            ensure(skinned, lightCount, spotLights, sphere);
-        }
-    }
-}
-
-ClassicMeshProgram* ClassicMeshPrograms::get(bool skinned, int lightCount, bool spotLights, bool sphereMap) {
-    ClassicMeshProgram& p = programs[index(skinned, lightCount, spotLights, sphereMap)];
-    return p.built ? &p : ensure(skinned, lightCount, spotLights, sphereMap);
+ClassicMeshProgram* ClassicMeshPrograms::get(bool skinned, int lightCount, bool spotLights, bool sphereMap,
+                                             bool alphaWeighted) {
+    ClassicMeshProgram& p = programs[index(skinned, lightCount, spotLights, sphereMap, alphaWeighted)];
+    return p.built ? &p : ensure(skinned, lightCount, spotLights, sphereMap, alphaWeighted);
 }
 
 int ClassicMeshPrograms::builtCount() const {
     return int(std::count_if(programs.begin(), programs.end(), [](const ClassicMeshProgram& p) { return p.built; }));
 }
 
-ClassicMeshProgram* ClassicMeshPrograms::ensure(bool skinned, int lightCount, bool spotLights, bool sphereMap) {
+ClassicMeshProgram* ClassicMeshPrograms::ensure(bool skinned, int lightCount, bool spotLights, bool sphereMap,
+                                                bool alphaWeighted) {
     const bool spot = spotLights && lightCount > 0;  // without lights there is no spot light to leave out
-    ClassicMeshProgram& p = programs[index(skinned, lightCount, spot, sphereMap)];
+    ClassicMeshProgram& p = programs[index(skinned, lightCount, spot, sphereMap, alphaWeighted)];
     if (p.built || p.failed) {
         return p.built ? &p : nullptr;
     }
     const std::string fragment = std::string(kTextureAlphaWeightedSource) + kClassicMeshFragmentSource;
     const std::vector<std::string> defines = {
         "SKINNED " + std::to_string(int(skinned)), "LIGHT_COUNT " + std::to_string(lightCount),
-        "SPOT_LIGHTS " + std::to_string(int(spot)), "SPHERE_MAP " + std::to_string(int(sphereMap))};
+        "SPOT_LIGHTS " + std::to_string(int(spot)), "SPHERE_MAP " + std::to_string(int(sphereMap)),
+        "ALPHA_WEIGHTED " + std::to_string(int(alphaWeighted))};
     if (!p.program.build("classic.mesh", kClassicMeshVertexSource, fragment, defines)) {
         p.failed = true;
         return nullptr;

@@ -1,8 +1,8 @@
-// The builds of "classic.mesh", one for each case its vertex stage would otherwise test per
-// vertex (skinned or not, how many lights, whether one of them is a spot light, sphere-mapped
-// texture coordinates or not), each with its uniform locations looked up once. Only the cases a
-// frame uses are built, when first needed: the driver holds a few megabytes for every build, and
-// a run uses a handful of the 68 cases.
+// The builds of "classic.mesh", one for each case it would otherwise test per vertex or pixel
+// (skinned or not, how many lights, whether one of them is a spot light, sphere-mapped texture
+// coordinates or not, the alpha-weighted texture filter or the ordinary one), each with its
+// uniform locations looked up once. Only the cases a frame uses are built, when first needed: the
+// driver holds a few megabytes for every build, and a run uses a handful of the 136 cases.
 #pragma once
 
 #include "gl/program.h"
@@ -22,7 +22,7 @@ struct ClassicMeshUniforms {
     int world = -1, bones = -1, boneLimit = -1, hasColor = -1, hasNormal = -1;
     // Per draw: material
     int lighting = -1, specularEnable = -1, matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1,
-        matPower = -1, useTexture = -1, alphaWeighted = -1, colorOp = -1, alphaSource = -1, textureFactor = -1,
+        matPower = -1, useTexture = -1, colorOp = -1, alphaSource = -1, textureFactor = -1,
         alphaTest = -1, alphaRef = -1, alphaScale = -1, fogEnable = -1;
 };
 
@@ -40,22 +40,19 @@ public:
     static constexpr int kMaxLights = 8;
 
     // Builds the case with every part of the shader (skinned, eight lights, a spot light, the
-    // sphere map), which proves the sources on this driver; false (logged by the builder) when it
-    // fails.
+    // sphere map, the alpha-weighted filter), which proves the sources on this driver; false
+    // (logged by the builder) when it fails.
     bool build();
-    // Builds the four cases (skinned or not, sphere-mapped or not) of one light set that are not
-    // built yet.
-    void prepareLights(int lightCount, bool spotLights);
     // The build for the case, built now when it is not yet; null when its build failed. spotLights
     // counts only with at least one light.
-    ClassicMeshProgram* get(bool skinned, int lightCount, bool spotLights, bool sphereMap);
+    ClassicMeshProgram* get(bool skinned, int lightCount, bool spotLights, bool sphereMap, bool alphaWeighted);
     // How many cases are built.
     int builtCount() const;
 
 private:
-    static constexpr size_t kCases = 2 * (kMaxLights + 1) * 2 * 2;
-    static size_t index(bool skinned, int lightCount, bool spotLights, bool sphereMap);
-    ClassicMeshProgram* ensure(bool skinned, int lightCount, bool spotLights, bool sphereMap);
+    static constexpr size_t kCases = 2 * (kMaxLights + 1) * 2 * 2 * 2;
+    static size_t index(bool skinned, int lightCount, bool spotLights, bool sphereMap, bool alphaWeighted);
+    ClassicMeshProgram* ensure(bool skinned, int lightCount, bool spotLights, bool sphereMap, bool alphaWeighted);
 
     std::array<ClassicMeshProgram, kCases> programs;
 };

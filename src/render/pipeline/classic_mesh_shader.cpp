@@ -3,8 +3,10 @@
 namespace vexa::render {
 
 // Built once per case with SKINNED (0 or 1), LIGHT_COUNT (0 to 8), SPOT_LIGHTS (0 or 1: whether
-// a light may be a spot light) and SPHERE_MAP (0 or 1) defined. A software renderer runs both
-// sides of a branch on a uniform, so the spot cone, with its power, is only built where it counts.
+// a light may be a spot light), SPHERE_MAP (0 or 1) and ALPHA_WEIGHTED (0 or 1: the texture's
+// alpha-weighted filter in place of the ordinary one) defined. A software renderer runs both sides
+// of a branch on a uniform, so the spot cone, with its power, and the alpha-weighted filter's four
+// fetches are only built where they count.
 const char* const kClassicMeshVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -115,7 +117,6 @@ void main() {
 const char* const kClassicMeshFragmentSource = R"(
 uniform sampler2D uTex0;
 uniform bool uUseTexture;
-uniform bool uAlphaWeighted;
 uniform int uColorOp;
 uniform int uAlphaSource;
 uniform vec4 uTextureFactor;
@@ -136,7 +137,11 @@ out vec4 fragColor;
 void main() {
     vec4 texel = vec4(1.0);
     if (uUseTexture) {
-        texel = uAlphaWeighted ? textureAlphaWeighted(uTex0, vUv) : texture(uTex0, vUv);
+#if ALPHA_WEIGHTED
+        texel = textureAlphaWeighted(uTex0, vUv);
+#else
+        texel = texture(uTex0, vUv);
+#endif
     }
     vec3 color = uColorOp == 0 ? texel.rgb * vDiffuse.rgb : (uColorOp == 1 ? texel.rgb : vDiffuse.rgb);
     float alpha;

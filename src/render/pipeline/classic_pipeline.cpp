@@ -18,9 +18,41 @@ namespace {
 
 static_assert(sizeof(Mat4) == 64, "bone matrices are uploaded as one float array");
 
+bool drawable(const DrawRecord& record) {
+    return record.material && record.vertices && record.vertexCount > 0 && record.indices && record.indexCount > 0;
+}
+
 bool drawable(const DrawRecord& record, int pass) {
-    return record.pass == pass && record.material && record.vertices && record.vertexCount > 0 && record.indices &&
-           record.indexCount > 0;
+    return record.pass == pass && drawable(record);
+}
+
+bool drawable(const MeshInstance& instance) {
+    return instance.primitive && instance.material && instance.primitive->vertexArray;
+}
+
+// The texture a material draws with: its variant2001 where it has one; none without texture
+// coordinates to read it by.
+const gl::Texture* textureOf(const scene::Material& material, bool hasTexcoords) {
+    const gl::Texture* texture = material.texture;
+    if (texture && texture->variant2001) {
+        texture = texture->variant2001;
+    }
+    return hasTexcoords ? texture : nullptr;
+}
+
+// A blended or alpha-tested texture without mipmaps, its alpha read: filtered with its colours
+// weighted by their alpha.
+bool alphaWeighted(const scene::Material& material, bool hasTexcoords) {
+    const gl::Texture* texture = textureOf(material, hasTexcoords);
+    const bool alphaFromTexture = material.alphaSource == 0 || material.alphaSource == 3;
+    const bool alphaMatters = material.blend == 1 || material.blend == 2 || material.blend == 4 || material.alphaTest;
+    return texture && alphaFromTexture && alphaMatters && !texture->hasMipmaps;
+}
+
+// The bones an instance is drawn with: its own, at most kMaxBones; 0 draws it unskinned.
+int skinBones(const MeshInstance& instance) {
+    const bool skinned = instance.primitive->skinned && instance.bones && instance.boneCount > 0;
+    return skinned ? std::min(instance.boneCount, ClassicPipeline::kMaxBones) : 0;
 }
 
 void setCulling(const scene::Material& material) {
@@ -75,21 +107,33 @@ bool ClassicPipeline::init() {
     return true;
 }
 
-// Builds the cases of "classic.mesh" this frame's lights call for before the frame is drawn (none
-// for a frame without a 3D item), here on the main thread; a case the frame reaches all the same
-// (a draw that skipped prepare) is built where it is first used.
+// Builds the cases of "classic.mesh" this frame's items draw with under its lights before the
+// frame is drawn (none for a frame without a 3D item), here on the main thread; a case the frame
+// reaches all the same (a draw that skipped prepare) is built where it is first used.
 bool ClassicPipeline::prepare(RenderWorld& world, float& progress) {
     int count = 0;
     bool spot = false;
     countLights(world.lights, count, spot);
-    const bool second = !world.secondMeshInstances.empty();
-    // Without lights of its own the second pass draws with the scene's.
-    if (!world.meshInstances.empty() || !world.drawRecords.empty() || (second && world.secondLights.empty())) {
-        meshPrograms.prepareLights(count, spot);
+    for (const MeshInstance& instance : world.meshInstances) {
+        if (drawable(instance)) {
+            meshPrograms.get(skinBones(instance) > 0, count, spot, instance.material->sphereMap,
+                             alphaWeighted(*instance.material, instance.primitive->hasTexcoords));
+        }
     }
-    if (second && !world.secondLights.empty()) {
+    for (const DrawRecord& record : world.drawRecords) {
+        if (drawable(record)) {
+            meshPrograms.get(false, count, spot, record.material->sphereMap, alphaWeighted(*record.material, true));
+        }
+    }
+    // The second pass draws with the scene's lights followed by its own.
+    if (!world.secondMeshInstances.empty()) {
         countLights(world.secondLights, count, spot);
-        meshPrograms.prepareLights(count, spot);
+        for (const MeshInstance& instance : world.secondMeshInstances) {
+            if (drawable(instance)) {
+                meshPrograms.get(skinBones(instance) > 0, count, spot, instance.material->sphereMap,
+                                 alphaWeighted(*instance.material, instance.primitive->hasTexcoords));
+            }
+        }
     }
     progress = 1.0f;
     return true;
@@ -178,8 +222,8 @@ void ClassicPipeline::uploadLights(const std::vector<Light>& first, const std::v
     ++sceneStamp_;
 }
 
-const ClassicMeshUniforms* ClassicPipeline::useMeshProgram(bool skinned, bool sphereMap) {
-    ClassicMeshProgram* p = meshPrograms.get(skinned, scene_.lightCount, scene_.spotLights, sphereMap);
+const ClassicMeshUniforms* ClassicPipeline::useMeshProgram(bool skinned, bool sphereMap, bool alphaWeighted) {
+    ClassicMeshProgram* p = meshPrograms.get(skinned, scene_.lightCount, scene_.spotLights, sphereMap, alphaWeighted);
     if (!p) {
         return nullptr;
     }
@@ -238,16 +282,9 @@ void ClassicPipeline::setMaterial(const scene::Material& material, bool hasTexco
     glUniform1f(at.alphaScale, alphaScale);
     glUniform1i(at.fogEnable, frameFog_ && material.fog);
 
-    const gl::Texture* texture = material.texture;
-    if (texture && texture->variant2001) {
-        texture = texture->variant2001;
-    }
-    const bool useTexture = texture && hasTexcoords;
-    glUniform1i(at.useTexture, useTexture);
-    const bool alphaFromTexture = material.alphaSource == 0 || material.alphaSource == 3;
-    const bool alphaMatters = material.blend == 1 || material.blend == 2 || material.blend == 4 || material.alphaTest;
-    glUniform1i(at.alphaWeighted, useTexture && alphaFromTexture && alphaMatters && !texture->hasMipmaps);
-    (useTexture ? texture : white.get())->bind(0);
+    const gl::Texture* texture = textureOf(material, hasTexcoords);
+    glUniform1i(at.useTexture, texture != nullptr);
+    (texture ? texture : white.get())->bind(0);
 }
 
 void ClassicPipeline::setMeshState(const scene::Material& material) {
@@ -264,9 +301,10 @@ void ClassicPipeline::drawMeshInstances(const std::vector<MeshInstance>& instanc
         }
         // A dominant joint past the instance's own bones would read another instance's matrices
         // (or past the array): the shader clamps it to the last bone the instance has.
-        const int bones = std::min(instance.boneCount, kMaxBones);
-        const bool skinned = primitive->skinned && instance.bones && bones > 0;
-        const ClassicMeshUniforms* found = useMeshProgram(skinned, instance.material->sphereMap);
+        const int bones = skinBones(instance);
+        const bool skinned = bones > 0;
+        const ClassicMeshUniforms* found = useMeshProgram(
+            skinned, instance.material->sphereMap, alphaWeighted(*instance.material, primitive->hasTexcoords));
         if (!found) {
             continue;  // the case's build failed (logged): the instance is not drawn
         }
@@ -326,7 +364,8 @@ void ClassicPipeline::drawRecordPass(const RenderWorld& world, int pass) {
         if (!drawable(record, pass)) {
             continue;
         }
-        const ClassicMeshUniforms* found = useMeshProgram(false, record.material->sphereMap);
+        const ClassicMeshUniforms* found =
+            useMeshProgram(false, record.material->sphereMap, alphaWeighted(*record.material, true));
         if (!found) {
             continue;  // the case's build failed (logged): the record is not drawn
         }

@@ -1,5 +1,5 @@
 // ClassicPipeline: draws the RenderWorld the way a fixed-function Direct3D 7 renderer would, with
-// one GL program ("classic.mesh", built once per vertex-stage case a frame uses), then the overlay, the second
+// one GL program ("classic.mesh", built once per case a frame uses), then the overlay, the second
 // pass and the post pass.
 #pragma once
 
@@ -93,7 +93,7 @@ private:
 
     // Makes the build for this case current, sending it the scene values it does not hold yet;
     // null when the case's build failed.
-    const ClassicMeshUniforms* useMeshProgram(bool skinned, bool sphereMap);
+    const ClassicMeshUniforms* useMeshProgram(bool skinned, bool sphereMap, bool alphaWeighted);
     void sendSceneValues(const ClassicMeshUniforms& at) const;
     void setMeshState(const scene::Material& material);
     void countDraw(int64_t indexCount);

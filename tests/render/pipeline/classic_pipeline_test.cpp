@@ -209,10 +209,18 @@ TEST_F(ClassicPipelineTest, PassOrderAndTheSecondPass) {
     EXPECT_TRUE(pipeline->softwareFlush) << "llvmpipe is a software renderer";
 }
 
-// init proves the program with its fullest case only; prepare builds the four cases of the
-// frame's light set before the frame, on this thread, and each case once; a frame drawn without
-// prepare builds the case it meets and draws as the prepared one does.
-TEST_F(ClassicPipelineTest, CasesAreBuiltForTheLightsAFrameUsesOnce) {
+// A 2x1 texture: transparent red, opaque blue.
+std::unique_ptr<gl::Texture> redBlueTexture(bool mipmaps) {
+    const uint8_t pixels[8] = {255, 0, 0, 0, 0, 0, 255, 255};
+    auto texture = std::make_unique<gl::Texture>();
+    texture->create(2, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, pixels, gl::TextureDesc{mipmaps, true, true});
+    return texture;
+}
+
+// init proves the program with its fullest case only; prepare builds the cases the frame's items
+// draw with under its lights before the frame, on this thread, and each case once; a frame drawn
+// without prepare builds the case it meets and draws as the prepared one does.
+TEST_F(ClassicPipelineTest, CasesAreBuiltForTheItemsAndLightsAFrameUsesOnce) {
     EXPECT_EQ(pipeline->meshPrograms.builtCount(), 1);
     float progress = 0.0f;
     world.lights = {greyDirectional(0.3f), greyDirectional(0.2f)};
@@ -224,17 +232,43 @@ TEST_F(ClassicPipelineTest, CasesAreBuiltForTheLightsAFrameUsesOnce) {
     const int threadBuilds = gl::programsBuiltOnThisThread();
     EXPECT_TRUE(pipeline->prepare(world, progress));
     EXPECT_EQ(progress, 1.0f);
-    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 5);
-    EXPECT_EQ(gl::programsBuiltOnThisThread(), threadBuilds + 4);
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 2);
+    EXPECT_EQ(gl::programsBuiltOnThisThread(), threadBuilds + 1);
     const test::Image prepared = draw();
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 2) << "the frame drew with the prepared case";
     EXPECT_TRUE(pipeline->prepare(world, progress));
-    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 5) << "a built case is not built again";
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 2) << "a built case is not built again";
 
-    // The second pass's lights follow the scene's: their cases are prepared too.
+    // Each case an item draws with: a record with the same lights and material shares the mesh's
+    // case; a blended texture without mipmaps takes the alpha-weighted filter's; a sphere map its
+    // own.
+    const test::TestRecord record = test::makeRectRecord(kFull, 0xFFFFFFFF);
+    world.drawRecords = {test::recordOf(record, &material, 0)};
+    EXPECT_TRUE(pipeline->prepare(world, progress));
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 2);
+    const auto texture = redBlueTexture(false);
+    scene::Material weighted = material;
+    weighted.texture = texture.get();
+    weighted.blend = 2;
+    weighted.alphaSource = 0;
+    scene::Material sphere = material;
+    sphere.sphereMap = true;
+    world.meshInstances.push_back(test::instanceOf(*mesh, &weighted));
+    world.meshInstances.push_back(test::instanceOf(*mesh, &sphere));
+    EXPECT_TRUE(pipeline->prepare(world, progress));
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 4);
+    draw();
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 4) << "the frame drew with the prepared cases";
+
+    // The second pass's lights follow the scene's: its items' cases are prepared with them.
+    world.meshInstances.resize(1);
+    world.drawRecords.clear();
     world.secondMeshInstances.push_back(test::instanceOf(*mesh, &material));
     world.secondLights = {greyDirectional(0.1f)};
     EXPECT_TRUE(pipeline->prepare(world, progress));
-    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 9);
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 5);
+    draw();
+    EXPECT_EQ(pipeline->meshPrograms.builtCount(), 5);
 
     // A fresh pipeline drawing the first frame without prepare builds the one case it draws with.
     world.secondMeshInstances.clear();
@@ -347,13 +381,6 @@ namespace vexa::render {
 namespace {
 
 // A 2 x 1 texture: transparent red, opaque blue; sampled half-way between the two.
-std::unique_ptr<gl::Texture> redBlueTexture(bool mipmaps) {
-    const uint8_t pixels[8] = {255, 0, 0, 0, 0, 0, 255, 255};
-    auto texture = std::make_unique<gl::Texture>();
-    texture->create(2, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, pixels, gl::TextureDesc{mipmaps, true, true});
-    return texture;
-}
-
 TEST_F(ClassicPipelineTest, AlphaWeightedFilteringOfBlendedTexturesWithoutMipmaps) {
     const auto mesh = test::makeRectMesh(kFull, kWhite);
     scene::Material material = test::unlitMaterial();
