@@ -379,6 +379,8 @@ public:
 
     // Height-step state of the fall and landing steps.
     float restLowestBody = 0.0f;        // lowest body height of the rest pose
+    // Under the clip-height rule a body whose bottom is this close above its floor stands on it.
+    static constexpr float kClipFloorBand = 0.0005f;
     float lowestBody = 0.0f;            // of the last height step
     uint8_t wasGrounded = 0;
     uint8_t inFallStepBefore = 0;       // a fall ran in the last step

@@ -36,9 +36,12 @@ bool Hero::diesAtClipEnd(int clip) {
 // height step runs the drop). True when the body is near the floor. Under the clip height the
 // fall ends held at the clip's floor, translationY above groundY's own: a body held there lies on
 // the floor, whatever its lowest bone (a hero with the default translationY lies more than the
-// band above groundY and would wait in the air for good).
+// band above groundY and would wait in the air for good). Held means within the height step's own
+// band: a body the step keeps a fraction of a millimetre above its floor stands on it, and a
+// narrower test left such a hero lying in IsHit for good.
 bool Hero::advanceFallClip(ClipInfo& c, float floorBand) {
-    const bool heldOnFloor = heightFromClip && position.y <= groundY - restLowestBody + def().translationY + 1e-4f;
+    const bool heldOnFloor =
+        heightFromClip && position.y <= groundY - restLowestBody + def().translationY + kClipFloorBand;
     const bool nearFloor = heldOnFloor || groundY + floorBand > footOffset + pelvisPosition.y;
     fallGrounded = heightFromClip && c.runTime > c.endHit && (fallGrounded || nearFloor);
     if (c.runTime < c.endHit || nearFloor || fallGrounded) c.runTime += world->worldDt;

@@ -263,7 +263,7 @@ void Hero::heightStep() {
     const bool handOverPending =
         jumpPlayState.mode != 0 && !jumpPlayState.landed && status == HeroJump && j.runTime >= j.endHit;
 
-    if (b > groundY + (clip ? 0.0005f : 0.0f)) {
+    if (b > groundY + (clip ? kClipFloorBand : 0.0f)) {
         if (!airborne) {
             restartFall(height);
         }
