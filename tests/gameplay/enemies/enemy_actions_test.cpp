@@ -1,5 +1,6 @@
-// The enemy's actions on the arena stage: the platform jump's height threshold, the hop and the
-// retreat, the entrance's end and its timed shots, weapons grabbed, fetched and kept, the
+// The enemy's actions on the arena stage, the jump, the hop, the retreat and the entrance started
+// by the enemy's own step (a decision or a spawn rule): the platform jump's height threshold, the
+// hop and the retreat, the entrance's end and its timed shots, weapons grabbed, fetched and kept, the
 // quake at everyone's feet and the model's hit spheres grouped by radius.
 #include "enemy_arena.h"
 
@@ -7,6 +8,11 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace vexa::gameplay {
 namespace {
@@ -39,9 +45,17 @@ struct Actions {
     EnemyArena arena;
     Enemy* e = nullptr;
 
-    explicit Actions(const json& features = json::object(), const std::vector<EnemyArena::Clip>& clips = {}) {
+    // With a band step the enemy is a "gunner" whose one band runs that step at each of its
+    // decisions, so that the move starts inside the enemy's own step, as in a game.
+    explicit Actions(const json& features = json::object(), const std::vector<EnemyArena::Clip>& clips = {},
+                     const json& bandStep = nullptr) {
         EXPECT_TRUE(arena.stage->weapons.load(arena.stage.services.context, arena.world()));
-        e = &arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, features, clips);
+        json f = features;
+        if (!bandStep.is_null()) {
+            arena.editDef = [](CharacterDef& d) { d.ai.strategy = "gunner"; };
+            f["ai"] = json{{"bands", json::array({json{{"do", json::array({bandStep})}}})}};
+        }
+        e = &arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, f, clips);
         arena.step(1);
     }
     Target& addTarget(const Vec3& at) { return gameplay::addTarget(arena, at); }
@@ -56,74 +70,115 @@ struct Actions {
                 return &w;
         return nullptr;
     }
+    // Steps until the enemy's status is (or, with leave, is no longer) that one, at most 300
+    // steps; true when it got there.
+    bool stepUntil(int status, bool leave = false) {
+        for (int i = 0; i < 300 && (e->status == status) == leave; ++i)
+            arena.step(1);
+        return (e->status == status) != leave;
+    }
 };
 
-TEST(EnemyActions, ThePlatformJumpNeedsTheHeroHigherThanTargetAbove) {
-    struct Case {
-        float above;        // the hero's pelvis over the enemy's
-        float facingLimit;  // platformJump.facing
-        float facingOff;    // the enemy's facing away from wantedFacing
-        bool jumps;
-    };
-    for (const Case c : {Case{0.7f, -1.0f, 0.0f, false}, Case{0.71f, -1.0f, 0.0f, true}, Case{1.0f, 0.5f, 1.0f, false},
-                         Case{1.0f, 0.5f, 0.2f, true}}) {
-        Actions a(json{{"platformJump", {{"targetAbove", 0.7}, {"facing", c.facingLimit}}}});
-        Hero& h = a.arena.hero();
-        a.e->pelvisPosition.y = 0.0f;
-        h.pelvisPosition.y = c.above;
-        a.e->wantedFacing = 0.5f;
-        a.e->facing = 0.5f + c.facingOff;
-        test::LogCapture log;
-        EXPECT_EQ(a.e->tryPlatformJump(&h, true), c.jumps) << c.above << " " << c.facingOff;
-        EXPECT_EQ(a.e->status == Jump, c.jumps);
-        EXPECT_EQ(log.contains("enemy thug platform jump"), c.jumps);
-        if (c.jumps) {
-            EXPECT_EQ(a.e->jumpKind, 1);
-            EXPECT_EQ(a.e->facing, 0.5f);  // snapped to the wanted facing
-        }
-    }
-    Actions a(json{{"platformJump", json::object()}});
-    EXPECT_FALSE(a.e->tryPlatformJump(nullptr, true));
+// Where an entrance ended, from its debug line.
+Vec3 entranceEnd(const std::string& log) {
+    Vec3 at;
+    const size_t i = log.find("entrance ends at (");
+    EXPECT_NE(i, std::string::npos);
+    if (i != std::string::npos)
+        std::sscanf(log.c_str() + i, "entrance ends at (%f,%f,%f)", &at.x, &at.y, &at.z);
+    return at;
 }
 
-TEST(EnemyActions, TheHopMovesBackOnlyInsideItsWindowAndLandsInWaiting) {
-    {
-        Actions a(json{{"hop", {{"speed", 4.8}}}});
+// The enemy's decision starts the jump: a behaviour-1 thug whose hero stands farther than its
+// fight distance and higher than targetAbove. Started inside its step, the enemy leaves from where
+// it stands and rises.
+TEST(EnemyActions, AtADecisionThePlatformJumpNeedsTheHeroHigherThanTargetAbove) {
+    for (const float above : {0.6f, 0.8f}) {
+        // No air attack: its branch would take a hero standing higher first.
+        Actions a(json{{"platformJump", {{"targetAbove", 0.7}, {"vy0", 3.0}}}, {"airAttack", json::object()}});
+        Hero& h = a.arena.hero();
+        const Vec3 placed = a.e->position;
+        h.pelvisPosition = {a.e->pelvisPosition.x + 2.5f, a.e->pelvisPosition.y + above, a.e->pelvisPosition.z};
         test::LogCapture log;
-        a.e->startHop();
+        const bool jumped = a.stepUntil(Jump);
+        EXPECT_EQ(jumped, above > 0.7f) << above;
+        EXPECT_EQ(log.contains("enemy thug platform jump"), jumped);
+        if (!jumped)
+            continue;
+        EXPECT_EQ(a.e->jumpKind, 1);
+        EXPECT_NEAR(a.e->position.x, placed.x, 0.05f);
+        EXPECT_NEAR(a.e->position.z, placed.z, 0.05f);
+        float top = a.e->position.y;
+        for (int i = 0; i < 200 && a.e->status == Jump; ++i) {
+            a.arena.step(1);
+            top = std::max(top, a.e->position.y);
+        }
+        EXPECT_GT(top, placed.y + 0.1f);
+    }
+}
+
+// The gate's refusals start nothing, so they are asked directly.
+TEST(EnemyActions, ThePlatformJumpRefusesAnEnemyNotFacingItsWayOrWithoutAHero) {
+    Actions a(json{{"platformJump", {{"targetAbove", 0.7}, {"facing", 0.5}}}});
+    Hero& h = a.arena.hero();
+    h.pelvisPosition.y = a.e->pelvisPosition.y + 1.0f;
+    a.e->wantedFacing = 0.5f;
+    a.e->facing = 1.5f;
+    const Vec3 placed = a.e->position;
+    EXPECT_FALSE(a.e->tryPlatformJump(&h, true));
+    EXPECT_FALSE(a.e->tryPlatformJump(nullptr, true));
+    EXPECT_NE(a.e->status, Jump);
+    EXPECT_EQ(a.e->position.x, placed.x);
+}
+
+TEST(EnemyActions, TheHopStartsAtADecisionMovesBackOnlyInsideItsWindowAndLandsInWaiting) {
+    {
+        Actions a(json{{"hop", {{"speed", 4.8}}}}, {}, "hop");
+        const Vec3 placed = a.e->position;
+        test::LogCapture log;
+        ASSERT_TRUE(a.stepUntil(Jump));
         EXPECT_TRUE(log.contains("enemy thug hop"));
-        ASSERT_EQ(a.e->status, Jump);
         EXPECT_EQ(a.e->jumpKind, 2);
+        // It sets off from where it stands.
+        EXPECT_NEAR(a.e->position.x, placed.x, 0.05f);
+        EXPECT_NEAR(a.e->position.z, placed.z, 0.05f);
         const ClipInfo marks = a.e->clipInfo(a.e->clipIds.hop);
-        // Facing 0 the enemy looks toward -z: the hop carries it toward +z, hop.speed x dt a step.
+        // The hop carries it backwards, away from where it faces, hop.speed x dt a step.
         int inside = 0;
         for (int i = 0; i < 200 && a.e->status == Jump; ++i) {
             const float t = a.e->clipInfo(a.e->clipIds.hop).runTime;
-            const float z = a.e->position.z;
+            const Vec3 before = a.e->position;
             a.arena.step(1);
             if (a.e->status != Jump)
                 break;
             const bool window = t > marks.hitTime && t < marks.endHit;
-            EXPECT_NEAR(a.e->position.z - z, window ? 0.06f : 0.0f, 1e-4f) << t;
+            const Vec3 back{std::sin(a.e->facing), 0.0f, std::cos(a.e->facing)};
+            const Vec3 moved{a.e->position.x - before.x, 0.0f, a.e->position.z - before.z};
+            EXPECT_NEAR(moved.x * back.x + moved.z * back.z, window ? 0.06f : 0.0f, 1e-4f) << t;
             inside += window;
         }
         EXPECT_GT(inside, 10);
+        // Landed, the clip's own travel is taken into the position once: it stands at its pelvis.
+        EXPECT_NEAR(a.e->position.x, a.e->pelvisPosition.x, 0.02f);
+        EXPECT_NEAR(a.e->position.z, a.e->pelvisPosition.z, 0.02f);
         EXPECT_EQ(a.e->status, Waiting);
     }
-    // A model without the hop clip does nothing.
-    Actions none;
-    none.e->startHop();
+    // A model without the hop clip does nothing at its decisions.
+    Actions none(json::object(), {}, "hop");
+    EXPECT_FALSE(none.stepUntil(Jump));
     EXPECT_EQ(none.e->status, Waiting);
 }
 
-TEST(EnemyActions, TheRetreatRunsItsClipThenCoolsTheGun) {
-    Actions a(json{{"retreat", {{"anim", "run"}}}, {"gun", {{"cooldown", 4.0}}}});
+TEST(EnemyActions, TheRetreatStartsAtADecisionRunsItsClipThenCoolsTheGun) {
+    Actions a(json{{"retreat", {{"anim", "run"}}}, {"gun", {{"cooldown", 4.0}}}}, {}, "retreat");
+    const Vec3 placed = a.e->position;
     test::LogCapture log;
-    a.e->startRetreat();
+    ASSERT_TRUE(a.stepUntil(Running));
     EXPECT_TRUE(log.contains("enemy thug retreat"));
-    EXPECT_EQ(a.e->status, Running);
     EXPECT_TRUE(a.e->retreating);
     EXPECT_TRUE(a.e->isFacingLocked());
+    EXPECT_NEAR(a.e->position.x, placed.x, 0.05f);
+    EXPECT_NEAR(a.e->position.z, placed.z, 0.05f);
     int steps = 0;
     for (; steps < 100 && a.e->retreating; ++steps)
         a.arena.step(1);
@@ -133,30 +188,37 @@ TEST(EnemyActions, TheRetreatRunsItsClipThenCoolsTheGun) {
     EXPECT_EQ(a.e->gunClock, -4.0f);
 }
 
+// Entrances from the spawn rule, the clip a short one, the weapon picked up on the way.
 TEST(EnemyActions, TheEntranceEndsFacingItsDirectionAndMayGoStraightToTheGun) {
+    const std::vector<EnemyArena::Clip> clips{{"weaponblow", "punch3", 0.0f, 0.6f}, {"entering", "punch3", 0.0f, 0.6f}};
     {
-        Actions a(json{{"entrance", {{"next", "gunIfArmed"}, {"yOffsetOnEnd", 0.25}, {"cooldownOnEnd", 3.0}}},
-                       {"gun", {{"sustain", 2.0}}}},
-                  {{"weaponblow", "punch3", 0.0f, 0.6f}});
+        Actions a(json{{"entrance", {{"next", "gunIfArmed"}, {"yOffsetOnEnd", 0.25}, {"cooldownOnEnd", 3.0},
+                                     {"pickupWeapon", {6}}}},
+                       {"gun", {{"sustain", 2.0}}},
+                       {"spawn", {{"1", "entrance"}}}},
+                  clips);
+        ASSERT_EQ(a.e->status, Entering);
         a.layWeapon(6, 40);
-        a.e->grabWeapon({6}, false);
-        ASSERT_EQ(a.e->heldWeapon, 6);
         const float y = a.e->position.y;
         test::LogCapture log;
-        a.e->endEntrance();
-        EXPECT_TRUE(log.contains("enemy thug entrance ends at (")) << log.text();
-        EXPECT_TRUE(log.contains(") centre ("));
-        EXPECT_FLOAT_EQ(a.e->position.y, y + 0.25f);
-        EXPECT_EQ(a.e->fallY0, a.e->position.y);
+        ASSERT_TRUE(a.stepUntil(Entering, true));
+        EXPECT_EQ(a.e->heldWeapon, 6);
+        EXPECT_TRUE(log.contains(") centre (")) << log.text();
+        // It ends where it stands, raised by the end's offset.
+        const Vec3 end = entranceEnd(log.text());
+        EXPECT_NEAR(end.x, -2.0f, 0.1f);
+        EXPECT_NEAR(end.z, 0.0f, 0.1f);
+        EXPECT_NEAR(end.y, y + 0.25f, 0.01f);
         EXPECT_EQ(a.e->status, WeaponBlow);
         EXPECT_EQ(a.e->gunClock, 1.0f);  // over the sustain and the end's cooldown
         EXPECT_EQ(a.e->target, &a.arena.hero());
     }
     // Unarmed it settles in Waiting facing the entrance's direction, the cooldown set.
     Actions b(json{{"entrance", {{"endDirection", 1.0}, {"next", "gunIfArmed"}, {"cooldownOnEnd", 3.0}}},
-                   {"gun", {{"sustain", 2.0}}}},
-              {{"weaponblow", "punch3", 0.0f, 0.6f}});
-    b.e->endEntrance();
+                   {"gun", {{"sustain", 2.0}}},
+                   {"spawn", {{"1", "entrance"}}}},
+              clips);
+    ASSERT_TRUE(b.stepUntil(Entering, true));
     EXPECT_EQ(b.e->status, Waiting);
     EXPECT_EQ(b.e->facing, 1.0f);
     EXPECT_EQ(b.e->wantedFacing, 1.0f);

@@ -22,12 +22,18 @@ struct Gunner {
     Enemy* e = nullptr;
 
     // The thug with a gun block and a weapon-blow clip of 0.9 s firing from 0.3 to 0.55, holding
-    // a machine gun.
-    explicit Gunner(const json& gun, const json& extra = json::object()) {
+    // a machine gun. With a band step it is a "gunner" whose one band runs that step at each of
+    // its decisions, so the gun starts inside the enemy's own step.
+    explicit Gunner(const json& gun, const json& extra = json::object(), const json& bandStep = nullptr) {
         EXPECT_TRUE(arena.stage->weapons.load(arena.stage.services.context, arena.world()));
-        arena.editDef = [](CharacterDef& d) { d.anims["weaponblow"] = AnimDef{"punch3", 0.0f, 0.9f, 0.3f, 0.55f}; };
+        const bool banded = !bandStep.is_null();
+        arena.editDef = [banded](CharacterDef& d) {
+            d.anims["weaponblow"] = AnimDef{"punch3", 0.0f, 0.9f, 0.3f, 0.55f};
+            if (banded) d.ai.strategy = "gunner";
+        };
         json features = extra;
         features["gun"] = gun;
+        if (banded) features["ai"] = json{{"bands", json::array({json{{"do", json::array({bandStep})}}})}};
         e = &arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, features);
         arena.step(1);
         arena.stage->weapons.add(6, 30, {e->pelvisPosition.x, 0.0f, e->pelvisPosition.z});
@@ -36,7 +42,19 @@ struct Gunner {
     }
     const ClipInfo& clip() { return e->clipInfo(e->clipIds.weaponBlow); }
     size_t shots() { return arena.stage->weapons.shots.size(); }
+    // Steps to the decision that starts the gun (at most 300 steps); the enemy fires from where it
+    // stands. True when the gun started.
+    bool startsAtADecision() {
+        const Vec3 placed = e->position;
+        for (int i = 0; i < 300 && e->status != WeaponBlow; ++i) arena.step(1);
+        EXPECT_NEAR(e->position.x, placed.x, 0.05f);
+        EXPECT_NEAR(e->position.z, placed.z, 0.05f);
+        return e->status == WeaponBlow;
+    }
 };
+
+const json kGunStep = {{"do", "gun"}};
+const json kReadyGunStep = {{"do", "gun"}, {"ignoreCooldown", true}};
 
 TEST(EnemyGun, WithoutLoopTheClipPlaysOnceAndTheWindowDecidesTheShots) {
     struct Case {
@@ -47,15 +65,15 @@ TEST(EnemyGun, WithoutLoopTheClipPlaysOnceAndTheWindowDecidesTheShots) {
         size_t shots;
     };
     // Single shots fire once per start; a burst every 0.15 s of its window.
-    for (const Case c : {Case{"always", "single", 0.0f, 0.0125f, 1}, Case{"hitWindow", "single", 0.29f, 0.3125f, 1},
+    for (const Case c : {Case{"always", "single", -0.001f, 0.0f, 1}, Case{"hitWindow", "single", 0.29f, 0.3125f, 1},
                          Case{"afterHitTime", "single", 0.3f, 0.3125f, 1}, Case{"hitWindow", "burst", 0.42f, 0.46f, 1},
-                         Case{"always", "burst", 0.14f, 0.16f, 6}}) {
-        Gunner g(json{{"window", c.window}, {"fire", c.fire}, {"cooldown", 10.0}});
+                         Case{"always", "burst", 0.13f, 0.14f, 6}}) {
+        Gunner g(json{{"window", c.window}, {"fire", c.fire}, {"cooldown", 10.0}}, json::object(), kGunStep);
         test::LogCapture log;
-        g.e->startGun(false);
+        ASSERT_TRUE(g.startsAtADecision());
         EXPECT_TRUE(log.contains("enemy thug attack gun"));
-        ASSERT_EQ(g.e->status, WeaponBlow);
-        float first = -1.0f;
+        // The step that starts the gun also runs its firing window.
+        float first = g.shots() > 0 ? g.clip().runTime : -1.0f;
         int steps = 0;
         for (; steps < 200 && g.e->status == WeaponBlow; ++steps) {
             g.arena.step(1);
@@ -72,10 +90,12 @@ TEST(EnemyGun, WithoutLoopTheClipPlaysOnceAndTheWindowDecidesTheShots) {
 }
 
 TEST(EnemyGun, TheBurstFiresEveryTwelveStepsAndItsClockRestartsAtZero) {
-    Gunner g(json{{"fire", "burst"}, {"interval", 0.14}, {"window", "always"}});
-    g.e->startGun(false);
+    Gunner g(json{{"fire", "burst"}, {"interval", 0.14}, {"window", "always"}}, json::object(), kGunStep);
+    ASSERT_TRUE(g.startsAtADecision());
+    EXPECT_EQ(g.shots(), 0u);
+    // Steps counted from the one that started the gun, whose window counts too.
     std::vector<int> firedAt;
-    for (int i = 1; i <= 60; ++i) {
+    for (int i = 2; i <= 61; ++i) {
         const size_t before = g.shots();
         g.arena.step(1);
         if (g.shots() > before) {
@@ -88,10 +108,13 @@ TEST(EnemyGun, TheBurstFiresEveryTwelveStepsAndItsClockRestartsAtZero) {
 
 TEST(EnemyGun, AReadyStartLoopsTheFiringPartForAtLeastASecond) {
     {
-        Gunner g(json{{"fire", "burst"}, {"window", "hitWindow"}, {"loop", {{"after", 0.4}}}});
+        Gunner g(json{{"fire", "burst"}, {"window", "hitWindow"}, {"loop", {{"after", 0.4}}}}, json::object(),
+                 kReadyGunStep);
         g.e->gunClock = -6.0f;  // still cooling down
-        g.e->wantedFacing = g.e->facing;
-        g.e->startGun(true);
+        // The hero straight ahead: the gun's aim keeps the facing the loop asks for.
+        const Vec3 p = g.e->pelvisPosition;
+        g.arena.hero().pelvisPosition = {p.x, p.y, p.z - 3.0f};
+        ASSERT_TRUE(g.startsAtADecision());
         EXPECT_EQ(g.e->gunClock, 1.0f);
         int steps = 0;
         for (; steps < 400 && g.e->status == WeaponBlow; ++steps) {
@@ -106,8 +129,8 @@ TEST(EnemyGun, AReadyStartLoopsTheFiringPartForAtLeastASecond) {
         EXPECT_EQ(g.e->status, Waiting);
     }
     // A sustained gun without a ready start keeps its sustain.
-    Gunner s(json{{"sustain", 0.5}, {"loop", {{"after", 0.4}}}});
-    s.e->startGun(false);
+    Gunner s(json{{"sustain", 0.5}, {"loop", {{"after", 0.4}}}}, json::object(), kGunStep);
+    ASSERT_TRUE(s.startsAtADecision());
     EXPECT_EQ(s.e->gunClock, 0.5f);
 }
 

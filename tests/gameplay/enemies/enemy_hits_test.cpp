@@ -299,19 +299,16 @@ void addCombo(CharacterDef& d, int blows) {
     d.anims["combo"] = AnimDef{"kick2", 0.0f, 0.8f, 0.1f, 0.8f};
 }
 
+// The spawn rule starts the blow, inside the enemy's own step.
+json spawnBlow(const std::string& blow) { return json{{"spawn", {{"1", {{"mode", "blow"}, {"blow", blow}}}}}}; }
+
 TEST(EnemyBlows, AThreeBlowComboSaysItsVoiceTwiceAndEndsWaiting) {
     EnemyArena arena(0);
     ScriptedHero& hero = addHero(arena, 0, {-2.0f, 0.0f, -0.5f});
     arena.editDef = [](CharacterDef& d) { addCombo(d, 3); };
-    AttackDef combo;
-    combo.blow = "combo";
-    Enemy& e = arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, json::object(), {}, 1, "thug", {combo});
-    e.inactive = 1;
-    arena.step(1);
-    e.inactive = 0;
-    e.voices.combo = -1;  // each saying draws one coin flip from the stage generator
-    e.startAttack(int(e.attacks.size()) - 1, false);
+    Enemy& e = arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, spawnBlow("combo"));
     ASSERT_EQ(e.status, Fighting);
+    e.voices.combo = -1;  // each saying draws one coin flip from the stage generator
     int blows = 0;
     int steps = 0;
     uint32_t expected = arena.world().random;
@@ -330,43 +327,43 @@ TEST(EnemyBlows, AThreeBlowComboSaysItsVoiceTwiceAndEndsWaiting) {
     EXPECT_EQ(arena.world().random, expected);
     EXPECT_GT(hero.hits, 0);
     EXPECT_LT(hero.last.blowId, 3);
+    // It ends where its clip took its pelvis, which started over its place.
+    EXPECT_NEAR(e.position.x, e.pelvisPosition.x, 0.02f);
+    EXPECT_NEAR(e.position.z, e.pelvisPosition.z, 0.02f);
+    EXPECT_NEAR(e.position.x, -2.0f, 0.5f);
 }
 
 TEST(EnemyBlows, AComboWithoutBlowsFightsAPlainAttack) {
     EnemyArena arena(0);
     addHero(arena, 0, {-2.0f, 0.0f, -0.5f});
-    Enemy& e = arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, json::object(), {}, 1, "thughollow");
+    Enemy& e = arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, spawnBlow("combo"), {}, 1, "thughollow");
     ASSERT_TRUE(e.def().combo);
     ASSERT_TRUE(e.def().combo->blows.empty());
-    e.inactive = 1;
-    arena.step(1);
-    e.startAttack(e.attackIndexByName("combo"), false);
     ASSERT_EQ(e.status, Fighting);
     for (int i = 0; i < 200 && e.status == Fighting; ++i) arena.step(1);
     EXPECT_EQ(e.status, Waiting);
+    EXPECT_NEAR(e.position.x, -2.0f, 0.5f);
 }
 
 TEST(EnemyBlows, APlainAttackWithoutAnEntryNeverHitsAndStillEnds) {
-    EnemyArena arena(0);
-    ScriptedHero& hero = addHero(arena, 0, {-2.0f, 0.0f, -0.5f});
-    AttackDef bare;
-    bare.blow = "kick2";  // a clip name that the blows table lacks
-    Enemy& e = arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, json::object(), {}, 1, "thug", {bare});
-    e.inactive = 1;
-    arena.step(1);
-    e.inactive = 0;
-    e.startAttack(int(e.attacks.size()) - 1, false);
-    ASSERT_EQ(e.status, Fighting);
-    for (int i = 0; i < 200 && e.status == Fighting; ++i) arena.step(1);
-    EXPECT_EQ(e.status, Waiting);
-    EXPECT_EQ(hero.hits, 0);
-
-    // The jab of the blows table does hit, with its id.
-    const int jab = e.attackIndexByName("jab");
-    e.startAttack(jab, false);
-    for (int i = 0; i < 200 && e.status == Fighting; ++i) arena.step(1);
-    EXPECT_GT(hero.hits, 0);
-    EXPECT_EQ(hero.last.blowId, 1);
+    struct Case {
+        const char* blow;
+        int blowId;  // of the last blow that landed, -1: none lands
+    };
+    // "kick2" is a clip name that the blows table lacks; the jab of the blows table does hit.
+    for (const Case c : {Case{"kick2", -1}, Case{"jab", 1}}) {
+        EnemyArena arena(0);
+        ScriptedHero& hero = addHero(arena, 0, {-2.0f, 0.0f, -0.5f});
+        AttackDef bare;
+        bare.blow = "kick2";
+        Enemy& e = arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, spawnBlow(c.blow), {}, 1, "thug", {bare});
+        ASSERT_EQ(e.status, Fighting) << c.blow;
+        for (int i = 0; i < 200 && e.status == Fighting; ++i) arena.step(1);
+        EXPECT_EQ(e.status, Waiting);
+        EXPECT_EQ(hero.hits > 0, c.blowId >= 0) << c.blow;
+        if (c.blowId >= 0) EXPECT_EQ(hero.last.blowId, c.blowId);
+        EXPECT_NEAR(e.position.x, e.pelvisPosition.x, 0.02f);
+    }
 }
 
 TEST(EnemyBlows, TurnAttackOnMissingBonesAndWeaponBlowIds) {

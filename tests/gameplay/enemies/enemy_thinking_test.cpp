@@ -207,25 +207,32 @@ TEST(EnemyThinking, TurnFirstAndTheTurnRule) {
     }
 }
 
+// Attacks started by the enemy's own decision: a "gunner" whose one band strikes with that blow.
 TEST(EnemyThinking, AttackLinesAndTheChoice) {
-    AttackDef combo;
-    combo.blow = "combo";
-    AttackDef lead;
-    lead.blow = "jab";
-    lead.leadIn = "run";
-    EnemyArena arena;
-    Enemy& e = arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, json::object(), {}, 1, "thug", {combo, lead});
-    arena.step(1);
-    test::LogCapture log;
-    e.startAttack(int(e.attacks.size()) - 2, false);
-    EXPECT_TRUE(log.contains("enemy thug attack combo\n"));
-    EXPECT_EQ(e.status, Fighting);
-    e.startAttack(int(e.attacks.size()) - 1, true);
-    EXPECT_TRUE(log.contains("enemy thug attack jab (lead-in)"));
-    EXPECT_EQ(e.status, Jump);
-    EXPECT_EQ(e.blendWeight, 0.0f);
-    e.startAttack(99, true);
-    EXPECT_EQ(e.status, Jump);
+    struct Case {
+        const char* blow;
+        const char* line;
+        int status;
+    };
+    // The pack's cross runs in first (its lead-in), the combo does not.
+    for (const Case c : {Case{"combo", "enemy thug attack combo\n", Fighting},
+                         Case{"cross", "enemy thug attack cross (lead-in)", Jump}}) {
+        EnemyArena arena;
+        arena.editDef = [](CharacterDef& d) { d.ai.strategy = "gunner"; };
+        const json band = {{"do", json::array({json{{"do", "blow"}, {"blow", c.blow}}})}};
+        Enemy& e = arena.add({-2.0f, 0.0f, 0.0f}, 0.0f, json{{"ai", {{"bands", json::array({band})}}}});
+        arena.step(1);
+        const Vec3 placed = e.position;
+        test::LogCapture log;
+        for (int i = 0; i < 300 && e.status != c.status; ++i) arena.step(1);
+        EXPECT_TRUE(log.contains(c.line)) << log.text();
+        EXPECT_EQ(e.status, c.status) << c.blow;
+        EXPECT_NEAR(e.position.x, placed.x, 0.05f);
+        EXPECT_NEAR(e.position.z, placed.z, 0.05f);
+        // An index outside the list starts nothing.
+        e.startAttack(99, true);
+        EXPECT_EQ(e.status, c.status);
+    }
 }
 
 TEST(EnemyThinking, SeventeenSuitableAttacksKeepTheFirstSixteen) {
