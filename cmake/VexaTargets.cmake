@@ -14,6 +14,14 @@ function(vexa_precompile target)
   endif()
 endfunction()
 
+# Each library compiles its sources in batches of eight, one translation unit a batch: the
+# headers' templates (the standard library's, {fmt}'s, the JSON reader's) are then instantiated
+# and optimised once a batch instead of once a file, which makes a whole build about four times
+# cheaper. Names in a source's anonymous namespace are therefore shared with the other sources
+# of its batch: a helper two sources need lives in a header of theirs.
+option(VEXA_UNITY "Compile each library's sources in batches" ON)
+set(VEXA_UNITY_BATCH 8)
+
 # A static library made of every .cpp in the folder that calls it (GLOBS names other patterns).
 # A folder without sources yet still gives a library, so the graph is whole from the start.
 function(vexa_library name)
@@ -31,6 +39,7 @@ function(vexa_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${VEXA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VEXA_UNITY} UNITY_BUILD_BATCH_SIZE ${VEXA_UNITY_BATCH})
   vexa_precompile(${name})
 endfunction()
 

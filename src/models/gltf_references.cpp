@@ -12,11 +12,6 @@ bool inRange(int index, size_t size) {
     return index >= 0 && static_cast<size_t>(index) < size;
 }
 
-// An optional reference: -1 for none, else in range.
-bool optional(int index, size_t size) {
-    return index == -1 || inRange(index, size);
-}
-
 struct Checker {
     const tinygltf::Model& gm;
     std::string& error;
@@ -32,7 +27,7 @@ struct Checker {
 
     bool accessors() {
         for (const tinygltf::Accessor& a : gm.accessors) {
-            if (!optional(a.bufferView, gm.bufferViews.size())) {
+            if (!optionalIndex(a.bufferView, gm.bufferViews.size())) {
                 return fail("an accessor names a missing buffer view");
             }
             if (a.sparse.isSparse && (!inRange(a.sparse.indices.bufferView, gm.bufferViews.size()) ||
@@ -56,10 +51,10 @@ struct Checker {
                         return false;
                     }
                 }
-                if (!optional(p.indices, gm.accessors.size())) {
+                if (!optionalIndex(p.indices, gm.accessors.size())) {
                     return fail("a primitive names missing indices");
                 }
-                if (!optional(p.material, gm.materials.size())) {
+                if (!optionalIndex(p.material, gm.materials.size())) {
                     return fail("a primitive names a missing material");
                 }
                 for (const auto& target : p.targets) {
@@ -78,10 +73,10 @@ struct Checker {
         std::vector<int> parents(gm.nodes.size(), -1);
         for (size_t i = 0; i < gm.nodes.size(); ++i) {
             const tinygltf::Node& n = gm.nodes[i];
-            if (!optional(n.mesh, gm.meshes.size())) {
+            if (!optionalIndex(n.mesh, gm.meshes.size())) {
                 return fail("a node names a missing mesh");
             }
-            if (!optional(n.skin, gm.skins.size())) {
+            if (!optionalIndex(n.skin, gm.skins.size())) {
                 return fail("a node names a missing skin");
             }
             for (int child : n.children) {
@@ -111,10 +106,10 @@ struct Checker {
                     return fail("a skin joint names a missing node");
                 }
             }
-            if (!optional(skin.inverseBindMatrices, gm.accessors.size())) {
+            if (!optionalIndex(skin.inverseBindMatrices, gm.accessors.size())) {
                 return fail("a skin names missing inverse bind matrices");
             }
-            if (!optional(skin.skeleton, gm.nodes.size())) {
+            if (!optionalIndex(skin.skeleton, gm.nodes.size())) {
                 return fail("a skin names a missing skeleton");
             }
         }
@@ -132,7 +127,7 @@ struct Checker {
                 if (!inRange(c.sampler, a.samplers.size())) {
                     return fail("an animation channel names a missing sampler");
                 }
-                if (!optional(c.target_node, gm.nodes.size())) {
+                if (!optionalIndex(c.target_node, gm.nodes.size())) {
                     return fail("an animation channel names a missing node");
                 }
             }
@@ -146,6 +141,10 @@ struct Checker {
 bool checkGltfReferences(const tinygltf::Model& gm, std::string& error) {
     Checker check{gm, error};
     return check.accessors() && check.meshes() && check.nodes() && check.skins() && check.animations();
+}
+
+bool optionalIndex(int index, size_t size) {
+    return index == -1 || inRange(index, size);
 }
 
 }  // namespace vexa::scene

@@ -1,17 +1,13 @@
 #include "models/gltf_validate.h"
 
 #include "models/gltf_library.h"
+#include "models/gltf_references.h"
 
 #include <initializer_list>
 
 namespace vexa::scene {
 
 namespace {
-
-// An optional index: -1 for none, else inside a list of size entries.
-bool optional(int index, size_t size) {
-    return index == -1 || (index >= 0 && static_cast<size_t>(index) < size);
-}
 
 // The bytes of one component; 0 for a type glTF does not have.
 size_t componentBytes(int type) {
@@ -42,15 +38,15 @@ struct Validator {
 
     bool textures() {
         for (const tinygltf::Texture& t : gm.textures) {
-            if (!optional(t.sampler, gm.samplers.size())) {
+            if (!optionalIndex(t.sampler, gm.samplers.size())) {
                 return fail("a texture names a missing sampler");
             }
-            if (!optional(t.source, gm.images.size())) {
+            if (!optionalIndex(t.source, gm.images.size())) {
                 return fail("a texture names a missing image");
             }
         }
         for (const tinygltf::Image& image : gm.images) {
-            if (!optional(image.bufferView, gm.bufferViews.size())) {
+            if (!optionalIndex(image.bufferView, gm.bufferViews.size())) {
                 return fail("an image names a missing buffer view");
             }
         }
@@ -58,7 +54,7 @@ struct Validator {
             for (const int index : {m.pbrMetallicRoughness.baseColorTexture.index,
                                     m.pbrMetallicRoughness.metallicRoughnessTexture.index, m.normalTexture.index,
                                     m.occlusionTexture.index, m.emissiveTexture.index}) {
-                if (!optional(index, gm.textures.size())) {
+                if (!optionalIndex(index, gm.textures.size())) {
                     return fail("a material names a missing texture");
                 }
             }
@@ -68,21 +64,21 @@ struct Validator {
 
     bool nodesAndScenes() {
         for (const tinygltf::Node& n : gm.nodes) {
-            if (!optional(n.camera, gm.cameras.size())) {
+            if (!optionalIndex(n.camera, gm.cameras.size())) {
                 return fail("a node names a missing camera");
             }
         }
-        return optional(gm.defaultScene, gm.scenes.size()) || fail("the default scene is missing");
+        return optionalIndex(gm.defaultScene, gm.scenes.size()) || fail("the default scene is missing");
     }
 
     // The view at index, or null when there is none.
     const tinygltf::BufferView* view(int index) const {
-        return index >= 0 && optional(index, gm.bufferViews.size()) ? &gm.bufferViews[size_t(index)] : nullptr;
+        return index >= 0 && optionalIndex(index, gm.bufferViews.size()) ? &gm.bufferViews[size_t(index)] : nullptr;
     }
 
     bool bufferViews() {
         for (const tinygltf::BufferView& v : gm.bufferViews) {
-            if (v.buffer < 0 || !optional(v.buffer, gm.buffers.size())) {
+            if (v.buffer < 0 || !optionalIndex(v.buffer, gm.buffers.size())) {
                 return fail("a buffer view names a missing buffer");
             }
             if (!fits(v.byteOffset, 1, v.byteLength, 1, gm.buffers[size_t(v.buffer)].data.size())) {

@@ -3,6 +3,7 @@
 #include "core/base/number_text.h"
 #include "core/base/whole_file.h"
 #include "models/gltf_library.h"
+#include "models/model_json.h"
 
 namespace vexa::scene {
 
@@ -37,15 +38,6 @@ const TechniqueRule kTechniques[] = {
     {"KOVR_LightRay", false, 3, 1, 1, false, false, true},
     {"KOVR_1LTAlp2", true, 1, 0, 0, false, false, false},
 };
-
-const json& member(const json& object, const char* key) {
-    static const json null;
-    if (!object.is_object()) {
-        return null;
-    }
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
 
 // Whether the library's value of some extras holds all of them exactly. Its value leaves out
 // nulls and empty arrays and objects, and cuts integers to 32 bits; text is its compact dump of

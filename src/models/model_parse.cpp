@@ -10,6 +10,7 @@
 #include "models/gltf_library.h"
 #include "models/gltf_references.h"
 #include "models/gltf_validate.h"
+#include "models/model_json.h"
 #include "models/model_material.h"
 #include "platform/file_read.h"
 
@@ -35,15 +36,6 @@ bool traceBodyLow() {
 bool ignoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
                  void*) {
     return true;
-}
-
-const json& member(const json& object, const char* key) {
-    static const json null;
-    if (!object.is_object()) {
-        return null;
-    }
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
 }
 
 int32_t jsonInt(const json& v) {

@@ -12,8 +12,8 @@ namespace vexa::update {
 
 namespace {
 
-constexpr int32_t kConnectMs = 5000;
-constexpr int32_t kReceiveMs = 10000;
+constexpr int32_t kCheckConnectMs = 5000;
+constexpr int32_t kCheckReceiveMs = 10000;
 constexpr const char* kWhiteSpace = " \t\n\v\f\r";
 
 std::string trimmed(const std::string& text) {
@@ -27,7 +27,7 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 bool Updater::check() {
-    const HttpOptions options = requestOptions(kConnectMs, kReceiveMs);
+    const HttpOptions options = requestOptions(kCheckConnectMs, kCheckReceiveMs);
     std::string channelText;
     HttpResult result = httpGetText(channelBase_ + channel_ + ".json", options, channelText, kChannelFileCap);
     if (!result.ok()) {

@@ -19,8 +19,8 @@ namespace vexa::update {
 
 namespace {
 
-constexpr int32_t kConnectMs = 10000;
-constexpr int32_t kReceiveMs = 30000;
+constexpr int32_t kDownloadConnectMs = 10000;
+constexpr int32_t kDownloadReceiveMs = 30000;
 constexpr uint64_t kSpareBytes = 67108864;
 constexpr size_t kDecodeBuffer = 1048576;  // the decoder's output buffer
 constexpr int kAttempts = 2;
@@ -164,7 +164,7 @@ bool Updater::doDownload() {
         failDownload("no memory for the decoder");
         return false;
     }
-    const HttpOptions options = requestOptions(kConnectMs, kReceiveMs);
+    const HttpOptions options = requestOptions(kDownloadConnectMs, kDownloadReceiveMs);
 
     for (const std::string& path : write) {
         if (abort_->aborted.load()) {

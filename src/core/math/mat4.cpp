@@ -159,6 +159,14 @@ Mat4 Mat4::fromRotationTranslation(const Quat& q, const Vec3& t) {
     return r;
 }
 
+Mat4 Mat4::translation(const Vec3& t) {
+    Mat4 r;
+    r.m[12] = t.x;
+    r.m[13] = t.y;
+    r.m[14] = t.z;
+    return r;
+}
+
 Mat4 Mat4::rotation(const Vec3& axis, float radians) {
     const float s = std::sin(radians);
     const float c = std::cos(radians);

@@ -34,6 +34,11 @@ struct Mat4 {
     static Mat4 fromRotationTranslation(const Quat& q, const Vec3& t);
     // A rotation about axis (normalised here); turns (1,0,0) about +z to (cos, -sin, 0).
     static Mat4 rotation(const Vec3& axis, float radians);
+    // A move by t and nothing else.
+    static Mat4 translation(const Vec3& t);
+
+    // Where the matrix puts the origin: its translation column.
+    Vec3 translationPart() const { return {m[12], m[13], m[14]}; }
 
     float& operator[](int i) { return m[i]; }
     float operator[](int i) const { return m[i]; }

@@ -45,8 +45,6 @@ Mat4 yawMatrix(float yaw) {
     return m;
 }
 
-Vec3 translationOf(const Mat4& m) { return {m[12], m[13], m[14]}; }
-
 void readClipTimes(const json& entry, PreviewClip& clip) {
     clip.start = entry.value("start", clip.start);
     clip.end = entry.value("end", clip.end);
@@ -155,7 +153,7 @@ void HeroPreview::readTiming(GameContext& context) {
 
 void HeroPreview::select(GameContext& context) {
     if (pelvis >= 0) {
-        const Vec3 p = translationOf(working.world[size_t(pelvis)]);
+        const Vec3 p = working.world[size_t(pelvis)].translationPart();
         position.x = p.x;
         position.z = p.z;
     }
@@ -233,7 +231,7 @@ float HeroPreview::mouthOpening(const char* clip, float t) const {
 
 Vec3 HeroPreview::pelvisOffset() {
     model->worldMatrices(working, yawMatrix(yaw));
-    return pelvis >= 0 ? translationOf(working.world[size_t(pelvis)]) : Vec3{0, 0, 0};
+    return pelvis >= 0 ? working.world[size_t(pelvis)].translationPart() : Vec3{0, 0, 0};
 }
 
 void HeroPreview::updateMatrices() {

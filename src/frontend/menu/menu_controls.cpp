@@ -4,6 +4,7 @@
 #include "frontend/menu/menu_state.h"
 
 #include "core/base/log.h"
+#include "core/math/angles.h"
 #include "core/settings/settings.h"
 #include "frontend/user_bindings.h"
 #include "io/input/input.h"
@@ -19,8 +20,6 @@
 namespace vexa::frontend {
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr int kOptionsBar = FirstBarObject + 3;
 constexpr int kPauseRow = 10;
 constexpr int kBackRow = 11;
 constexpr int kControllerBack = 4;
@@ -77,7 +76,7 @@ void MenuState::controlsCarousel(GameContext&) {
         page = OptionsPage;
         cursor = 0;
         swingOut(ControlsBarObject, kPi);
-        swingIn(kOptionsBar);
+        swingIn(OptionsBarObject);
     }
 }
 

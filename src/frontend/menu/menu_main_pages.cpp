@@ -3,6 +3,7 @@
 #include "frontend/menu/menu_state.h"
 
 #include "core/base/log.h"
+#include "core/math/angles.h"
 #include "core/settings/localization.h"
 #include "core/settings/settings.h"
 #include "core/window/window.h"
@@ -21,7 +22,6 @@
 namespace vexa::frontend {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr int kTopRowTwo = 31;  // the scancode of the top row's 2; 3 to 9 follow it
 
 bool holdsAction(const PlayerInput& p) {
@@ -42,10 +42,6 @@ bool anyKeyPressed(const Input* input) {
         if (input->keyPressed(key)) return true;
     }
     return input->anyPressed();
-}
-
-bool italian(GameContext& context) {
-    return context.settings != nullptr && context.settings->language == "it";
 }
 
 // The demo's limit on players: its own, or the menu's when it names none.

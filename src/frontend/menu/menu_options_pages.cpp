@@ -6,6 +6,7 @@
 
 #include "core/assets/assets.h"
 #include "core/base/log.h"
+#include "core/math/angles.h"
 #include "core/settings/localization.h"
 #include "core/settings/settings.h"
 #include "core/window/window.h"
@@ -23,8 +24,6 @@
 namespace vexa::frontend {
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr int kOptionsBar = FirstBarObject + 3;
 constexpr float kKnobX = 1.0f;
 constexpr float kKnobZ = -1.15f;
 const float kGameKnobY[4] = {2.2f, 1.8f, 1.4f, 1.0f};
@@ -37,10 +36,6 @@ int wrapStep(int value, int first, int last) {
 
 float clampGauge(float v) {
     return std::clamp(v, 0.0f, 1.12f);
-}
-
-bool italian(GameContext& context) {
-    return context.settings != nullptr && context.settings->language == "it";
 }
 
 int extraCount(const GameContext& context) {
@@ -146,7 +141,7 @@ void MenuState::leaveOptionPage() {
     previousPage = page;
     page = OptionsPage;
     scene.knobs.slideAll(SlidePlusX, 1.0f, 0.02f);
-    returnToCarousel(kOptionsBar, 0.016f);
+    returnToCarousel(OptionsBarObject, 0.016f);
 }
 
 void MenuState::addKnob(float y, float angle) {
@@ -154,11 +149,11 @@ void MenuState::addKnob(float y, float angle) {
 }
 
 void MenuState::optionsPage(GameContext& context) {
-    turnCarousel(kOptionsBar, 5);
+    turnCarousel(OptionsBarObject, 5);
     if (keys.back || (keys.confirm && cursor == 4)) {
         previousPage = OptionsPage;
         page = MainPage;
-        swingOut(kOptionsBar, 0.0f);
+        swingOut(OptionsBarObject, 0.0f);
         swingIn(FirstBarObject);
         cursor = 0;
         return;
@@ -167,7 +162,7 @@ void MenuState::optionsPage(GameContext& context) {
     previousPage = OptionsPage;
     const int face = cursor;
     cursor = 0;
-    swingOut(kOptionsBar, 0.0f);
+    swingOut(OptionsBarObject, 0.0f);
     if (face == 3) {
         page = ControlsBarPage;
         swingIn(ControlsBarObject);

@@ -2,6 +2,7 @@
 // the knobs, gauges, street and heroes, then the rows of the page on show, the notices and the beam.
 #include "frontend/menu/menu_state.h"
 
+#include "core/math/angles.h"
 #include "core/settings/localization.h"
 #include "core/settings/settings.h"
 #include "core/window/window.h"
@@ -19,8 +20,6 @@
 
 namespace vexa::frontend {
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 }  // namespace
 
@@ -200,6 +199,10 @@ void MenuState::drawBeam(render::RenderWorld& world, float factor) const {
     render::makeQuad(world.quads.back(), atlas, {316.0f, -50.0f * s}, {643.0f + 100.0f * s, 312.0f + 50.0f * s},
                      {0.0f, 0.35546875f}, {0.3125f, 0.65625f}, render::packColor(d * tintRed, d * tintGreen, d, 1.0f),
                      3);
+}
+
+bool MenuState::italian(const GameContext& context) {
+    return context.settings != nullptr && context.settings->language == "it";
 }
 
 void MenuState::drawRow(GameContext& context, int font, const std::string& row, float x, float y, float spacing,

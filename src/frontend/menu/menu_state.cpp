@@ -2,6 +2,7 @@
 
 #include "core/assets/assets.h"
 #include "core/base/log.h"
+#include "core/math/angles.h"
 #include "core/settings/settings.h"
 #include "core/timing/perf_counter.h"
 #include "frontend/frontend_common.h"
@@ -22,7 +23,6 @@
 namespace vexa::frontend {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr int kSettleLimit = 5000;  // reference steps a command batch waits for the set at most
 
 // Difficulty, lives and credits are clamped once per run of the program: a hidden code may leave

@@ -117,6 +117,8 @@ public:
     void drawMenuPanel(GameContext& context, float x0, float y0, float x1, float y1, float alpha);
     // The text of a key in the player's language, without copying it.
     const std::string& text(GameContext& context, const std::string& key);
+    // The Italian rows are longer: some pages start them further left.
+    static bool italian(const GameContext& context);
 
     // The main pages (menu_main_pages.cpp).
     void titlePage(GameContext& context);

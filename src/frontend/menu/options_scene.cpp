@@ -3,6 +3,7 @@
 #include "core/assets/assets.h"
 #include "core/assets/shared_files.h"
 #include "core/base/log.h"
+#include "core/math/angles.h"
 #include "models/model_data.h"
 #include "state/game_context.h"
 
@@ -12,8 +13,6 @@
 
 namespace vexa::frontend {
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // VEXA_TITLE_SHOT="r,g,b": the colour the title-only picture clears to.
 bool readTitleShot(float (&colour)[3]) {

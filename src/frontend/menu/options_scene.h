@@ -27,6 +27,7 @@ enum OptionsObject : int {
     TitleObject = 4,
     FirstBarObject = 5,     // barra01 .. barra05 are objects 5 .. 9
     PlayersBarObject = 7,
+    OptionsBarObject = 8,
     ControlsBarObject = 9,
 };
 

@@ -1,6 +1,7 @@
 // The hero selection page: the row of four heroes, each player's cursor, skins and lock, and its
 // texts (traits and stars, or the demo's greyed heroes) and 2D markers.
 #include "core/base/log.h"
+#include "core/math/angles.h"
 #include "core/settings/localization.h"
 #include "frontend/hero_selection.h"
 #include "frontend/menu/menu_state.h"
@@ -12,7 +13,6 @@
 namespace vexa::frontend {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kColumnStep = 1.0112f;
 constexpr float kRowStart = -2.528f;
 

@@ -2,6 +2,7 @@
 #include "gameplay/bosses/roger.h"
 
 #include "core/base/log.h"
+#include "gameplay/characters/rotations.h"
 #include "gameplay/heroes/hero.h"
 #include "gameplay/stage/stage_services.h"
 
@@ -13,12 +14,6 @@ namespace vexa::gameplay {
 using nlohmann::json;
 
 namespace {
-
-float wrapPi(float a) {
-    while (a > 3.1416f) a -= 6.2832f;
-    while (a <= -3.1416f) a += 6.2832f;
-    return a;
-}
 
 }  // namespace
 

@@ -18,12 +18,6 @@ namespace {
 
 constexpr float kTwistLimit = 1.2566371f;
 
-float wrapPi(float a) {
-    while (a > 3.1416f) a -= 6.2832f;
-    while (a <= -3.1416f) a += 6.2832f;
-    return a;
-}
-
 Quat aboutAxis(float angle, const Vec3& axis) {
     const float s = std::sin(angle * 0.5f);
     return {std::cos(angle * 0.5f), s * axis.x, s * axis.y, s * axis.z};

@@ -125,4 +125,10 @@ Mat4 yawMatrix(float yaw) {
     return root;
 }
 
+float wrapPi(float radians) {
+    while (radians > 3.1416f) radians -= 6.2832f;
+    while (radians <= -3.1416f) radians += 6.2832f;
+    return radians;
+}
+
 }  // namespace vexa::gameplay

@@ -31,6 +31,8 @@ Mat4 rotationFromTo(const Vec3& a, const Vec3& b);
 Mat4 rotationFromToAbout(const Vec3& pivot, const Vec3& a, const Vec3& b);
 // The model's root matrix for a turn by yaw about the vertical axis.
 Mat4 yawMatrix(float yaw);
+// An angle brought into about (-pi, pi] by whole turns, at the bosses' four-digit pi.
+float wrapPi(float radians);
 
 // Small vector helpers.
 inline Vec3 scaled(const Vec3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }

@@ -49,8 +49,6 @@ float lastKeyTime(const PropMotion& motion) {
     return last;
 }
 
-Vec3 translationOf(const Mat4& m) { return {m.m[12], m.m[13], m.m[14]}; }
-
 // The first primitive of the node's mesh that has a material, or null.
 const scene::Material* nodeFirstMaterial(const scene::Model& model, int node, bool firstPrimitiveOnly) {
     if (node < 0 || size_t(node) >= model.nodes.size() || model.nodes[size_t(node)].mesh < 0) {
@@ -140,7 +138,7 @@ void SceneLoader::loadExternMeshes() {
         extern_.still = boolOr(entry, "stillWithOverlay", false) && overlay;
         extern_.motionStart = extern_.motion.sample(*stage.motionSet, *stage.motionPose, 0.0f);
         const Mat4 mid = extern_.motion.sample(*stage.motionSet, *stage.motionPose, last * 0.5f);
-        const float moves = (translationOf(mid) - translationOf(extern_.motionStart)).length();
+        const float moves = (mid.translationPart() - extern_.motionStart.translationPart()).length();
         logInfo("stage {}: extern mesh {} loops {:.0f} frames, moves {:.2f} by mid-loop", stage.name, mesh,
                 extern_.loopFrames, moves);
         stage.externMeshes.push_back(std::move(extern_));

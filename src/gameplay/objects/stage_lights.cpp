@@ -5,6 +5,7 @@
 
 #include "core/base/env_switch.h"
 #include "core/base/log.h"
+#include "gameplay/stage/stage_json.h"
 #include "render/render_world.h"
 
 #include <cstdio>
@@ -70,8 +71,6 @@ int lightIndexOf(const json& v) {
     }
     return v.get<int>();
 }
-
-Vec3 colourOf(const json& list) { return {list.at(0).get<float>(), list.at(1).get<float>(), list.at(2).get<float>()}; }
 
 }  // namespace
 
@@ -165,7 +164,7 @@ void Stage::bakeLights(render::RenderWorld& out) const {
             add(*list);
         }
     }
-    out.bakeAmbient = colourOf(root.at("ambientColor"));
+    out.bakeAmbient = jsonVec3Strict(root.at("ambientColor"));
 }
 
 }  // namespace vexa::gameplay

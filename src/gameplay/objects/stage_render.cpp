@@ -4,6 +4,7 @@
 #include "gameplay/stage/stage.h"
 
 #include "core/settings/settings.h"
+#include "gameplay/stage/stage_json.h"
 #include "core/window/window.h"
 #include "render/render_world.h"
 #include "state/game_context.h"
@@ -16,8 +17,6 @@ namespace vexa::gameplay {
 namespace {
 
 using nlohmann::json;
-
-Vec3 colourOf(const json& list) { return {list.at(0).get<float>(), list.at(1).get<float>(), list.at(2).get<float>()}; }
 
 bool classicPipeline(const Settings* settings) { return settings && settings->renderPipeline == "classic"; }
 
@@ -43,7 +42,7 @@ Vec3 ambientOf(const json& root, const Settings* settings) {
         }
     }
     const bool lowDetail = settings && settings->lightsDetail < 1;
-    return !lowDetailOnly || lowDetail ? colourOf(root.at("ambientColor")) : Vec3{0, 0, 0};
+    return !lowDetailOnly || lowDetail ? jsonVec3Strict(root.at("ambientColor")) : Vec3{0, 0, 0};
 }
 
 void setFog(const json& root, render::RenderWorld& out) {
@@ -54,7 +53,7 @@ void setFog(const json& root, render::RenderWorld& out) {
     out.fogEnabled = enabled != fog.end() && enabled->get<bool>();
     out.fogStart = start != fog.end() ? start->get<float>() : 0.0f;
     out.fogEnd = end != fog.end() ? end->get<float>() : 50.0f;
-    out.fogColor = colourOf(fog.at("color"));
+    out.fogColor = jsonVec3Strict(fog.at("color"));
 }
 
 }  // namespace
@@ -84,7 +83,7 @@ void Stage::setupFrame(render::RenderWorld& out) {
                                        description->number("render.far", 140.0f));
     out.cameraPos = camera.eye;
     copyRoute(out);
-    const Vec3 clear = colourOf(root.at("render").at("clearColor"));
+    const Vec3 clear = jsonVec3Strict(root.at("render").at("clearColor"));
     out.clearColor[0] = clear.x;
     out.clearColor[1] = clear.y;
     out.clearColor[2] = clear.z;

@@ -53,8 +53,6 @@ void fillInfo(WeaponInfo* out, const WeaponItem& item) {
     }
 }
 
-Vec3 translationOf(const Mat4& m) { return {m.m[12], m.m[13], m.m[14]}; }
-
 void startFalling(WeaponItem& item) {
     item.state = WeaponFalling;
     item.spin = 3.1416f;
@@ -183,7 +181,7 @@ void Weapons::release(int id, int how, float angle, int ammo, Character* by) {
             continue;
         }
         item.transform = by->boneMatrix(item.holderBone);
-        item.pos = translationOf(item.transform);
+        item.pos = item.transform.translationPart();
         item.ammo = ammo;
         item.holderBone = -1;
         item.holder = nullptr;
@@ -243,7 +241,7 @@ void Weapons::dropFromCorpse(const Character* holder) {
         }
         if (item.state == WeaponHeld) {
             item.transform = holder->boneMatrix(item.holderBone);
-            item.pos = translationOf(item.transform);
+            item.pos = item.transform.translationPart();
             startFalling(item);
         }
         item.holder = nullptr;

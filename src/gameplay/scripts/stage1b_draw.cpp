@@ -19,25 +19,11 @@
 
 namespace vexa::gameplay {
 
-namespace {
-
-Vec3 translationOf(const Mat4& m) { return {m.m[12], m.m[13], m.m[14]}; }
-
-Mat4 translation(const Vec3& v) {
-    Mat4 m;
-    m.m[12] = v.x;
-    m.m[13] = v.y;
-    m.m[14] = v.z;
-    return m;
-}
-
-}  // namespace
-
 void Stage1bScript::placeRotors(float angle) {
     const bool filePivotsUsed = hasFilePivots && !(settings && settings->renderPipeline == "classic");
     const Vec3* pivots = filePivotsUsed ? filePivots : defaultPivots;
-    mainRotorWorld = heliWorld * translation(pivots[0]) * Mat4::rotation(Vec3{0.0f, 1.0f, 0.0f}, angle);
-    tailRotorWorld = heliWorld * translation(pivots[1]) * Mat4::rotation(Vec3{1.0f, 0.0f, 0.0f}, angle);
+    mainRotorWorld = heliWorld * Mat4::translation(pivots[0]) * Mat4::rotation(Vec3{0.0f, 1.0f, 0.0f}, angle);
+    tailRotorWorld = heliWorld * Mat4::translation(pivots[1]) * Mat4::rotation(Vec3{1.0f, 0.0f, 0.0f}, angle);
 }
 
 // Unless the stage is a quiet backdrop: the helicopter's loop, inaudible until it follows the heroes.
@@ -51,7 +37,7 @@ void Stage1bScript::startSound(Stage& stage) {
 
 void Stage1bScript::followHeroes(Stage& stage) {
     if (voice < 0 || !stage.context->audio) return;
-    const Vec3 heli = translationOf(heliWorld);
+    const Vec3 heli = heliWorld.translationPart();
     const Vec3& aim = stage.camera.focus;
     volume = int(-50.0f * (std::fabs(heli.z - aim.z) + std::fabs(heli.x - aim.x)));
     pan = int(-1000.0f * (heli.z - aim.z));
@@ -63,7 +49,7 @@ void Stage1bScript::trace(Stage& stage, float dt) {
     traceTimer += dt;
     if (!(traceTimer > 5.0f)) return;
     traceTimer = 0.0f;
-    const Vec3 heli = translationOf(heliWorld);
+    const Vec3 heli = heliWorld.translationPart();
     const Vec3 boss = stage.boss ? stage.boss->pelvisPosition : Vec3{};
     logInfo("stage1b: helicopter frame {:.0f} at ({:.1f},{:.1f},{:.1f}), boss at ({:.1f},{:.1f},{:.1f})", frame, heli.x,
             heli.y, heli.z, boss.x, boss.y, boss.z);
@@ -78,7 +64,7 @@ void Stage1bScript::render(Stage& stage, render::RenderWorld& world) {
     if (tailRotorNode >= 0) submitNodeMeshesDefault(world, model, tailRotorNode, tailRotorWorld, nullptr, false);
     if (mainRotorNode < 0 || !(washBlend > 0.0f)) return;
     // The wash starts 12 m above the ground and is full from 4 m down.
-    const Vec3 hub = translationOf(mainRotorWorld);
+    const Vec3 hub = mainRotorWorld.translationPart();
     float ground = stage.world.geometry.highestFloorTop(0, hub.x, hub.z, -1e30f);
     if (ground <= -1e30f) ground = 0.0f;
     const float strength = std::clamp((12.0f - (hub.y - ground)) * 0.125f, 0.0f, 1.0f) * washBlend;

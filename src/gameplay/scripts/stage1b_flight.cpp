@@ -21,8 +21,6 @@ namespace vexa::gameplay {
 
 namespace {
 
-Vec3 translationOf(const Mat4& m) { return {m.m[12], m.m[13], m.m[14]}; }
-
 std::optional<float> numberSwitch(EnvSwitch& s) {
     const std::optional<std::string> v = s.value();
     if (!v) return std::nullopt;
@@ -41,7 +39,7 @@ Stage1bScript::Switches Stage1bScript::readSwitches() {
 void Stage1bScript::update(Stage& stage, float dt, int) {
     if (heliNode < 0) return;
     const Switches switches = readSwitches();
-    const Vec3 heli = translationOf(heliWorld);
+    const Vec3 heli = heliWorld.translationPart();
     const Vec3& centre = stage.camera.target;
     const float dx = heli.x - centre.x;
     const float dz = heli.z - centre.z;

@@ -34,12 +34,6 @@ render::Light* slotLight(Stage& stage, int slot) {
     return light >= 0 && size_t(light) < stage.lights.size() ? &stage.lights[size_t(light)] : nullptr;
 }
 
-Mat4 translation(const Vec3& p) {
-    Mat4 m;
-    m.m[12] = p.x, m.m[13] = p.y, m.m[14] = p.z;
-    return m;
-}
-
 // One swing angle sweeping between -60 degrees and 0.
 void swing(float& angle, bool& up, float o) {
     if (up) {
@@ -127,7 +121,7 @@ void Stage2bScript::stepShow(Stage& stage, float dt) {
     aimLights(stage);
     for (int i = 0; i < 4; ++i) {
         const Mount& mount = kMounts[i];
-        headWorld[i] = translation(mount.position) * Mat4::rotation(mount.axis, mount.usesA ? swingA : swingB);
+        headWorld[i] = Mat4::translation(mount.position) * Mat4::rotation(mount.axis, mount.usesA ? swingA : swingB);
     }
     stepBlink(stage, dt);
     stepSwing(stage.world.k);

@@ -21,10 +21,6 @@ constexpr float kTurn = 6.2832f;
 const Vec3 kFrontPivot{0.0f, 0.374f, 1.402f};
 const Vec3 kRearPivot{0.0f, 0.374f, -0.967f};
 
-Mat4 translation(const Vec3& t) {
-    return Mat4::fromRotationTranslation(Quat(), t);
-}
-
 }  // namespace
 
 void Stage4cScript::onLoad(Stage& stage) {
@@ -176,8 +172,8 @@ bool Stage4cScript::nearViewCentre(const Stage& stage) const {
 
 void Stage4cScript::placeWheels() {
     const Mat4 spin = Mat4::rotation({1.0f, 0.0f, 0.0f}, wheelAngle);
-    wheelsWorld = bulldozerWorld * translation(kFrontPivot) * spin;
-    wheels0World = bulldozerWorld * translation(kRearPivot) * spin;
+    wheelsWorld = bulldozerWorld * Mat4::translation(kFrontPivot) * spin;
+    wheels0World = bulldozerWorld * Mat4::translation(kRearPivot) * spin;
 }
 
 }  // namespace vexa::gameplay

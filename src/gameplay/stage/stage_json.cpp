@@ -40,6 +40,10 @@ Vec3 jsonVec3(const json& value) {
     return {jsonFloat(value[0]), jsonFloat(value[1]), jsonFloat(value[2])};
 }
 
+Vec3 jsonVec3Strict(const nlohmann::json& list) {
+    return {list.at(0).get<float>(), list.at(1).get<float>(), list.at(2).get<float>()};
+}
+
 float jsonFloat(const json& value) {
     return value.get<float>();
 }

@@ -18,6 +18,10 @@ float numberOr(const nlohmann::json& object, const char* key, float fallback);
 // A list of three or more elements as its first three read as numbers; anything else (0, 0, 0).
 Vec3 jsonVec3(const nlohmann::json& value);
 
+// A list's first three elements read as numbers: a colour or a point the description must give
+// whole, so a shorter list or another kind raises the library's errors.
+Vec3 jsonVec3Strict(const nlohmann::json& list);
+
 // A number or a boolean (1 or 0) as float; any other kind raises the library's type error.
 float jsonFloat(const nlohmann::json& value);
 

@@ -1,5 +1,6 @@
 #include "render/fx/particle_emitter.h"
 
+#include "core/math/angles.h"
 #include "render/fx/billboard.h"
 #include "render/fx/effect_materials.h"
 #include "render/fx/effect_random.h"
@@ -13,7 +14,6 @@ namespace {
 
 // Replays depend on these exact values: the float just below the float nearest pi, and the
 // float nearest pi / 6 for the splash cone.
-constexpr float kPi = 3.1415925f;
 constexpr float kSplashTheta = 0.5235987f;
 constexpr int kBatchVertices = 3200;  // 800 quads per draw record
 

@@ -1,6 +1,7 @@
 #include "render/fx/rain.h"
 
 #include "core/base/log.h"
+#include "core/math/angles.h"
 #include "render/fx/effect_materials.h"
 #include "render/fx/index_lists.h"
 #include "render/render_world.h"
@@ -11,7 +12,6 @@
 namespace vexa::fx {
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr int64_t kMaxVertices = 65536;  // what 16-bit indices address
 constexpr int kGroundVertices = 4;
 constexpr int kMaxSegments = (kMaxVertices - kGroundVertices) / 2;  // one cylinder past the limit

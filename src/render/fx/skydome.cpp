@@ -1,6 +1,7 @@
 #include "render/fx/skydome.h"
 
 #include "core/base/log.h"
+#include "core/math/angles.h"
 #include "render/fx/effect_materials.h"
 #include "render/fx/index_lists.h"
 #include "render/render_world.h"
@@ -10,8 +11,6 @@
 
 namespace vexa::fx {
 namespace {
-
-constexpr float kPi = 3.1415927f;
 
 float radians(float degrees) { return degrees * kPi / 180.0f; }
 
