@@ -2,6 +2,7 @@
 # Installs what is missing, configures and builds: everything (the game, the testbed, the content
 # pack and the tests), or only the targets named after "--".
 # Usage: scripts/build.sh [build folder] [extra cmake arguments...] [-- targets...]
+# VEXA_BUILD_JOBS bounds the compiler processes run at once (the build tool's default otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,4 +19,6 @@ done
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 cmake -S . -B "$build" -G Ninja "${cmake_args[@]}" >/dev/null
-cmake --build "$build" "${targets[@]}"
+jobs=()
+[ -n "${VEXA_BUILD_JOBS:-}" ] && jobs=(-j "$VEXA_BUILD_JOBS")
+cmake --build "$build" "${jobs[@]}" "${targets[@]}"

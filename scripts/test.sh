@@ -4,8 +4,9 @@
 # loading-screen and updater tests under ThreadSanitizer. GL runs on Mesa's llvmpipe; the X11
 # tests use an Xvfb started here and stopped by its process id.
 #
-# The suites' games spend most of their time waiting on their frames, so each later build runs
-# beside the suite before it, at a lower priority so that the suite keeps its pace. A failed test
+# The suites' games spend most of their time waiting on their frames, so the later builds run
+# beside the normal suite (and the sanitizer suite), at a lower priority so that the suites keep
+# their pace. A failed test
 # runs once more; one that passes then is listed at the end as passing only on its retry.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,11 +55,12 @@ suite() {
   return 1
 }
 
-# Starts a build in the background at a low priority, its output in a log of its own.
+# Starts a build in the background at a low priority (a niceness, 15 or 19), its output in a
+# log of its own.
 background_build() {
-  local name=$1
-  shift
-  nice -n 15 "$@" >"$logs/$name.log" 2>&1 &
+  local name=$1 niceness=$2
+  shift 2
+  nice -n "$niceness" "$@" >"$logs/$name.log" 2>&1 &
   background+=($!)
   eval "${name}_pid=$!"
 }
@@ -79,15 +81,18 @@ tsan_args=(-DVEXA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 stamp "build"
 bash scripts/build.sh build
 
-stamp "tests, while the sanitizer build compiles"
-background_build asan bash scripts/build.sh build-asan "${asan_args[@]}"
+# The sanitizer build comes first among the later ones: its suite is the longest. The fuzz and
+# ThreadSanitizer builds take what is left, with fewer compilers each so that the three fit in
+# memory beside the suite.
+stamp "tests, while the sanitizer, fuzz and ThreadSanitizer builds compile"
+background_build asan 15 bash scripts/build.sh build-asan "${asan_args[@]}"
+VEXA_BUILD_JOBS=$(( (jobs + 2) / 3 )) background_build fuzz 19 bash scripts/build.sh build-fuzz "${fuzz_args[@]}" -- fuzz
+VEXA_BUILD_JOBS=$(( (jobs + 2) / 3 )) background_build tsan 19 bash scripts/build.sh build-tsan "${tsan_args[@]}" -- test_app_run_loading test_update
 suite normal build --timeout 300 || status=1
 stamp "normal tests done; waiting for the sanitizer build"
 finish_build asan || exit 1
 
-stamp "tests with AddressSanitizer and UndefinedBehaviorSanitizer, while the fuzz and ThreadSanitizer builds compile"
-background_build fuzz bash scripts/build.sh build-fuzz "${fuzz_args[@]}" -- fuzz
-background_build tsan bash scripts/build.sh build-tsan "${tsan_args[@]}" -- test_app_run_loading test_update
+stamp "tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   suite sanitizers build-asan --timeout 600 || status=1
 stamp "sanitizer tests done; waiting for the fuzz and ThreadSanitizer builds"
