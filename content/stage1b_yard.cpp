@@ -1,5 +1,5 @@
 // Stage 1b, the heliport yard where Roger arrives by helicopter: a walled yard along -z with the
-// helicopter pad and a 2 m loading dock by it, and the boss section at its far end; its scene
+// boss section at its far end, the helicopter pad and a 2 m loading dock by it there; its scene
 // model and pictures; the ".x" scene with the helicopter (open cabin on its right side) and its
 // two rotors modelled around their hubs, flown by its motion: a hover over the pad, a circuit
 // over the yard that comes back to the same hover (the waiting loop), then the landing on the
@@ -18,19 +18,20 @@ namespace {
 using nlohmann::json;
 
 // The yard: x from -3 (the warehouse) to 9 (the kerb), z from -42 to -108; the path runs along
-// x = 3. The helicopter lands with its main rotor's hub over the pad at (0.24, -49.4).
+// x = 3. The helicopter lands with its main rotor's hub over the pad at (0.24, -98.4), in the boss
+// section, where the heroes fight when it comes down.
 constexpr double kFar = -3.0;
 constexpr double kNear = 9.0;
 constexpr double kStartZ = -42.0;
 constexpr double kEndZ = -108.0;
 constexpr double kPathX = 3.0;
 constexpr float kPadX = 0.24f;
-constexpr float kPadZ = -49.4f;
+constexpr float kPadZ = -98.4f;
 // The dock along the warehouse by the pad, 2 m high, and the crate that steps up to it.
 constexpr double kDockX1 = -1.4;
-constexpr double kDockZ0 = -45.5;
-constexpr double kDockZ1 = -53.5;
-constexpr double kCrateZ0 = -44.0;
+constexpr double kDockZ0 = -94.5;
+constexpr double kDockZ1 = -102.5;
+constexpr double kCrateZ0 = -93.0;
 
 uint8_t tone(double v) { return uint8_t(std::clamp(v, 0.0, 255.0)); }
 
@@ -250,18 +251,19 @@ struct FlightKey {
     bool hover;  // level, the nose along -z
 };
 
-// The motion, in frames (30 a second): the hover over the pad (0), the climb and the circuit over
-// the yard, back over the pad (1050, the descent begins), down to the hover again (1100, where the
+// The motion, in frames (30 a second): the hover over the pad (0), the climb and a circuit over
+// the yard low enough to be seen from the street, out to the hangar door, up to the gate and back
+// down the yard to the pad (1050, the descent begins), down to the hover again (1100, where the
 // waiting helicopter starts over) and onto the pad (1110).
 const std::vector<FlightKey>& flightKeys() {
     const float x = kPadX - kGameHub[0];
     const float z = kPadZ - kGameHub[2];
     static const std::vector<FlightKey> keys = {
-        {0, {x, 5.2f, z}, true},         {45, {x + 0.1f, 8.5f, z - 1.5f}, true}, {150, {1.0f, 10.0f, -66}, false},
-        {270, {2.0f, 10.5f, -86}, false}, {360, {4.5f, 10.5f, -100}, false},     {440, {8.0f, 10.5f, -92}, false},
-        {560, {8.5f, 10.0f, -72}, false}, {680, {8.0f, 10.0f, -54}, false},      {780, {6.0f, 10.5f, -38}, false},
-        {860, {2.5f, 10.5f, -34}, false}, {940, {0.0f, 10.0f, -40}, false},      {1000, {0.2f, 9.5f, -46}, false},
-        {1050, {x, 9.0f, z}, true},      {1080, {x, 6.8f, z}, true},             {1100, {x, 5.2f, z}, true},
+        {0, {x, 5.2f, z}, true},          {45, {x + 0.1f, 7.0f, z - 1.5f}, true}, {130, {1.5f, 7.2f, -106}, false},
+        {220, {5.0f, 7.5f, -109}, false}, {310, {8.0f, 7.5f, -100}, false},       {430, {8.5f, 7.0f, -80}, false},
+        {550, {8.0f, 7.0f, -60}, false},  {660, {6.0f, 7.5f, -46}, false},        {740, {2.5f, 7.5f, -42}, false},
+        {820, {0.5f, 7.0f, -50}, false},  {920, {0.2f, 7.0f, -68}, false},        {1000, {0.2f, 7.5f, -86}, false},
+        {1050, {x, 8.0f, z}, true},       {1080, {x, 6.8f, z}, true},             {1100, {x, 5.2f, z}, true},
         {1110, {x, kLanded, z}, true},
     };
     return keys;
@@ -441,20 +443,22 @@ json thug(double x, double z, int life) {
 }
 
 json stage1b() {
-    const double ends[5] = {-44.0, -58.0, -72.0, -86.0, -106.0};
+    // The boss section ends 4.6 m past the pad, so that the heroes are far enough into it for Roger
+    // to jump down once they fight the thugs by the helicopter.
+    const double ends[5] = {-44.0, -58.0, -72.0, -86.0, -103.0};
     json checkpoints = json::array();
     json keys = json::array();
     for (int c = 0; c < 4; ++c) {
         checkpoints.push_back(stretch(ends[c], ends[c + 1]));
         keys.push_back({{"start", {kNear + 1.0, 2.5, ends[c]}}, {"end", {kNear + 1.0, 2.5, ends[c + 1]}}});
     }
-    // The pad's checkpoint: three thugs, their second wave, and Roger last, in the helicopter
+    // The first checkpoint: three thugs, their second wave, and Roger last, in the helicopter
     // (behaviour 0) from the start; the wave's count leaves him out.
-    json& pad = checkpoints[0];
-    pad["enemies"] = {thug(5.0, -55.0, 5), thug(6.5, -57.0, 5), thug(4.0, -57.5, 5)};
-    pad["enemies"].push_back({{"type", 1}, {"pos", {kPadX, 0.0, kPadZ}}, {"dir", 3.1416}, {"life", 60}, {"behaviour", 0}});
-    pad["wave"] = {{"after", 4.0}, {"afterClear", 1.0}, {"count", 3}};
-    pad["onEnter"] = json::array({{{"op", "crossfadeMusic"}}});
+    json& first = checkpoints[0];
+    first["enemies"] = {thug(5.0, -55.0, 5), thug(6.5, -57.0, 5), thug(4.0, -57.5, 5)};
+    first["enemies"].push_back({{"type", 1}, {"pos", {kPadX, 0.0, kPadZ}}, {"dir", 3.1416}, {"life", 60}, {"behaviour", 0}});
+    first["wave"] = {{"after", 4.0}, {"afterClear", 1.0}, {"count", 3}};
+    first["onEnter"] = json::array({{{"op", "crossfadeMusic"}}});
     checkpoints[1]["enemies"] = {thug(5.0, -66.0, 10), thug(2.0, -68.0, 10)};
     checkpoints[2]["enemies"] = {thug(6.0, -80.0, 10), thug(3.0, -82.0, 10)};
     // The boss section: its thugs, and the places of the reinforcements the director sends while

@@ -67,8 +67,10 @@ void Roger::land() {
         position.x = p.x;
         position.z = p.z;
     } else {
-        position.x = p.x + rootOffset.x + position.x;
-        position.z = p.z + rootOffset.z + position.z;
+        // In the helicopter his placement is his pelvis already (applyFacing), so it is not added
+        // again: that put him at twice the pelvis's distance from the world's origin.
+        position.x = p.x + rootOffset.x;
+        position.z = p.z + rootOffset.z;
     }
     thinkTimer = 0.0f;
     ClipInfo& guard = clipInfo(clipIds.guard);

@@ -120,7 +120,10 @@ void Stage1bScript::strikeWithBlades(Stage& stage, const Enemy& boss) {
     if (spare && !spared) logInfo("stage1b: Roger is down, the rotor blades spare the heroes");
     spared = spare;
     if (spared) return;
-    const Vec3 source = Vec3{0.24f, 2.8f, -49.4f} + landOffset + forwardShift;
+    // The blades turn over the main rotor's hub where the scene's motion lands it, moved as far as
+    // a loaded flight lands off it and by this step's forward correction.
+    const Vec3 landHub = hubPoint(parentWorld * track.sample(track.lastFrame()));
+    const Vec3 source = landHub + landOffset + forwardShift;
     const std::vector<Hero*> heroes = stage.world.heroes;
     for (Hero* hero : heroes) {
         if (!(hero->position.y > 1.8f)) continue;

@@ -149,8 +149,9 @@ TEST(Roger, TheAimFromTheCabin) {
     EXPECT_GT(most, 1.2f);
 }
 
-// The landing: in place under the pelvis he had in the air, or (this edition) at the pelvis
-// plus the root compensation plus the placement held in the air; facing 3.14159 either way.
+// The landing: in place under the pelvis he had in the air, or (this edition) at the pelvis plus
+// the root compensation; the placement held in the air is that pelvis and is not added again,
+// which would put him twice as far from the world's origin; facing 3.14159 either way.
 TEST(Roger, TheLandingPlace) {
     for (const bool inPlace : {true, false}) {
         BossBench bench;
@@ -174,8 +175,10 @@ TEST(Roger, TheLandingPlace) {
         ASSERT_EQ(std::sscanf(log.text().c_str() + at, "roger lands at (%f,%f,%f) (pelvis was (%f,%f,%f))", &x, &y, &z,
                               &px, &py, &pz),
                   6);
-        const float wantX = inPlace ? px : px + rootBefore.x + placeBefore.x;
-        const float wantZ = inPlace ? pz : pz + rootBefore.z + placeBefore.z;
+        const float wantX = inPlace ? px : px + rootBefore.x;
+        const float wantZ = inPlace ? pz : pz + rootBefore.z;
+        EXPECT_NEAR(x, placeBefore.x, 0.3f) << inPlace;
+        EXPECT_NEAR(z, placeBefore.z, 0.3f) << inPlace;
         EXPECT_NEAR(x, wantX, 0.011f) << inPlace;
         EXPECT_NEAR(z, wantZ, 0.011f) << inPlace;
         EXPECT_FLOAT_EQ(r.facing, 3.14159f);

@@ -1,8 +1,8 @@
 // The pack's stage 1b on a loaded headless stage: the helicopter of its ".x" scene lands with its
-// main rotor's hub over the pad and its waiting loop closes on itself; the overlay's flight and rig
-// fit that scene; the landed blades reach a hero up on the dock by the pad, again once each hit
-// reaction is over; and Roger, carried in from the pad's checkpoint out of the heroes' reach,
-// jumps down into the boss section.
+// main rotor's hub over the pad in the boss section, where the heroes fight when it comes down, and
+// its waiting loop closes on itself; the overlay's flight and rig fit that scene; the landed blades
+// reach a hero up on the dock by the pad, again once each hit reaction is over; and Roger, carried
+// in from the first checkpoint out of the heroes' reach, jumps down beside the helicopter.
 #include "support/stage/headless_stage.h"
 
 #include "core/base/env_switch.h"
@@ -52,7 +52,7 @@ TEST_F(Stage1bYard, TheHelicopterLandsOnThePadAndItsWaitingLoopCloses) {
     EXPECT_GE(s.tailRotorNode, 0);
     const Vec3 hub = s.hubPoint(s.parentWorld * s.track.sample(s.length));
     EXPECT_NEAR(hub.x, 0.24f, 0.01f);
-    EXPECT_NEAR(hub.z, -49.4f, 0.01f);
+    EXPECT_NEAR(hub.z, -98.4f, 0.01f);
     // Starting over past frame 1100 puts the helicopter where it was: no jump in the picture.
     EXPECT_LT((trackAt(s, s.loopFrame) - trackAt(s, 0.0f)).length(), 0.01f);
     EXPECT_LT(trackAt(s, s.landFrame).y - trackAt(s, s.length).y, 6.0f);
@@ -93,8 +93,8 @@ TEST_F(Stage1bYard, TheLandedBladesHitAHeroOnTheDockAgainAfterEachReaction) {
     ASSERT_TRUE(script(run).landed);
     Hero& hero = *run->world.heroes[0];
     const auto onTheDock = [&hero] {
-        hero.position = {-2.2f, 2.0f + hero.def().translationY, -49.0f};
-        hero.pelvisPosition = {-2.2f, 3.0f, -49.0f};
+        hero.position = {-2.2f, 2.0f + hero.def().translationY, -98.0f};
+        hero.pelvisPosition = {-2.2f, 3.0f, -98.0f};
     };
     onTheDock();
     // Once his time without hits from the start is over.
@@ -113,7 +113,7 @@ TEST_F(Stage1bYard, TheLandedBladesHitAHeroOnTheDockAgainAfterEachReaction) {
     EXPECT_EQ(log.count(line), 2u);
 }
 
-TEST_F(Stage1bYard, RogerIsCarriedOutOfReachAndJumpsDownIntoTheBossSection) {
+TEST_F(Stage1bYard, RogerIsCarriedOutOfReachAndJumpsDownBesideTheHelicopter) {
     ScopedEnv from("VEXA_CHOPPER_FROM", "1040");
     ScopedEnv jumps("VEXA_ROGER_JUMPS", "1");
     rereadEnvSwitches();
@@ -138,6 +138,11 @@ TEST_F(Stage1bYard, RogerIsCarriedOutOfReachAndJumpsDownIntoTheBossSection) {
     EXPECT_LT(roger.position.x, 9.0f);
     EXPECT_LT(roger.position.z, -86.0f);
     EXPECT_GT(roger.position.z, -106.0f);
+    // By the open door on the helicopter's right, a couple of metres from its hub.
+    const Vec3 hub = script(run).hubPoint(script(run).heliWorld);
+    const float dx = roger.position.x - hub.x, dz = roger.position.z - hub.z;
+    EXPECT_LT(dx * dx + dz * dz, 9.0f);
+    EXPECT_GT(dx, 1.0f);
 }
 
 }  // namespace
