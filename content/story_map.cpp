@@ -146,12 +146,19 @@ void writeStoryMap(const Pack& pack) {
         water.addBox({760.0f - 1500.0f * t, -0.5f, 520.0f - 1350.0f * t + 150.0f}, {95.0f, 0.5f, 95.0f});
         map.node(numbered("Tacqua0", i + 1), water, map.waterMaterial);
     }
-    // Four ground floors, one per quarter of the city.
+    // Four ground floors, one per quarter of the city, reaching 2 km out: the story camera sees
+    // past 900 m at its glide's ends, most of all in a wide window. The texture repeats at the
+    // size one 900 m quarter gave it.
+    constexpr float kQuarter = 1000.0f;  // half a quarter's side
+    constexpr float kTile = 450.0f;      // half the ground a texture repeat covers
     for (int q = 0; q < 4; ++q) {
         MeshData floor;
-        const float x = q % 2 == 0 ? 450.0f : -450.0f;
-        const float z = q / 2 == 0 ? 450.0f : -450.0f;
-        floor.addBox({x, -2.0f, z}, {450.0f, 1.0f, 450.0f});
+        const float x = q % 2 == 0 ? kQuarter : -kQuarter;
+        const float z = q / 2 == 0 ? kQuarter : -kQuarter;
+        floor.addBox({x, -2.0f, z}, {kQuarter, 1.0f, kQuarter});
+        for (float& uv : floor.uvs) {
+            uv *= kQuarter / kTile;
+        }
         map.node(numbered("piano0", q + 1), floor, map.floorMaterial);
     }
     const int root = map.w.add("nodes", {{"name", "map"}, {"children", map.rootChildren}});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 
@@ -91,6 +92,51 @@ TEST_F(DemoRun, ChapterOneShotsItsPicturesAndItsMap) {
     EXPECT_EQ(shots(), (std::vector<std::string>{"000_story1_image1.png", "001_story1_image2.png",
                                                  "002_story1_image3.png", "003_story1_map.png"}));
     EXPECT_NE(run.log().find("state -> stage"), std::string::npos) << run.log();
+}
+
+// The largest share of black pixels (the clear colour, where no ground is drawn) among 32 x 32
+// squares at the picture's corners and the middles of its edges; houses' sides in the shade are
+// black too, but never a whole square.
+double blackestEdge(const std::filesystem::path& file) {
+    gl::ImageData image;
+    if (!image.load(file) || image.width < 32 || image.height < 32) {
+        return 1.0;
+    }
+    const uint8_t* p = image.pixels.get();
+    const int w = image.width;
+    const int h = image.height;
+    double worst = 0.0;
+    for (const int x0 : {0, w / 2 - 16, w - 32}) {
+        for (const int y0 : {0, h / 2 - 16, h - 32}) {
+            int black = 0;
+            for (int y = y0; y < y0 + 32; ++y) {
+                for (int x = x0; x < x0 + 32; ++x) {
+                    const uint8_t* px = p + 4 * (size_t(y) * size_t(w) + size_t(x));
+                    black += px[0] < 6 && px[1] < 6 && px[2] < 6;
+                }
+            }
+            worst = std::max(worst, black / 1024.0);
+        }
+    }
+    return worst;
+}
+
+// The map fills a wide window and a 4:3 one to its edges, in each chapter's tally.
+TEST_F(DemoRun, TheStoryMapFillsThePicture) {
+    for (const char* size : {"1280, \"windowHeight\": 720", "800, \"windowHeight\": 600"}) {
+        run.writeSettings(std::string(R"({"windowWidth": )") + size + R"(, "frameRateCap": 60, "vsync": false})");
+        // Chapter 0 leads to the demo's end, chapter 1 to stage1b.
+        for (const auto& [chapter, next] : {std::pair{"0", "demo_end"}, std::pair{"1", "stage"}}) {
+            SCOPED_TRACE(std::string(size) + ", chapter " + chapter);
+            std::filesystem::remove_all(run.file("sh"));
+            const auto result = autoplay({"--state", std::string("story:") + chapter},
+                                         {{"VEXA_SHOTS", "sh"}, {"VEXA_QUIT_ON", next}});
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            const std::vector<std::string> names = shots();
+            ASSERT_FALSE(names.empty());
+            EXPECT_LT(blackestEdge(run.file("sh") / names.back()), 0.5) << names.back();
+        }
+    }
 }
 
 TEST_F(DemoRun, TheCreditsShotTheirRowsAndTheLogo) {
