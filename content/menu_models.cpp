@@ -154,11 +154,13 @@ Image barPicture(const std::vector<std::string>& words, uint32_t seed) {
 }
 
 // A plain picture with a pattern: doors, the street, the house.
-Image panelPicture(int width, int height, const uint8_t (&light)[3], const uint8_t (&dark)[3], int stripe) {
+// Without side borders the picture tiles into one plain surface across boxes set side by side.
+Image panelPicture(int width, int height, const uint8_t (&light)[3], const uint8_t (&dark)[3], int stripe,
+                   bool sideBorders = true) {
     Image image(width, height, 3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const bool line = (y % stripe) < 2 || x < 3 || x >= width - 3;
+            const bool line = (y % stripe) < 2 || (sideBorders && (x < 3 || x >= width - 3));
             const float grain = 0.85f + 0.15f * float((x * 7 + y * 13) % 17) / 16.0f;
             uint8_t* p = image.at(x, y);
             for (int c = 0; c < 3; ++c) p[c] = uint8_t(float(line ? dark[c] : light[c]) * grain);
@@ -277,7 +279,9 @@ void writeOptions(const Pack& pack) {
     writePng(pack.asset("textures/original/menu_door.png"), panelPicture(128, 128, doorLight, doorDark, 16));
     const uint8_t sideLight[3] = {70, 90, 130};
     const uint8_t sideDark[3] = {30, 36, 60};
-    writePng(pack.asset("textures/original/menu_wall.png"), panelPicture(128, 128, sideLight, sideDark, 32));
+    // The side doors meet in the middle of the options pages, where the value column begins: no
+    // border line runs down their seam.
+    writePng(pack.asset("textures/original/menu_wall.png"), panelPicture(128, 128, sideLight, sideDark, 32, false));
     writePng(pack.asset("textures/original/menu_title.png"), titlePicture());
     writePng(pack.asset("textures/original/menu_house.png"), housePicture());
     const uint8_t roadLight[3] = {80, 80, 86};
@@ -288,11 +292,14 @@ void writeOptions(const Pack& pack) {
     const int wall = out.material(texturedMaterial("wall", "menu_wall.png", 0.1));
     const int title = out.material(texturedMaterial("title", "menu_title.png", 0.6));
     // The upper and lower doors stand just behind the bars and close the view; the side doors
-    // stand behind them, and the street behind everything.
+    // stand behind them, and the street behind everything. Together the side doors are the
+    // options pages' panel: wide enough for the controls page, whose names start near the
+    // screen's left edge and whose pad column ends near its right one, and tall enough for the
+    // graphics page's video mode row near the top.
     out.box("porta01", door, {0.0f, 1.95f, -0.2f}, {0, 0, 0}, {1.9f, 0.8f, 0.05f});
     out.box("porta02", door, {0.0f, 0.35f, -0.2f}, {0, 0, 0}, {1.9f, 0.8f, 0.05f});
-    out.box("porta03", wall, {1.15f, 1.15f, 0.6f}, {0, 0, 0}, {1.15f, 1.7f, 0.05f});
-    out.box("porta04", wall, {-1.15f, 1.15f, 0.6f}, {0, 0, 0}, {1.15f, 1.7f, 0.05f});
+    out.box("porta03", wall, {1.45f, 1.3f, 0.6f}, {0, 0, 0}, {1.45f, 1.85f, 0.05f});
+    out.box("porta04", wall, {-1.45f, 1.3f, 0.6f}, {0, 0, 0}, {1.45f, 1.85f, 0.05f});
     // The title hangs from its node, so its swing turns about the top.
     out.node("titolo", board(0.9f, 0.22f, 0.3f, 0.03f), title, {0.0f, 2.2f, -2.1f});
 

@@ -3,7 +3,10 @@
 #include "app/run/run_fixture.h"
 #include "gl/image_data.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vexa::test {
 namespace {
@@ -233,6 +236,45 @@ TEST_F(MenuRun, PauseNeedsAPadAndEscapeLeavesABindingAsItWas) {
     log = scripted(kToPunch + ",esc,esc", {}, 300);
     EXPECT_EQ(missingInOrder(log, {"menu: player 1 punch: left as it was", "menu: player 1 controls closed"}), "")
         << log;
+}
+
+// The controls page's rows stand on the panel in a wide window and at 4:3: its names begin at x
+// 20 and its pad column ends near x 620 of the 640 x 480 screen, and the panel reaches past both.
+TEST_F(MenuRun, TheControlsPageStandsOnItsPanel) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1280, 720}, Size{800, 600}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        run.writeSettings(fmt::format(R"({{"windowWidth": {}, "windowHeight": {}, "frameRateCap": 60,
+                                          "vsync": false, "checkUpdates": false}})",
+                                      size.width, size.height));
+        scripted(kToList, {}, 200);
+        const gl::ImageData image = shot("end.png");
+        ASSERT_EQ(image.width, size.width);
+        // The 640 x 480 screen, centred at its own shape.
+        const float scale = float(size.height) / 480.0f;
+        const float left = (float(size.width) - 640.0f * scale) / 2.0f;
+        // The brightest channel of a 5 x 5 square about a point of the 640 x 480 screen: the
+        // clear colour around the panel is black, the panel at its unlit edges about 12.
+        const auto brightest = [&](float x, float y) {
+            int most = 0;
+            const int cx = int(left + x * scale);
+            const int cy = int(y * scale);
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const uint8_t* p = pixel(image, cx + dx, cy + dy);
+                    most = std::max({most, int(p[0]), int(p[1]), int(p[2])});
+                }
+            }
+            return most;
+        };
+        for (int row = 0; row < 11; ++row) {
+            const float y = 120.0f + 27.0f * float(row);
+            EXPECT_GE(brightest(12.0f, y), 6) << "left of row " << row;
+            EXPECT_GE(brightest(628.0f, y), 6) << "right of row " << row;
+        }
+    }
 }
 
 TEST_F(MenuRun, APadButtonBindsAndItsBackCancels) {
