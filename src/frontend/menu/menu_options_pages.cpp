@@ -423,7 +423,8 @@ void MenuState::drawGraphicsPage(GameContext& context) {
     const float backY = gaugeLayout ? 455.0f : (extras == 0 ? 460.0f : 22.0f * float(extras) + 430.0f);
     drawBackRow(context, backY, g(backRow));
     if (shownPage == VideoModePage) {
-        drawRow(context, 3, text(context, hint), 170.0f, gaugeLayout ? 425.0f : 400.0f, -5.0f,
+        // Under the contrast row (405), not across it, and above the back row.
+        drawRow(context, 3, text(context, hint), 170.0f, gaugeLayout ? 425.0f : 430.0f, -5.0f,
                 render::packColor(a, 0, 0, 1));
     }
 }
