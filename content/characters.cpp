@@ -236,6 +236,44 @@ void addStride(GltfWriter& w, const std::string& name, const KeyPose& guard, flo
     addPoseClip(w, name, times, keys, firstBone);
 }
 
+// The jump: crouch, spring up with the knees tucked, land, and back to the guard.
+const std::vector<float> kJumpTimes = {0, 0.15f, 0.4f, 0.65f, 0.8f, 0.95f};
+std::vector<KeyPose> jumpKeys(const KeyPose& g) {
+    return {g,
+            from(g, {{LThigh, {-0.9f, 0, 0}}, {LCalf, {1.4f, 0, 0}}, {RThigh, {-0.6f, 0, 0}}, {RCalf, {1.3f, 0, 0}},
+                     {Spine, {0.45f, 0, 0}}}, {0, -0.25f, 0}),
+            from(g, {{LThigh, {-1.3f, 0, 0}}, {LCalf, {1.9f, 0, 0}}, {RThigh, {-1.1f, 0, 0}}, {RCalf, {1.8f, 0, 0}}},
+                 {0, 0.7f, 0.3f}),
+            from(g, {{LThigh, {-0.5f, 0, 0}}, {RThigh, {-0.2f, 0, 0}}}, {0, 0.35f, 0.6f}),
+            from(g, {{LThigh, {-0.8f, 0, 0}}, {LCalf, {1.3f, 0, 0}}, {RThigh, {-0.5f, 0, 0}}, {RCalf, {1.2f, 0, 0}},
+                     {Spine, {0.4f, 0, 0}}}, {0, -0.22f, 0.7f}),
+            from(g, {}, {0, 0, 0.7f})};
+}
+
+// The jump kicks: the jump's own keys, with the kick held from the top of the leap to the start
+// of the landing. The game blends a jump kick over the jump at the jump's time, so each kick's
+// root follows the jump's and a kick in the air stays in the air. The first is a flying front
+// kick of the left leg, the second (the punch button's) a knee with a right punch, the third a
+// high kick of the right leg.
+void addJumpKicks(GltfWriter& w, const KeyPose& g, int firstBone) {
+    using Angles = std::map<int, std::array<float, 3>>;
+    const Angles kicks[3] = {
+        {{LThigh, {-1.55f, 0, 0.05f}}, {LCalf, {0.1f, 0, 0}}, {LFoot, {0.5f, 0, 0}}, {RThigh, {-0.9f, 0, -0.05f}},
+         {RCalf, {1.9f, 0, 0}}, {Spine, {-0.25f, -0.25f, 0}}, {RUpperArm, {0.2f, 0, -0.6f}}, {RForearm, {-0.8f, 0, 0}}},
+        {{LThigh, {-1.7f, 0, 0.05f}}, {LCalf, {2.0f, 0, 0}}, {RThigh, {0.1f, 0, -0.05f}}, {RCalf, {1.2f, 0, 0}},
+         {Spine, {0.2f, -0.4f, 0}}, {RUpperArm, {-1.5f, 0, -0.1f}}, {RForearm, {-0.05f, 0, 0}}},
+        {{RThigh, {-1.75f, 0, -0.1f}}, {RCalf, {0.05f, 0, 0}}, {RFoot, {0.6f, 0, 0}}, {LThigh, {-0.8f, 0, 0.05f}},
+         {LCalf, {1.9f, 0, 0}}, {Spine, {-0.3f, 0.25f, 0}}, {LUpperArm, {0.1f, 0, 0.7f}}, {LForearm, {-0.9f, 0, 0}}},
+    };
+    const std::vector<KeyPose> jump = jumpKeys(g);
+    for (int k = 0; k < 3; ++k) {
+        std::vector<KeyPose> keys = jump;
+        keys[2] = from(jump[2], kicks[k]);
+        keys[3] = from(jump[3], kicks[k]);
+        addPoseClip(w, "jumpkick" + std::to_string(k + 1), kJumpTimes, keys, firstBone);
+    }
+}
+
 void addFighterClips(GltfWriter& w, float height, int firstBone) {
     const KeyPose g = guardPose(height);
     // Clip ends come back close to the guard, a little off as exported clips do.
@@ -284,17 +322,7 @@ void addFighterClips(GltfWriter& w, float height, int firstBone) {
                  from(g, {{LThigh, {-0.9f, 0, 0.3f}}, {LCalf, {1.1f, 0, 0}}, {Spine, {-0.1f, -0.2f, -0.1f}}}),
                  from(g, {}, {0, -0.02f, 0})},
                 firstBone);
-    // The jump: crouch, spring up with the knees tucked, land, and back to the guard.
-    addPoseClip(w, "jump", {0, 0.15f, 0.4f, 0.65f, 0.8f, 0.95f},
-                {g, from(g, {{LThigh, {-0.9f, 0, 0}}, {LCalf, {1.4f, 0, 0}}, {RThigh, {-0.6f, 0, 0}}, {RCalf, {1.3f, 0, 0}},
-                             {Spine, {0.45f, 0, 0}}}, {0, -0.25f, 0}),
-                 from(g, {{LThigh, {-1.3f, 0, 0}}, {LCalf, {1.9f, 0, 0}}, {RThigh, {-1.1f, 0, 0}}, {RCalf, {1.8f, 0, 0}}},
-                      {0, 0.7f, 0.3f}),
-                 from(g, {{LThigh, {-0.5f, 0, 0}}, {RThigh, {-0.2f, 0, 0}}}, {0, 0.35f, 0.6f}),
-                 from(g, {{LThigh, {-0.8f, 0, 0}}, {LCalf, {1.3f, 0, 0}}, {RThigh, {-0.5f, 0, 0}}, {RCalf, {1.2f, 0, 0}},
-                          {Spine, {0.4f, 0, 0}}}, {0, -0.22f, 0.7f}),
-                 from(g, {}, {0, 0, 0.7f})},
-                firstBone);
+    addPoseClip(w, "jump", kJumpTimes, jumpKeys(g), firstBone);
     // Hits: doubled over, and thrown back.
     addPoseClip(w, "hitlow", {0, 0.12f, 0.5f},
                 {g, from(g, {{Spine, {0.7f, 0, 0}}, {Spine1, {0.3f, 0, 0}}, {Head, {0.3f, 0, 0}}}, {0, -0.08f, -0.1f}),
@@ -367,8 +395,8 @@ const HeroClipRow kHeroClipRows[] = {
     {"turn", "turn", 0, 0.4f, 0.2f, 0.3f},           {"turnpunch", "punch1", 0, 0.45f, 0.12f, 0.22f},
     {"turnkick", "kick1", 0, 0.7f, 0.3f, 0.45f},     {"superblow", "superblow", 0, 1.0f, 0.45f, 0.7f},
     {"run", "run", 0, 0.6f, 0.3f, 0.45f},        {"runblow", "runblow", 0, 0.8f, 0.25f, 0.55f},
-    {"jump", "jump", 0, 0.95f, 0.4f, 0.65f},         {"jumpkick1", "kick1", 0, 0.95f, 0.3f, 0.6f},
-    {"jumpkick2", "punch3", 0, 0.95f, 0.15f, 0.5f},  {"jumpkick3", "kick2", 0, 0.95f, 0.35f, 0.7f},
+    {"jump", "jump", 0, 0.95f, 0.4f, 0.65f},         {"jumpkick1", "jumpkick1", 0, 0.95f, 0.3f, 0.6f},
+    {"jumpkick2", "jumpkick2", 0, 0.95f, 0.15f, 0.5f},  {"jumpkick3", "jumpkick3", 0, 0.95f, 0.35f, 0.7f},
     {"guardhold", "guard", 0.1f, 0.9f, 0.5f, 0.7f},  {"guardholdback", "guard", 0.2f, 0.8f, 0.4f, 0.6f},
     {"guardheld", "hitlow", 0, 0.5f, 0.2f, 0.4f},    {"guardheldback", "hitstrong", 0, 0.6f, 0.25f, 0.45f},
     {"holdpunch", "punch1", 0.02f, 0.45f, 0.13f, 0.24f}, {"holdkick", "kick1", 0.02f, 0.7f, 0.31f, 0.46f},
@@ -460,6 +488,7 @@ void addHeroClips(GltfWriter& w, float height, int firstBone) {
                           {0, -0.14f, 0.05f}),
                  g},
                 firstBone);
+    addJumpKicks(w, g, firstBone);
     addPoseClip(w, "backjump", {0, 0.25f, 0.5f, 0.65f, 0.8f},
                 {g, from(tuck, {}, {0, 0.45f, -0.4f}), from(tuck, {}, {0, 0.35f, -0.8f}), from(g, {}, {0, 0, -0.9f}),
                  from(g, {}, {0, 0, -0.9f})},

@@ -212,6 +212,71 @@ TEST(HeroJump, ASecondPressOfAKickStartsNothingTheOtherWaitsForItsReady) {
     EXPECT_EQ(h.blendFrom, 10);
 }
 
+// The feet's height over the floor at each step of a jump, by the jump clip's time; kickWith,
+// when set, is pressed once the blend into the jump is done (past every kick's ready).
+std::vector<std::pair<float, float>> jumpHeights(const char* hero, bool walking, bool PlayerInput::*kickWith,
+                                                 int& kick) {
+    HeroWorld w;
+    Hero& h = w.hero(w.pack(hero));
+    w.step(h, 20);
+    if (walking) {
+        w.input.right = true;
+        w.step(h, 30);
+    }
+    tap(w, h, &PlayerInput::jump);
+    w.input.right = false;
+    for (int i = 0; i < 40 && h.blendProgress < 1.0f; ++i) {
+        w.step(h, 1);
+    }
+    if (kickWith) {
+        tap(w, h, kickWith);
+    }
+    kick = h.blendFrom;
+    std::vector<std::pair<float, float>> heights;
+    for (int i = 0; i < 400 && h.status == HeroJump; ++i) {
+        heights.push_back({clip(h, ClipJump).runTime, feet(h) - h.groundY});
+        w.step(h, 1);
+    }
+    return heights;
+}
+
+// A jump kick plays its own airborne clip over the jump: the body stays as high as in a jump
+// without the kick, from the kick's start to the landing, for the standing and the moving
+// kicks and the punch of every hero.
+TEST(HeroJump, AKickInTheAirKeepsTheJumpsHeight) {
+    struct Case {
+        bool walking;
+        bool PlayerInput::*button;
+    };
+    const Case cases[] = {{false, &PlayerInput::kick}, {false, &PlayerInput::punch}, {true, &PlayerInput::kick}};
+    for (const char* hero : {"max", "alfred", "bruce", "lisa"}) {
+        for (const Case& c : cases) {
+            int plainCode = 0, kick = 0;
+            const auto plain = jumpHeights(hero, c.walking, nullptr, plainCode);
+            const auto kicked = jumpHeights(hero, c.walking, c.button, kick);
+            SCOPED_TRACE(std::string(hero) + " kick " + std::to_string(kick));
+            ASSERT_GE(kick, 9);
+            ASSERT_LE(kick, 11);
+            float plainTop = 0.0f, kickTop = 0.0f;
+            for (const auto& p : plain) {
+                plainTop = std::max(plainTop, p.second);
+            }
+            size_t j = 0;
+            for (const auto& [time, height] : kicked) {
+                kickTop = std::max(kickTop, height);
+                while (j + 1 < plain.size() && plain[j + 1].first <= time) {
+                    ++j;
+                }
+                if (plain[j].first == time) {
+                    EXPECT_GT(height, plain[j].second - 0.15f) << "at the jump's time " << time;
+                }
+            }
+            EXPECT_GT(plainTop, 0.9f);
+            EXPECT_GT(kickTop, plainTop - 0.15f);
+        }
+    }
+}
+
 // The clip stops at its hit time while the hero comes down from the top of the leap, and the
 // fall from there is smooth: it starts in the step the clip reaches its hit time.
 TEST(HeroBackJump, TheClipWaitsAtItsHitTimeWhileTheFeetAreHigh) {
