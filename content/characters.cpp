@@ -207,6 +207,26 @@ void addPoseClip(GltfWriter& w, const std::string& name, const std::vector<float
                          {"extras", {{"keyFramesPerSecond", 30}}}});
 }
 
+// The grip of a held weapon: one key on the right forearm and hand only. The game samples it
+// over whatever clip plays while a weapon is held, so a channel of any other bone (or of the
+// root) would hold the whole body still in that pose through walks, blows and jumps.
+void addGripClip(GltfWriter& w, int firstBone) {
+    const int input = w.floats({0}, "SCALAR", 1);
+    json samplers = json::array();
+    json channels = json::array();
+    const std::map<int, std::array<float, 3>> grip = {{RForearm, {-1.5f, 0, 0}}, {RHand, {0.4f, 0, 0}}};
+    for (const auto& [bone, angles] : grip) {
+        const auto q = eulerQuat(angles);
+        samplers.push_back({{"input", input},
+                            {"output", w.floats(std::vector<float>(q.begin(), q.end()), "VEC4", 4)},
+                            {"interpolation", "LINEAR"}});
+        channels.push_back(
+            {{"sampler", samplers.size() - 1}, {"target", {{"node", firstBone + bone}, {"path", "rotation"}}}});
+    }
+    w.add("animations", {{"name", "holdweapon"}, {"samplers", samplers}, {"channels", channels},
+                         {"extras", {{"keyFramesPerSecond", 30}}}});
+}
+
 // Key times spread evenly over a clip.
 std::vector<float> evenTimes(float seconds, int keys) {
     std::vector<float> t;
@@ -356,9 +376,7 @@ void addFighterClips(GltfWriter& w, float height, int firstBone) {
                 {g, from(tumbling, {{Head, {-0.6f, 0, 0}}}), from(lying, {{Head, {-0.3f, 0.6f, 0}}}),
                  from(lying, {{Head, {-0.2f, 0.9f, 0}}, {LUpperArm, {-0.1f, 0, 1.2f}}})},
                 firstBone);
-    // The grip of a held weapon: one key.
-    addPoseClip(w, "holdweapon", {0},
-                {from(g, {{RForearm, {-1.5f, 0, 0}}, {RHand, {0.4f, 0, 0}}})}, firstBone);
+    addGripClip(w, firstBone);
     // The sandbox's moves: a jab, cross and uppercut in one, and a kick thrown out of a run.
     addPoseClip(w, "combo1", {0, 0.12f, 0.3f, 0.45f, 0.65f, 0.8f, 1.1f},
                 {g, from(g, {{RUpperArm, {-1.5f, 0, -0.1f}}, {RForearm, {-0.05f, 0, 0}}, {Spine, {0.15f, -0.4f, 0}}}),

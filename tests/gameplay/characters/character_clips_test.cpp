@@ -118,6 +118,38 @@ TEST(Clips, MarksAndTheGravityMark) {
     EXPECT_FALSE(c->reachedGravityMark(0, profile));
 }
 
+// The pack's grip of a held weapon turns the right forearm and hand and leaves every other node
+// to the clip that plays: a hero or an enemy with a weapon in hand still jumps, walks and kicks.
+TEST(Clips, TheGripOfAHeldWeaponTurnsOnlyTheRightForearmAndHand) {
+    CharacterStage stage;
+    for (const char* name : {"max", "alfred", "bruce", "lisa", "thug", "gunner", "cj100"}) {
+        SCOPED_TRACE(name);
+        auto c = stage.make(stage.packAssets(name));
+        ASSERT_GE(c->holdWeaponAnim, 0);
+        const scene::Model& m = c->model();
+        const int forearm = m.findNode("BIP01 R Forearm");
+        const int hand = m.findNode("BIP01 R Hand");
+        ASSERT_GE(forearm, 0);
+        ASSERT_EQ(hand, c->rHandBone);
+        const int jump = c->clipOrdinal("jump");
+        ASSERT_GE(jump, 0);
+        c->playClip(jump, 0.4f);  // the top of the leap
+        c->applyYaw(0.0f);
+        const scene::Pose bare = c->pose;
+        c->heldWeapon = 2;
+        c->playClip(jump, 0.4f);
+        c->applyYaw(0.0f);
+        for (size_t n = 0; n < bare.translations.size(); ++n) {
+            const bool grip = int(n) == forearm || int(n) == hand;
+            EXPECT_EQ(c->pose.translations[n].y, bare.translations[n].y) << m.nodes[n].name;
+            EXPECT_EQ(c->pose.rotations[n].w == bare.rotations[n].w, !grip) << m.nodes[n].name;
+        }
+        const float pelvisY = c->pose.world[size_t(c->pelvisBone)].m[13];
+        EXPECT_EQ(pelvisY, bare.world[size_t(c->pelvisBone)].m[13]);
+        EXPECT_GT(pelvisY, 1.3f);  // in the air, not held in the standing guard
+    }
+}
+
 TEST(Mouth, TheOpeningRampsOverTheIntervalsEnds) {
     CharacterStage stage;
     auto c = talkingRig(stage);
