@@ -877,7 +877,9 @@ json heroDescription(const std::string& id, const std::string& display, const st
         {"bones", boneMap()},
         {"voices", {{"files", voices}}},
         {"blood", {{"emitter", "blood"}, {"rate", 18}, {"baseColor", "ffb01010"}, {"fadeColor", "80400000"}}},
-        {"speeds", {{"walk", 0.9}, {"run", 2.5}, {"rotation", 0.12}, {"moveHit", 0.04}, {"backShift", 1.2}}},
+        // The turn rate is radians a second: an enemy turns round in about a third of a second, a
+        // little slower than a hero (12).
+        {"speeds", {{"walk", 0.9}, {"run", 2.5}, {"rotation", 10.0}, {"moveHit", 0.04}, {"backShift", 1.2}}},
         // The backward carries of a knock-down and a throw are metres per reference step (x k):
         // about 1.6 m/s and 2.4 to 3.2 m/s.
         {"fall", {{"isHit", {2.5, 2.0}}, {"isHitH", {0.02, 0.015}}, {"taked", {3.0, 2.5}}, {"takedH", {0.03, 0.035, 0.04}}}},

@@ -55,7 +55,7 @@ bool has(const std::string& text, const std::string& line, size_t from = 0) {
 }
 
 TEST(EnemyBotRun, Stage6bShowsEntrancesAFetchedWeaponLandingGunfireCountersAndTheFlipRise) {
-    const std::vector<BotRun> runs = {playStage6b("1"), playStage6b("2")};
+    const std::vector<BotRun> runs = {playStage6b("1"), playStage6b("3")};
     for (const BotRun& r : runs) {
         EXPECT_TRUE(has(r.log, "enemy brute entrance ends at ("));
         EXPECT_TRUE(has(r.log, "enemy gunner entrance ends at ("));

@@ -43,7 +43,9 @@ TEST(EnemyMovement, ABoxMetAtItsCornerIsCorrectedOnOneAxis) {
 
 TEST(EnemyMovement, AWallStopsTheBodyAndTheFloorFollowsThePelvis) {
     EnemyArena arena;
-    Enemy& e = arena.add({-6.5f, 0.0f, 0.0f}, 1.5708f);  // walking toward the wall at x = -8
+    // It holds its heading, walking toward the wall at x = -8 rather than turning to its hero.
+    arena.editDef = [](CharacterDef& d) { d.speeds.rotation = 0.0f; };
+    Enemy& e = arena.add({-6.5f, 0.0f, 0.0f}, 1.5708f);
     e.status = Walking;
     arena.step(400);
     EXPECT_GT(e.pelvisPosition.x, -8.0f);
