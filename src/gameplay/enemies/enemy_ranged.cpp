@@ -114,8 +114,11 @@ bool Enemy::thinkBand(float d, Hero& hero) {
     const float l = melee.fightDistSq;
     const bool up = platformJump.enabled && hero.pelvisPosition.y - pelvisPosition.y > platformJump.targetAbove;
     const bool middle = l < d && d < ai.farAttackMinDistSq;
-    if (!up && !middle && isFacingTarget(melee.facingTolerance)) {
-        startAttack(chooseAttack(d), status == Walking);
+    // Facing its hero with no attack that reaches it, the enemy goes on approaching: standing to
+    // attack with nothing to throw would hold it still for good.
+    const int attack = !up && !middle && isFacingTarget(melee.facingTolerance) ? chooseAttack(d) : -1;
+    if (attack >= 0) {
+        startAttack(attack, status == Walking);
         return status == Walking;
     }
     const auto setOffWhenSettled = [this] {
