@@ -38,7 +38,11 @@ void Roger::stepStatus() {
     case Dying: stepFade(); break;
     case Defense: stepDefense(); break;
     case Helicopter: stepHelicopter(); break;
-    default: break;  // held and thrown: the holder's and the throw's steps move him
+    // Held and thrown he runs the enemy's steps: the hold's clip and escape, the throw's flight,
+    // landing and rise (without them a thrown Roger lay in the air for good, out of every blow).
+    case Held: stepHeld(); break;
+    case Taked: stepThrownFlight(); break;
+    default: break;
     }
 }
 

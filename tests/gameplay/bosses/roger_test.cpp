@@ -223,6 +223,34 @@ TEST(Roger, TheComboOrTheJumpAtMiddleDistance) {
     }
 }
 
+// Held and thrown on foot he runs the hold and the throw's flight: he lands, loses the throw's
+// power and gets up, where he once lay in the air for good.
+TEST(Roger, AThrowLandsHimAndHeGetsUp) {
+    BossBench bench;
+    Roger& r = onFoot(bench);
+    StandingHero& taker = heroAt(bench, r, 0.36f);
+    TakeRequest q;
+    q.reach = 0.5f;
+    q.distSq = 0.36f;
+    q.angle = 0.0f;
+    q.takerPosition = {r.pelvisPosition.x, r.position.y, r.pelvisPosition.z + 0.6f};
+    q.takerPelvis = q.takerPosition;
+    q.taker = &taker;
+    ASSERT_EQ(r.take(q), 1);
+    ASSERT_EQ(r.status, Held);
+    bench.arena.step(2);
+    EXPECT_EQ(r.status, Held);
+    const int life = r.life;
+    q.power = 18;
+    q.takingType = 6;
+    r.take(q);
+    ASSERT_EQ(r.status, Taked);
+    ASSERT_TRUE(bench.stepUntil([&] { return r.status != Taked; }, 600));
+    EXPECT_LT(r.life, life);
+    EXPECT_TRUE(bench.stepUntil([&] { return r.status == Waiting || r.status == Walking || r.status == Fighting; }, 800))
+        << enemyStatusName(r.status);
+}
+
 // Close in he swings the bazooka: the hand and a point 0.8 m along it, power 8, radius 0.
 TEST(Roger, TheBazookaClub) {
     BossBench bench;
