@@ -1129,6 +1129,9 @@ json rogerDescription() {
     d["voices"] = {{"files", {"roger_shout.wav", "thug_grunt.wav", "thug_oof.wav", "roger_groan.wav"}}};
     d["points"] = 5000;
     d["speeds"]["walk"] = 0.8;
+    // He parries weak blows from the front: he turns slower than his men (half a second round),
+    // so a hero who steps to his side gets a blow in.
+    d["speeds"]["rotation"] = 6.0;
     d["bones"]["bazooka"] = "Bazooka muzzle";
     d["ai"]["attacks"] = json::array();
     d["features"] = {{"spawn", {{"1", "waiting"}, {"2", "waiting"}}}};
