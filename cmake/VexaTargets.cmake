@@ -16,8 +16,8 @@ endfunction()
 
 # Each library compiles its sources in batches of eight, one translation unit a batch: the
 # headers' templates (the standard library's, {fmt}'s, the JSON reader's) are then instantiated
-# and optimised once a batch instead of once a file, which makes a whole build about four times
-# cheaper. Names in a source's anonymous namespace are therefore shared with the other sources
+# and optimised once a batch instead of once a file, which takes the libraries' compile time to
+# about half. Names in a source's anonymous namespace are therefore shared with the other sources
 # of its batch: a helper two sources need lives in a header of theirs.
 option(VEXA_UNITY "Compile each library's sources in batches" ON)
 set(VEXA_UNITY_BATCH 8)
