@@ -50,9 +50,14 @@ set(VEXA_TEST_CODE_FLAGS -O0 -g1)
 
 # One test executable for every *_test.cpp in a test folder; each test runs in its own process,
 # so switches read once per run can differ between tests. GL marks folders whose tests make GL
-# contexts: the drivers keep allocations to the end, so leak detection is off there.
+# contexts: the drivers keep allocations to the end, so leak detection is off there. TIMEOUT is
+# each test's limit in seconds (180 unless told); it is the test's cost too, so that a suite
+# without a record of earlier runs (a fresh clone) starts its longest runs first, not last.
 function(vexa_test_dir name)
-  cmake_parse_arguments(ARG "GL" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "TIMEOUT" "DEPS;ENV" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 180)
+  endif()
   if(ARG_GL)
     list(APPEND ARG_ENV "ASAN_OPTIONS=detect_leaks=0")
   endif()
@@ -71,7 +76,7 @@ function(vexa_test_dir name)
   string(REPLACE ";" "\\\\\\\\\\\\\\\\;" test_env "${test_env}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 180
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT}
     ENVIRONMENT "${test_env}")
 endfunction()
 

@@ -48,6 +48,8 @@ std::vector<std::string> wholeGameLines() {
 // Steps of 12.5 ms, 32 a frame, at a cap of 240 frames a second: the stages take about 3000
 // frames, and the story screens, whose step is the frame's time times 32 at most 0.1 s, about
 // 2600 more whatever the machine's load. The run ends when the menu comes, or at the frame bound.
+// It takes about 35 s on a quiet machine and about 260 s in the sanitizer build: its time limit
+// stands above both, below the folder's 600 s.
 TEST(FullEditionRun, ANewGamePlaysEveryStageAndChapterToTheEnd) {
     TestbedRun run;
     run.writeSettings(R"({"windowWidth": 320, "windowHeight": 240, "vsync": false, "frameRateCap": 240})");
@@ -62,7 +64,7 @@ TEST(FullEditionRun, ANewGamePlaysEveryStageAndChapterToTheEnd) {
                                    {"VEXA_QUIT_ON", "menu"},
                                    {"VEXA_SHOTS", shots.string()}},
                                   {});
-    const auto result = run.run({"--state", "test:new-game:0", "--screenshot", "bound.png", "9000"}, env);
+    const auto result = run.run({"--state", "test:new-game:0", "--screenshot", "bound.png", "9000"}, env, 540);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string log = run.log();
     EXPECT_EQ(missingInOrder(log, wholeGameLines()), "") << log;
