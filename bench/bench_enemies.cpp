@@ -1,5 +1,8 @@
 // The enemies' step on the headless stage: 4 heroes and 20 real thugs in the enemy arena,
 // traces off, with the spacing between bodies off and on; steps a second and allocations a step.
+// The sound is mixed offline, a step's worth after each step and outside the timed part, so that
+// the enemies' voices end on the stage's clock as they do in the game: on the device's clock they
+// would pile up a hundred times faster than a fight makes them, and their table would grow.
 #include "gameplay/enemies/enemy.h"
 #include "gameplay/heroes/hero.h"
 #include "state/game_context.h"
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +25,7 @@ using namespace vexa::gameplay;
 
 void stepEnemies(benchmark::State& state, bool spacing) {
     setenv("VEXA_TEST_PACK", VEXA_PACK_DIR, 0);
+    setenv("VEXA_CAPTURE", "1", 1);  // the mixer runs without a device: the loop below pulls the mix
     vexa::test::HeadlessStage::Options options;
     options.stage = "enemy_arena";
     options.players = 4;
@@ -49,16 +54,25 @@ void stepEnemies(benchmark::State& state, bool spacing) {
         s.world.stageClock += 0.0125f;
         for (Enemy* e : s.world.enemies) e->update();
     };
-    for (int i = 0; i < 80; ++i) oneStep();  // warm: the first steps fill the pose buffers
-    long long steps = 0;
-    const long long allocationsBefore = vexa::bench::threadAllocationCount();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    constexpr size_t kFramesPerStep = 600;  // 12.5 ms of the mixer's 48 kHz
+    std::vector<float> mix(kFramesPerStep * 2);
+    const auto mixStep = [&] { s.context->audio->mixOffline(mix.data(), kFramesPerStep); };
+    for (int i = 0; i < 80; ++i) {  // warm: the first steps fill the pose buffers
         oneStep();
-        ++steps;
+        mixStep();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long long allocations = vexa::bench::threadAllocationCount() - allocationsBefore;
+    long long steps = 0;
+    long long allocations = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const long long allocationsBefore = vexa::bench::threadAllocationCount();
+        const auto start = std::chrono::steady_clock::now();
+        oneStep();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        allocations += vexa::bench::threadAllocationCount() - allocationsBefore;
+        ++steps;
+        mixStep();
+    }
     if (steps > 0) {
         const std::string name = spacing ? "20 enemies, spacing on" : "20 enemies, spacing off";
         vexa::bench::report(name + ": steps", double(steps) / seconds, "per second");
