@@ -30,6 +30,7 @@ vexa_require_pkg(SODIUM libsodium libsodium-dev)
 vexa_require_pkg(CURL libcurl libcurl4-openssl-dev)
 vexa_require_pkg(OPENSSL openssl libssl-dev)
 vexa_require_pkg(FMT fmt libfmt-dev)
+vexa_require_pkg(ZLIB zlib zlib1g-dev)
 pkg_check_modules(LIBDW IMPORTED_TARGET GLOBAL libdw)
 
 find_package(nlohmann_json 3.11 QUIET)

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libglew-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libsndfile1-dev libtinygltf-dev libstb-dev nlohmann-json3-dev libfmt-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  liblzma-dev libsodium-dev libcurl4-openssl-dev libssl-dev libdw-dev
+  liblzma-dev libsodium-dev libcurl4-openssl-dev libssl-dev libdw-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick ffmpeg

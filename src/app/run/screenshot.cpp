@@ -5,13 +5,32 @@
 #include <GL/glew.h>
 #include <SDL.h>
 #include <fmt/format.h>
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+namespace {
+
+// The PNG's deflate by zlib at its fastest level: the image writer's own deflate took about ten
+// times as long for a frame, and a run's screenshot is written between two of its frames.
+unsigned char* deflateFast(unsigned char* data, int length, int* outLength, int /*quality*/) {
+    uLongf size = compressBound(uLong(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(size));  // freed by the image writer
+    if (out == nullptr || compress2(out, &size, data, uLong(length), Z_BEST_SPEED) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *outLength = int(size);
+    return out;
+}
+
+}  // namespace
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_ZLIB_COMPRESS deflateFast
+#include <stb/stb_image_write.h>
 
 namespace vexa {
 
@@ -27,9 +46,12 @@ bool writeScreenshot(const std::string& path) {
         std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        // GL gives the bottom row first; writing rows bottom-up keeps the picture upright. The
-        // switch is process-wide and always set to the same value, so threads do not disturb it.
+        // GL gives the bottom row first; writing rows bottom-up keeps the picture upright. Each
+        // row is filtered by its left neighbour ("sub") instead of trying all five filters a
+        // row, which cost more than the deflate and made the file under 2 % smaller. The switches
+        // are process-wide and always set to the same values, so threads do not disturb them.
         stbi_flip_vertically_on_write(1);
+        stbi_write_force_png_filter = 1;
         written = stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4) != 0;
     }
     if (written) {
