@@ -1,10 +1,6 @@
 #include "io/video/video_source.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "io/video/ffmpeg_library.h"
 
 #include <mutex>
 #include <string>
@@ -12,6 +8,8 @@ extern "C" {
 namespace vexa {
 
 struct VideoSource::Context {
+    explicit Context(const FfmpegLibrary& library) : av(library) {}
+    const FfmpegLibrary& av;       // the decoder's functions
     AVFormatContext* format = nullptr;
     AVCodecContext* decoder = nullptr;
     AVFrame* frame = nullptr;      // the held frame
@@ -31,21 +29,21 @@ struct VideoSource::Context {
     bool readFailed = false;  // the demuxer stopped on an error rather than the end
 
     ~Context() {
-        sws_freeContext(scaler);
-        av_packet_free(&packet);
-        av_frame_free(&incoming);
-        av_frame_free(&frame);
-        avcodec_free_context(&decoder);
-        avformat_close_input(&format);
+        av.sws_freeContext(scaler);
+        av.av_packet_free(&packet);
+        av.av_frame_free(&incoming);
+        av.av_frame_free(&frame);
+        av.avcodec_free_context(&decoder);
+        av.avformat_close_input(&format);
     }
 };
 
 namespace {
 
 // FFmpeg writes its own complaints about damaged files to stderr; the player logs its own lines.
-void quietLibraryLog() {
+void quietLibraryLog(const FfmpegLibrary& av) {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+    std::call_once(once, [&av] { av.av_log_set_level(AV_LOG_FATAL); });
 }
 
 double rateOf(AVRational r) { return (r.num > 0 && r.den > 0) ? av_q2d(r) : 0.0; }
@@ -82,28 +80,33 @@ bool VideoSource::isOpen() const { return context_ != nullptr; }
 
 bool VideoSource::open(const std::filesystem::path& path, const VideoOpenOptions& options) {
     close();
-    quietLibraryLog();
-    auto c = std::make_unique<Context>();
+    const FfmpegLibrary* library = ffmpeg();
+    if (library == nullptr) {
+        return false;
+    }
+    const FfmpegLibrary& av = *library;
+    quietLibraryLog(av);
+    auto c = std::make_unique<Context>(av);
     const AVInputFormat* forced = nullptr;
     if (options.format) {
-        forced = av_find_input_format(options.format);
+        forced = av.av_find_input_format(options.format);
         if (!forced) {
             return false;
         }
     }
     AVDictionary* settings = nullptr;
     if (options.probeSize > 0) {
-        av_dict_set_int(&settings, "probesize", options.probeSize, 0);
+        av.av_dict_set_int(&settings, "probesize", options.probeSize, 0);
     }
     // "file:" keeps a name with a colon from being read as another protocol.
     const std::string url = "file:" + path.string();
-    const int opened = avformat_open_input(&c->format, url.c_str(), forced, &settings);
-    av_dict_free(&settings);
-    if (opened < 0 || avformat_find_stream_info(c->format, nullptr) < 0) {
+    const int opened = av.avformat_open_input(&c->format, url.c_str(), forced, &settings);
+    av.av_dict_free(&settings);
+    if (opened < 0 || av.avformat_find_stream_info(c->format, nullptr) < 0) {
         return false;
     }
     const AVCodec* codec = nullptr;
-    c->stream = av_find_best_stream(c->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    c->stream = av.av_find_best_stream(c->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (c->stream < 0 || !codec) {
         return false;
     }
@@ -111,17 +114,17 @@ bool VideoSource::open(const std::filesystem::path& path, const VideoOpenOptions
     if (options.mpeg1Only && stream->codecpar->codec_id != AV_CODEC_ID_MPEG1VIDEO) {
         return false;
     }
-    c->decoder = avcodec_alloc_context3(codec);
-    if (!c->decoder || avcodec_parameters_to_context(c->decoder, stream->codecpar) < 0) {
+    c->decoder = av.avcodec_alloc_context3(codec);
+    if (!c->decoder || av.avcodec_parameters_to_context(c->decoder, stream->codecpar) < 0) {
         return false;
     }
     c->decoder->thread_count = 1;
-    if (avcodec_open2(c->decoder, codec, nullptr) < 0) {
+    if (av.avcodec_open2(c->decoder, codec, nullptr) < 0) {
         return false;
     }
-    c->frame = av_frame_alloc();
-    c->incoming = av_frame_alloc();
-    c->packet = av_packet_alloc();
+    c->frame = av.av_frame_alloc();
+    c->incoming = av.av_frame_alloc();
+    c->packet = av.av_packet_alloc();
     if (!c->frame || !c->incoming || !c->packet) {
         return false;
     }
@@ -143,8 +146,9 @@ VideoRead VideoSource::next() {
         return VideoRead::Error;
     }
     Context& c = *context_;
+    const FfmpegLibrary& av = c.av;
     for (;;) {
-        const int received = avcodec_receive_frame(c.decoder, c.incoming);
+        const int received = av.avcodec_receive_frame(c.decoder, c.incoming);
         if (received == 0) {
             break;
         }
@@ -154,27 +158,27 @@ VideoRead VideoSource::next() {
         if (received != AVERROR(EAGAIN) || c.draining) {
             return VideoRead::Error;
         }
-        const int read = av_read_frame(c.format, c.packet);
+        const int read = av.av_read_frame(c.format, c.packet);
         if (read < 0) {
             // End of file or a read error: let the decoder hand out what it still holds.
             c.readFailed = read != AVERROR_EOF;
             c.draining = true;
-            avcodec_send_packet(c.decoder, nullptr);
+            av.avcodec_send_packet(c.decoder, nullptr);
             continue;
         }
         int sent = 0;
         if (c.packet->stream_index == c.stream) {
-            sent = avcodec_send_packet(c.decoder, c.packet);
+            sent = av.avcodec_send_packet(c.decoder, c.packet);
         }
-        av_packet_unref(c.packet);
+        av.av_packet_unref(c.packet);
         // A damaged packet is skipped; the decoder conceals what it can from the next ones.
         if (sent < 0 && sent != AVERROR_INVALIDDATA) {
             return VideoRead::Error;
         }
     }
 
-    av_frame_unref(c.frame);
-    av_frame_move_ref(c.frame, c.incoming);
+    av.av_frame_unref(c.frame);
+    av.av_frame_move_ref(c.frame, c.incoming);
     const int64_t stamp = c.frame->best_effort_timestamp;
     if (stamp == AV_NOPTS_VALUE) {
         c.frameTime = c.frameRate > 0 ? c.frameTime + 1.0 / c.frameRate : c.frameTime;
@@ -200,18 +204,19 @@ bool VideoSource::copyFrame(uint8_t* rgba, int width, int height) {
         return false;
     }
     Context& c = *context_;
+    const FfmpegLibrary& av = c.av;
     const AVFrame* f = c.frame;
     if (f->width != width || f->height != height || width <= 0 || height <= 0) {
         return false;
     }
-    c.scaler = sws_getCachedContext(c.scaler, width, height, AVPixelFormat(f->format), width, height,
+    c.scaler = av.sws_getCachedContext(c.scaler, width, height, AVPixelFormat(f->format), width, height,
                                     AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!c.scaler) {
         return false;
     }
     uint8_t* planes[4] = {rgba, nullptr, nullptr, nullptr};
     const int strides[4] = {width * 4, 0, 0, 0};
-    return sws_scale(c.scaler, f->data, f->linesize, 0, height, planes, strides) == height;
+    return av.sws_scale(c.scaler, f->data, f->linesize, 0, height, planes, strides) == height;
 }
 
 int VideoSource::width() const { return context_ ? context_->width : 0; }

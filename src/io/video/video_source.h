@@ -1,5 +1,6 @@
 // The video-source layer: demultiplexes one file with libavformat, decodes its video stream with
-// libavcodec and converts frames to RGBA with libswscale. The video player's two roads sit on it.
+// libavcodec and converts frames to RGBA with libswscale (loaded when the first video opens,
+// ffmpeg_library.h). The video player's two roads sit on it.
 #pragma once
 
 #include <cstdint>

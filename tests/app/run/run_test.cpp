@@ -31,6 +31,22 @@ TEST(Run, AClearedScreenshotRunLogsItsStartUpInOrder) {
     EXPECT_EQ(log.find("gameplay changes"), std::string::npos);
 }
 
+// The video decoder's libraries are opened by the first video, not at the start: the loader's
+// own account of the files it maps (LD_DEBUG) names them only in a run that plays one.
+TEST(Run, TheVideoDecoderIsLoadedByTheFirstVideoOnly) {
+    TestbedRun run;
+    const auto clear = run.run({"--state", "test:clear", "--screenshot", "out.png", "1"}, {{"LD_DEBUG", "files"}});
+    ASSERT_EQ(clear.exitCode, 0) << clear.err;
+    EXPECT_NE(clear.err.find("file=libSDL2"), std::string::npos) << "the loader's account is missing";
+    EXPECT_EQ(clear.err.find("file=libavcodec"), std::string::npos);
+
+    const auto intro = run.run({"--state", "intro", "--screenshot", "v.png", "480"},
+                               {{"LD_DEBUG", "files"}, {"VEXA_FRAME_DT", "0.0166667"}, {"VEXA_MENU_WARM_MS", "1000000000"}});
+    ASSERT_EQ(intro.exitCode, 0) << intro.err;
+    EXPECT_NE(run.log().find("[info ] intro: clip 1 maxintrob.mpg"), std::string::npos) << run.log();
+    EXPECT_NE(intro.err.find("file=libavcodec"), std::string::npos);
+}
+
 TEST(Run, TheDemoStartsWithTheIntro) {
     TestbedRun run;
     run.useProgram("thevexa-demo");
