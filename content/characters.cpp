@@ -815,7 +815,9 @@ json fighterExtras(float footDrop) {
         {"mouth", {{"axis", {-1, 0, 0}}, {"angle", 0.35}, {"clips", {{"idle", {{0.6, 1.1}}}, {"hitstrong", {{0.05, 0.45}}}, {"selected", {{0.3, 0.7}, {0.8, 1.1}}}}}}},
         {"hits", {{"punch1", {{"power", 3}, {"from", 0.1}, {"to", 0.22}, {"end", 0.3}, {"warp", "small"},
                                {"spheres", {{{"bone", "BIP01 R Hand"}, {"tolSq", 0.09}}}}}},
-                  {"punch3", {{"power", 6}, {"from", 0.12}, {"to", 0.3}, {"warp", "strong"},
+                  // The uppercut strikes while the fist drives up past a facing chin; from 0.15 s
+                  // on the arm follows through overhead, above any head in front of it.
+                  {"punch3", {{"power", 6}, {"from", 0.05}, {"to", 0.14}, {"warp", "strong"},
                                {"spheres", {{{"bone", "BIP01 R Hand"}, {"offset", {0, -0.05, 0}}, {"tolSq", 0.12}}}}}},
                   {"kick1", {{{"power", 4}, {"from", 0.15}, {"to", 0.3}, {"spheres", {{{"bone", "BIP01 R Foot"}, {"tolSq", 0.1}}}}},
                              {{"power", 2}, {"from", 0.3}, {"to", 0.4}, {"spheres", {{{"bone", "BIP01 R Calf"}, {"tolSq", 0.08}}}}},
@@ -1264,10 +1266,13 @@ void writeCharacters(const Pack& pack) {
     json thug = thugDescription();
     thug["lifeBar"]["segments"] = 4;  // the HUD shows its life as four bars of stars
     // Standing or walking it parries light blows from the front, and a run of hits that lasts
-    // 0.8 s it answers with a two-fisted uppercut. The counter has a blow id of its own, 9 (the
-    // high kick's is 5), so that the one does not shield a hero from the other.
+    // 1 s it answers with an uppercut: its model's one-fisted power-6 "punch3" hit (the two fists
+    // of power 10 here serve a model without hits). Answering runs of 0.8 s, it counters the
+    // heroes' longer combos so often that a hero alone in a crowd of thugs loses. The counter has
+    // a blow id of its own, 9 (the high kick's is 5), so that the one does not shield a hero
+    // from the other.
     thug["features"]["defense"] = {{"maxPower", 3}, {"earlyBlowTime", 0.15}};
-    thug["features"]["counterReact"] = {{"comboWindow", 1.5}, {"comboMin", 0.8}, {"sources", {"rHand", "lHand"}},
+    thug["features"]["counterReact"] = {{"comboWindow", 1.5}, {"comboMin", 1.0}, {"sources", {"rHand", "lHand"}},
                                         {"power", 10},       {"blowId", 9},     {"anim", "punch3"}};
     writeJson(folder / "thug.json", thug);
     // The playroom's first character: the thug under its own id (bob and the gunner are the

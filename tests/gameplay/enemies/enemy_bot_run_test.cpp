@@ -1,9 +1,11 @@
 // The enemies as the bot meets them in a playable stage: stage6b played through by the bot,
 // headless, with two seeds. The logs show what makes each kind distinct: the brutes and gunners
 // walk in and their entrances end; the stick fighter fetches the stick laid by it and its swing
-// lands on a hero (the weapon blow, id 10); a gunner opens fire; a thug's or a brute's counter
-// strikes as its model's one-sphere punch (the blow trace's lines of the counter's id 9); a
-// knocked-down brute rises with its flip-rise, airborne and landing.
+// lands on a hero (the weapon blow, id 10); a gunner opens fire; a thug's counter lands on the
+// hero as its model's one-sphere punch; a knocked-down brute rises with its flip-rise, airborne
+// and landing.
+#include "gameplay/enemies/enemy.h"
+#include "gameplay/heroes/hero.h"
 #include "support/stage/headless_stage.h"
 #include "support/test_support.h"
 
@@ -16,11 +18,32 @@ namespace vexa::test {
 namespace {
 
 constexpr int kStepCap = 36000;  // 10 minutes of 1/60 s steps
+// The counter's model sphere as the model's hits deliver it: (counter blow id 9 + 96) x 16 + 1000.
+constexpr int kCounterSphereBlow = (9 + 96) * 16 + 1000;
 
 struct BotRun {
     std::string log;
-    int shotSteps = 0;  // steps in which the stage's shot list grew
+    int shotSteps = 0;        // steps in which the stage's shot list grew
+    int thugCounterHits = 0;  // steps in which a countering thug's sphere took a hero's life
 };
+
+bool thugCountering(const gameplay::Stage& stage) {
+    for (const gameplay::Enemy* e : stage.world.enemies) {
+        if (e->def().id == "thug" && e->status == gameplay::Reacting) return true;
+    }
+    return false;
+}
+
+// Heroes whose life went down in the last step to the counter's sphere while a thug counters.
+int thugCounterHits(const gameplay::Stage& stage, const std::vector<int>& lifeBefore) {
+    if (!thugCountering(stage)) return 0;
+    int hits = 0;
+    for (size_t i = 0; i < stage.world.heroes.size() && i < lifeBefore.size(); ++i) {
+        const gameplay::Hero& h = *stage.world.heroes[i];
+        hits += h.life < lifeBefore[i] && h.lastBlowId == kCounterSphereBlow;
+    }
+    return hits;
+}
 
 BotRun playStage6b(const char* seed) {
     SCOPED_TRACE(std::string("seed ") + seed);
@@ -40,8 +63,11 @@ BotRun playStage6b(const char* seed) {
     int steps = 0;
     while (steps < kStepCap && !run->ended && !run.services.context.quit) {
         const size_t shots = run->weapons.shots.size();
+        std::vector<int> life;
+        for (const gameplay::Hero* h : run->world.heroes) life.push_back(h->life);
         run.step(1, 1.0f / 60.0f);
         out.shotSteps += run->weapons.shots.size() > shots;
+        out.thugCounterHits += thugCounterHits(*run, life);
         ++steps;
     }
     out.log = log.text();
@@ -72,12 +98,17 @@ TEST(EnemyBotRun, Stage6bShowsEntrancesAFetchedWeaponLandingGunfireCountersAndTh
         ASSERT_NE(airborne, std::string::npos);
         EXPECT_TRUE(has(r.log, "enemy brute flip-rise lands: t ", airborne));
     }
-    // A counter answers a run of hits, which not every fight gives: one of the two runs. It
-    // strikes with the model's single sphere, where the description names two fists.
+    // A counter answers a run of hits, which not every fight gives: one of the two runs. A
+    // thug's lands on the hero with the model's single power-6 sphere, where the description
+    // names two fists of power 10: the blow trace's line offers one source, the hit line follows.
     const std::string both = runs[0].log + runs[1].log;
-    const size_t counter = both.find(" blow=9 gate=1 ");
-    ASSERT_NE(counter, std::string::npos);
-    EXPECT_EQ(both.substr(both.find(" sources ", counter), 11), " sources 1\n");
+    const std::string id = std::to_string(kCounterSphereBlow);
+    const size_t landed = both.find("hero hit: power 6 blow " + id + " ");
+    ASSERT_NE(landed, std::string::npos);
+    const size_t offered = both.rfind(" blow=" + id + " gate=1 ", landed);
+    ASSERT_NE(offered, std::string::npos);
+    EXPECT_EQ(both.substr(both.find(" sources ", offered), 11), " sources 1\n");
+    EXPECT_GT(runs[0].thugCounterHits + runs[1].thugCounterHits, 0);
 }
 
 }  // namespace
