@@ -31,7 +31,6 @@ struct StartupRun {
 };
 
 StartupRun startOnce(const vexa::test::TempDir& dir) {
-    vexa::test::writeFile(dir / "settings.json", R"({"windowWidth": 640, "windowHeight": 480, "vsync": false})");
     std::vector<std::string> argv = {"/usr/bin/time", "-f", "peak-kb %M", testbed().string(), "--settings",
                                      (dir / "settings.json").string(), "--state", "test:clear",
                                      "--screenshot", "out.png", "1"};
@@ -63,6 +62,9 @@ void startupToFirstFrame(benchmark::State& state) {
         vexa::bench::setupFailed(state, testbed().string() + " is missing (build thevexa-testbed)");
         return;
     }
+    // Written once: the first run saves it in the game's own layout, and the later runs start
+    // from that file as a player's next start does.
+    vexa::test::writeFile(dir / "settings.json", R"({"windowWidth": 640, "windowHeight": 480, "vsync": false})");
     for (auto _ : state) {
         const StartupRun run = startOnce(dir);
         if (!run.ok) {

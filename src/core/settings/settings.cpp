@@ -218,6 +218,12 @@ std::string Settings::toJson() const {
 }
 
 bool Settings::save(const std::filesystem::path& path) const {
+    const std::string text = toJson();
+    // A file that already holds these settings is left as it is: the durable replacement's two
+    // flushes to the disk were most of a run's shutdown, and most runs change no setting.
+    if (const std::optional<std::string> held = readFileBytes(path); held && *held == text) {
+        return true;
+    }
     const std::filesystem::path folder = path.parent_path();
     if (!folder.empty()) {
         std::error_code ec;
@@ -228,7 +234,7 @@ bool Settings::save(const std::filesystem::path& path) const {
         }
     }
     std::string error;
-    if (!replaceFileDurably(path, toJson(), error)) {
+    if (!replaceFileDurably(path, text, error)) {
         logWarn("settings: {} not saved ({})", path.string(), error);
         return false;
     }

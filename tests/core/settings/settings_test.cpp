@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -211,6 +213,32 @@ TEST(SettingsTest, SaveReplacesThroughALinkAndKeepsNoTemporaryFile) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+}
+
+TEST(SettingsTest, ASaveOfWhatTheFileHoldsLeavesItAndAChangeReplacesIt) {
+    TempDir dir;
+    const std::filesystem::path path = dir / "settings.json";
+    Settings s;
+    s.lives = 4;
+    ASSERT_TRUE(s.save(path));
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto first = inode();
+    ASSERT_TRUE(s.save(path));
+    EXPECT_EQ(inode(), first);  // not replaced
+    EXPECT_EQ(readFile(path), s.toJson());
+
+    s.lives = 5;
+    ASSERT_TRUE(s.save(path));
+    EXPECT_EQ(readFile(path), s.toJson());
+    // The same settings in another layout (written by hand) are written in the game's own.
+    writeFile(path, R"({"lives": 5})");
+    Settings fromHand;
+    ASSERT_TRUE(fromHand.load(path));
+    ASSERT_TRUE(fromHand.save(path));
+    EXPECT_EQ(readFile(path), fromHand.toJson());
 }
 
 TEST(SettingsTest, SaveToABareFileNameWritesTheWorkingFolder) {
