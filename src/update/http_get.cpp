@@ -1,13 +1,12 @@
 #include "update/http_get.h"
 
-#include <curl/curl.h>
+#include "update/curl_library.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <mutex>
 
 namespace vexa::update {
 
@@ -21,37 +20,32 @@ constexpr size_t kMaxPath = 2047;
 constexpr size_t kMaxQuery = 1023;  // with its '?'
 constexpr int kMaxRedirects = 10;
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string urlPart(CURLU* url, CURLUPart part) {
+std::string urlPart(const CurlLibrary& c, CURLU* url, CURLUPart part) {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr) {
+    if (c.urlGet(url, part, &text, 0) != CURLUE_OK || text == nullptr) {
         return {};
     }
     std::string value = text;
-    curl_free(text);
+    c.freeText(text);
     return value;
 }
 
 // Splits the URL the way the request needs it and applies the limits of each part: a host of
 // at most 255 characters, a path of at most 2047 and a query of at most 1023 with its '?'.
-bool urlFits(const std::string& text) {
-    CURLU* url = curl_url();
+bool urlFits(const CurlLibrary& c, const std::string& text) {
+    CURLU* url = c.url();
     if (url == nullptr) {
         return false;
     }
-    bool fits = curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+    bool fits = c.urlSet(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
     if (fits) {
-        const std::string host = urlPart(url, CURLUPART_HOST);
-        const std::string path = urlPart(url, CURLUPART_PATH);
-        const std::string query = urlPart(url, CURLUPART_QUERY);
+        const std::string host = urlPart(c, url, CURLUPART_HOST);
+        const std::string path = urlPart(c, url, CURLUPART_PATH);
+        const std::string query = urlPart(c, url, CURLUPART_QUERY);
         fits = !host.empty() && host.size() <= kMaxHost && path.size() <= kMaxPath &&
                (query.empty() || query.size() + 1 <= kMaxQuery);
     }
-    curl_url_cleanup(url);
+    c.urlCleanup(url);
     return fits;
 }
 
@@ -61,6 +55,7 @@ bool aborted(const HttpAbort* abort) {
 
 // What the callbacks of one transfer share with the loop that drives it.
 struct Transfer {
+    const CurlLibrary* curl = nullptr;
     CURL* easy = nullptr;
     const HttpChunk* onChunk = nullptr;
     const HttpAbort* abort = nullptr;
@@ -76,12 +71,13 @@ size_t onHeader(char*, size_t size, size_t count, void* user) {
 
 size_t onBody(char* data, size_t, size_t count, void* user) {
     Transfer& transfer = *static_cast<Transfer*>(user);
+    const CurlLibrary& c = *transfer.curl;
     transfer.lastByte = Clock::now();
     if (aborted(transfer.abort)) {
         return 0;
     }
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    c.easyGetinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) {
         transfer.notOk = true;
         return 0;
@@ -93,50 +89,50 @@ size_t onBody(char* data, size_t, size_t count, void* user) {
     return count;
 }
 
-void setOptions(CURL* easy, const std::string& url, const HttpOptions& options, curl_slist* headers,
-                Transfer& transfer) {
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, options.agent.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(options.connectTimeoutMs, 1)));
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+void setOptions(const CurlLibrary& c, CURL* easy, const std::string& url, const HttpOptions& options,
+                curl_slist* headers, Transfer& transfer) {
+    c.easySetopt(easy, CURLOPT_URL, url.c_str());
+    c.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    c.easySetopt(easy, CURLOPT_USERAGENT, options.agent.c_str());
+    c.easySetopt(easy, CURLOPT_HTTPHEADER, headers);
+    c.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(options.connectTimeoutMs, 1)));
+    c.easySetopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    c.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects only ever lead to https: a secure request never continues in clear.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(kMaxRedirects));
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    c.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    c.easySetopt(easy, CURLOPT_MAXREDIRS, long(kMaxRedirects));
+    c.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    c.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    c.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // The standard variable naming a bundle of trusted certificates replaces the system's own.
     if (const char* bundle = std::getenv("SSL_CERT_FILE"); bundle != nullptr && *bundle != '\0') {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, bundle);
+        c.easySetopt(easy, CURLOPT_CAINFO, bundle);
     }
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    c.easySetopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    c.easySetopt(easy, CURLOPT_HEADERDATA, &transfer);
+    c.easySetopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    c.easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
 }
 
 // True once the connection (and its TLS handshake) is made and the request goes out; from then
 // on the receive time-out is ours to keep.
-bool requestSent(CURL* easy) {
+bool requestSent(const CurlLibrary& c, CURL* easy) {
     curl_off_t pretransfer = 0;
-    return curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) == CURLE_OK && pretransfer > 0;
+    return c.easyGetinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) == CURLE_OK && pretransfer > 0;
 }
 
 // Drives the transfer until it ends, the switch is thrown or no byte came for the receive
 // time-out. Returns the error text, empty when the transfer completed.
-std::string drive(CURLM* multi, Transfer& transfer, const HttpOptions& options) {
+std::string drive(const CurlLibrary& c, CURLM* multi, Transfer& transfer, const HttpOptions& options) {
     const auto receiveTimeout = std::chrono::milliseconds(std::max(options.receiveTimeoutMs, 1));
     bool sent = false;
     while (true) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (c.multiPerform(multi, &running) != CURLM_OK) {
             return aborted(options.abort) ? "cancelled" : "connection error";
         }
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* message = c.multiInfoRead(multi, &left)) {
             if (message->msg != CURLMSG_DONE) {
                 continue;
             }
@@ -162,7 +158,7 @@ std::string drive(CURLM* multi, Transfer& transfer, const HttpOptions& options) 
             return "cancelled";
         }
         const Clock::time_point now = Clock::now();
-        if (!sent && requestSent(transfer.easy)) {
+        if (!sent && requestSent(c, transfer.easy)) {
             sent = true;
             transfer.lastByte = now;
         }
@@ -182,24 +178,29 @@ std::string drive(CURLM* multi, Transfer& transfer, const HttpOptions& options) 
             extra.events = CURL_WAIT_POLLIN;
             extraCount = 1;
         }
-        curl_multi_poll(multi, &extra, extraCount, waitMs, nullptr);
+        c.multiPoll(multi, &extra, extraCount, waitMs, nullptr);
     }
 }
 
 }  // namespace
 
 bool isPlainHttpToThisPc(const std::string& text) {
-    CURLU* url = curl_url();
+    const CurlLibrary* library = curlLibrary();
+    if (library == nullptr) {
+        return false;
+    }
+    const CurlLibrary& c = *library;
+    CURLU* url = c.url();
     if (url == nullptr) {
         return false;
     }
-    bool local = curl_url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK;
+    bool local = c.urlSet(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK;
     if (local) {
-        const std::string host = urlPart(url, CURLUPART_HOST);
-        local = urlPart(url, CURLUPART_SCHEME) == "http" && (host == "127.0.0.1" || host == "localhost") &&
-                urlPart(url, CURLUPART_USER).empty() && urlPart(url, CURLUPART_PASSWORD).empty();
+        const std::string host = urlPart(c, url, CURLUPART_HOST);
+        local = urlPart(c, url, CURLUPART_SCHEME) == "http" && (host == "127.0.0.1" || host == "localhost") &&
+                urlPart(c, url, CURLUPART_USER).empty() && urlPart(c, url, CURLUPART_PASSWORD).empty();
     }
-    curl_url_cleanup(url);
+    c.urlCleanup(url);
     return local;
 }
 
@@ -214,39 +215,46 @@ HttpResult httpGet(const std::string& url, const HttpOptions& options, const Htt
         result.error = "cancelled";
         return result;
     }
-    initCurlOnce();
-    if (!urlFits(url)) {
+    std::string loadError;
+    const CurlLibrary* library = curlLibrary(&loadError);
+    if (library == nullptr) {
+        result.error = loadError;
+        return result;
+    }
+    const CurlLibrary& c = *library;
+    if (!urlFits(c, url)) {
         result.error = "invalid url";
         return result;
     }
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
-    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
+    CURL* easy = c.easyInit();
+    CURLM* multi = c.multiInit();
+    curl_slist* headers = c.slistAppend(nullptr, "Cache-Control: no-cache");
     if (easy == nullptr || multi == nullptr || headers == nullptr) {
         result.error = curlErrorText(CURLE_OUT_OF_MEMORY);
     } else {
         Transfer transfer;
+        transfer.curl = &c;
         transfer.easy = easy;
         transfer.onChunk = &onChunk;
         transfer.abort = options.abort;
         transfer.lastByte = Clock::now();
-        setOptions(easy, url, options, headers, transfer);
-        curl_multi_add_handle(multi, easy);
-        result.error = drive(multi, transfer, options);
+        setOptions(c, easy, url, options, headers, transfer);
+        c.multiAddHandle(multi, easy);
+        result.error = drive(c, multi, transfer, options);
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        c.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         result.status = int32_t(status);
         if (result.error.empty() && result.status != 200) {
             result.error = result.status == 0 ? "connection error" : fmt::format("HTTP {}", result.status);
         }
-        curl_multi_remove_handle(multi, easy);
+        c.multiRemoveHandle(multi, easy);
     }
-    curl_slist_free_all(headers);
+    c.slistFreeAll(headers);
     if (easy != nullptr) {
-        curl_easy_cleanup(easy);
+        c.easyCleanup(easy);
     }
     if (multi != nullptr) {
-        curl_multi_cleanup(multi);
+        c.multiCleanup(multi);
     }
     return result;
 }
