@@ -39,11 +39,9 @@ ClassicMeshUniforms lookUp(gl::Program& p) {
     u.matSpecular = p.uniform("uMatSpecular");
     u.matEmissive = p.uniform("uMatEmissive");
     u.matPower = p.uniform("uMatPower");
-    u.useTexture = p.uniform("uUseTexture");
     u.colorOp = p.uniform("uColorOp");
     u.alphaSource = p.uniform("uAlphaSource");
     u.textureFactor = p.uniform("uTextureFactor");
-    u.alphaTest = p.uniform("uAlphaTest");
     u.alphaRef = p.uniform("uAlphaRef");
     u.alphaScale = p.uniform("uAlphaScale");
     u.fogEnable = p.uniform("uFogEnable");
@@ -52,39 +50,43 @@ ClassicMeshUniforms lookUp(gl::Program& p) {
 
 }  // namespace
 
-size_t ClassicMeshPrograms::index(bool skinned, int lightCount, bool spotLights, bool sphereMap, bool alphaWeighted) {
-    const bool spot = spotLights && lightCount > 0;
+ClassicMeshCase ClassicMeshPrograms::normalised(const ClassicMeshCase& c) {
+    ClassicMeshCase n = c;
+    n.lightCount = std::clamp(c.lightCount, 0, kMaxLights);
+    n.spotLights = c.spotLights && n.lightCount > 0;  // without lights there is no spot light to leave out
+    n.alphaWeighted = c.alphaWeighted && c.textureAlpha;
+    return n;
+}
+
+size_t ClassicMeshPrograms::index(const ClassicMeshCase& c) {
     const size_t vertexCase =
-        ((size_t(skinned) * (kMaxLights + 1) + size_t(lightCount)) * 2 + size_t(spot)) * 2 + size_t(sphereMap);
-    return vertexCase * 2 + size_t(alphaWeighted);
+        ((size_t(c.skinned) * (kMaxLights + 1) + size_t(c.lightCount)) * 2 + size_t(c.spotLights)) * 2 +
+        size_t(c.sphereMap);
+    const size_t pixelCase = size_t(c.textureColor) * 4 + size_t(c.textureAlpha) * 2 + size_t(c.alphaWeighted);
+    return vertexCase * 8 + pixelCase;
 }
 
 bool ClassicMeshPrograms::build() {
-    return ensure(true, kMaxLights, true, true, true) != nullptr;
-}
-
-ClassicMeshProgram* ClassicMeshPrograms::get(bool skinned, int lightCount, bool spotLights, bool sphereMap,
-                                             bool alphaWeighted) {
-    ClassicMeshProgram& p = programs[index(skinned, lightCount, spotLights, sphereMap, alphaWeighted)];
-    return p.built ? &p : ensure(skinned, lightCount, spotLights, sphereMap, alphaWeighted);
+    return get({true, kMaxLights, true, true, true, true, true}) != nullptr;
 }
 
 int ClassicMeshPrograms::builtCount() const {
     return int(std::count_if(programs.begin(), programs.end(), [](const ClassicMeshProgram& p) { return p.built; }));
 }
 
-ClassicMeshProgram* ClassicMeshPrograms::ensure(bool skinned, int lightCount, bool spotLights, bool sphereMap,
-                                                bool alphaWeighted) {
-    const bool spot = spotLights && lightCount > 0;  // without lights there is no spot light to leave out
-    ClassicMeshProgram& p = programs[index(skinned, lightCount, spot, sphereMap, alphaWeighted)];
+ClassicMeshProgram* ClassicMeshPrograms::get(const ClassicMeshCase& wanted) {
+    const ClassicMeshCase c = normalised(wanted);
+    ClassicMeshProgram& p = programs[index(c)];
     if (p.built || p.failed) {
         return p.built ? &p : nullptr;
     }
     const std::string fragment = std::string(kTextureAlphaWeightedSource) + kClassicMeshFragmentSource;
+    const auto define = [](const char* name, int value) { return std::string(name) + " " + std::to_string(value); };
     const std::vector<std::string> defines = {
-        "SKINNED " + std::to_string(int(skinned)), "LIGHT_COUNT " + std::to_string(lightCount),
-        "SPOT_LIGHTS " + std::to_string(int(spot)), "SPHERE_MAP " + std::to_string(int(sphereMap)),
-        "ALPHA_WEIGHTED " + std::to_string(int(alphaWeighted))};
+        define("SKINNED", c.skinned),          define("LIGHT_COUNT", c.lightCount),
+        define("SPOT_LIGHTS", c.spotLights),   define("SPHERE_MAP", c.sphereMap),
+        define("TEXTURE_COLOR", c.textureColor), define("TEXTURE_ALPHA", c.textureAlpha),
+        define("ALPHA_WEIGHTED", c.alphaWeighted)};
     if (!p.program.build("classic.mesh", kClassicMeshVertexSource, fragment, defines)) {
         p.failed = true;
         return nullptr;

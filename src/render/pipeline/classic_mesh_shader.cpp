@@ -3,10 +3,15 @@
 namespace vexa::render {
 
 // Built once per case with SKINNED (0 or 1), LIGHT_COUNT (0 to 8), SPOT_LIGHTS (0 or 1: whether
-// a light may be a spot light), SPHERE_MAP (0 or 1) and ALPHA_WEIGHTED (0 or 1: the texture's
-// alpha-weighted filter in place of the ordinary one) defined. A software renderer runs both sides
-// of a branch on a uniform, so the spot cone, with its power, and the alpha-weighted filter's four
-// fetches are only built where they count.
+// a light may be a spot light), SPHERE_MAP (0 or 1), TEXTURE_COLOR and TEXTURE_ALPHA (0 or 1:
+// whether the pixel takes the texture's colour, its alpha) and ALPHA_WEIGHTED (0 or 1: the
+// texture's alpha-weighted filter in place of the ordinary one) defined. A software renderer runs
+// both sides of a branch on a uniform, so the spot cone, with its power, the texture's fetches
+// and the alpha-weighted filter's four are only built where they count. It also reads each
+// uniform of the pixel stage per pixel, so what a material chooses once per draw (the colour
+// operation, the alpha source and scale, the fog switch and range) is settled per vertex: the
+// pixel multiplies its texel by vDiffuse (white where the colour is the texture's alone) and fogs
+// by vFog.
 const char* const kClassicMeshVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -38,11 +43,27 @@ uniform vec3 uLightPos[8];
 uniform vec3 uLightDir[8];
 uniform vec4 uLightAtt[8];   // a0, a1, a2, range
 uniform vec3 uLightSpot[8];  // cos(theta / 2), cos(phi / 2), falloff
+uniform int uColorOp;
+uniform int uAlphaSource;
+uniform vec4 uTextureFactor;
+uniform float uAlphaScale;
+uniform bool uFogEnable;
+uniform vec2 uFogRange;      // start, end
 
-out vec4 vDiffuse;
+out vec4 vDiffuse;           // rgb: what the texel's colour is multiplied by; a: by its alpha
 out vec3 vSpecular;
 out vec2 vUv;
-out float vEyeDepth;
+out float vFog;              // the fog's weight of the pixel's own colour, before clamping
+
+// The material's choices, one value each for the whole draw: vDiffuse from the lit (or vertex)
+// colour, and the fog weight, which is linear in the eye depth and so interpolates as the depth
+// does; 2 (clamped to 1 for every pixel) without fog.
+void finish(vec4 diffuse, float eyeDepth) {
+    vDiffuse.rgb = uColorOp == 1 ? vec3(1.0) : diffuse.rgb;
+    float alpha = uAlphaSource == 1 ? diffuse.a : (uAlphaSource == 0 ? 1.0 : uTextureFactor.a);
+    vDiffuse.a = alpha * uAlphaScale;
+    vFog = uFogEnable ? (uFogRange.y - eyeDepth) / max(uFogRange.y - uFogRange.x, 1e-6) : 2.0;
+}
 
 void main() {
 #if SKINNED
@@ -55,7 +76,6 @@ void main() {
     vec3 normal = normalize(mat3(world) * aNormal);
     vec4 eyePos = uView * worldPos;
     gl_Position = uProj * eyePos;
-    vEyeDepth = eyePos.z;
 #if SPHERE_MAP
     vUv = normalize(mat3(uView) * normal).xy;
 #else
@@ -63,7 +83,7 @@ void main() {
 #endif
 
     if (!uLighting || !uHasNormal) {
-        vDiffuse = uHasColor ? aColor : vec4(1.0);
+        finish(uHasColor ? aColor : vec4(1.0), eyePos.z);
         vSpecular = vec3(0.0);
         return;
     }
@@ -109,60 +129,45 @@ void main() {
             specular += uLightSpecular[i].rgb * uMatSpecular.rgb * pow(max(dot(normal, halfway), 0.0), uMatPower) * attenuation;
         }
     }
-    vDiffuse = vec4(clamp(uMatEmissive.rgb + ambient + diffuse, 0.0, 1.0), uMatDiffuse.a);
+    finish(vec4(clamp(uMatEmissive.rgb + ambient + diffuse, 0.0, 1.0), uMatDiffuse.a), eyePos.z);
     vSpecular = clamp(specular, 0.0, 1.0);
 }
 )";
 
 const char* const kClassicMeshFragmentSource = R"(
 uniform sampler2D uTex0;
-uniform bool uUseTexture;
-uniform int uColorOp;
-uniform int uAlphaSource;
-uniform vec4 uTextureFactor;
-uniform bool uAlphaTest;
-uniform float uAlphaRef;
-uniform float uAlphaScale;
-uniform bool uFogEnable;
+uniform float uAlphaRef;     // below every alpha where the material does not test it
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
 
 in vec4 vDiffuse;
 in vec3 vSpecular;
 in vec2 vUv;
-in float vEyeDepth;
+in float vFog;
 
 out vec4 fragColor;
 
 void main() {
-    vec4 texel = vec4(1.0);
-    if (uUseTexture) {
 #if ALPHA_WEIGHTED
-        texel = textureAlphaWeighted(uTex0, vUv);
+    vec4 texel = textureAlphaWeighted(uTex0, vUv);
+#elif TEXTURE_COLOR || TEXTURE_ALPHA
+    vec4 texel = texture(uTex0, vUv);
 #else
-        texel = texture(uTex0, vUv);
+    vec4 texel = vec4(1.0);
 #endif
-    }
-    vec3 color = uColorOp == 0 ? texel.rgb * vDiffuse.rgb : (uColorOp == 1 ? texel.rgb : vDiffuse.rgb);
-    float alpha;
-    if (uAlphaSource == 0) {
-        alpha = texel.a;
-    } else if (uAlphaSource == 1) {
-        alpha = vDiffuse.a;
-    } else if (uAlphaSource == 2) {
-        alpha = uTextureFactor.a;
-    } else {
-        alpha = texel.a * uTextureFactor.a;
-    }
-    alpha *= uAlphaScale;
-    if (uAlphaTest && alpha < uAlphaRef) {
+#if !TEXTURE_COLOR
+    texel.rgb = vec3(1.0);
+#endif
+#if !TEXTURE_ALPHA
+    texel.a = 1.0;
+#endif
+    vec3 color = texel.rgb * vDiffuse.rgb;
+    float alpha = texel.a * vDiffuse.a;
+    if (alpha < uAlphaRef) {
         discard;
     }
     color += vSpecular;
-    if (uFogEnable) {
-        float f = clamp((uFogRange.y - vEyeDepth) / max(uFogRange.y - uFogRange.x, 1e-6), 0.0, 1.0);
-        color = uFogColor * (1.0 - f) + color * f;
-    }
+    float f = clamp(vFog, 0.0, 1.0);
+    color = uFogColor * (1.0 - f) + color * f;
     fragColor = vec4(color, alpha);
 }
 )";

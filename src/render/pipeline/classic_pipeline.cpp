@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace vexa::render {
@@ -42,11 +43,26 @@ const gl::Texture* textureOf(const scene::Material& material, bool hasTexcoords)
 
 // A blended or alpha-tested texture without mipmaps, its alpha read: filtered with its colours
 // weighted by their alpha.
-bool alphaWeighted(const scene::Material& material, bool hasTexcoords) {
-    const gl::Texture* texture = textureOf(material, hasTexcoords);
-    const bool alphaFromTexture = material.alphaSource == 0 || material.alphaSource == 3;
+bool alphaWeighted(const scene::Material& material, const gl::Texture& texture) {
     const bool alphaMatters = material.blend == 1 || material.blend == 2 || material.blend == 4 || material.alphaTest;
-    return texture && alphaFromTexture && alphaMatters && !texture->hasMipmaps;
+    return alphaMatters && !texture.hasMipmaps;
+}
+
+// The case of "classic.mesh" a material draws with under lightCount lights: what its pixels read
+// of its texture decides the pixel stage's.
+ClassicMeshCase meshCase(const scene::Material& material, bool hasTexcoords, bool skinned, int lightCount,
+                         bool spotLights) {
+    ClassicMeshCase c;
+    c.skinned = skinned;
+    c.lightCount = lightCount;
+    c.spotLights = spotLights;
+    c.sphereMap = material.sphereMap;
+    if (const gl::Texture* texture = textureOf(material, hasTexcoords)) {
+        c.textureColor = material.colorOp != 2;
+        c.textureAlpha = material.alphaSource == 0 || material.alphaSource == 3;
+        c.alphaWeighted = c.textureAlpha && alphaWeighted(material, *texture);
+    }
+    return c;
 }
 
 // The bones an instance is drawn with: its own, at most kMaxBones; 0 draws it unskinned.
@@ -114,26 +130,24 @@ bool ClassicPipeline::prepare(RenderWorld& world, float& progress) {
     int count = 0;
     bool spot = false;
     countLights(world.lights, count, spot);
-    for (const MeshInstance& instance : world.meshInstances) {
-        if (drawable(instance)) {
-            meshPrograms.get(skinBones(instance) > 0, count, spot, instance.material->sphereMap,
-                             alphaWeighted(*instance.material, instance.primitive->hasTexcoords));
+    const auto prepareInstances = [&](const std::vector<MeshInstance>& instances) {
+        for (const MeshInstance& instance : instances) {
+            if (drawable(instance)) {
+                meshPrograms.get(meshCase(*instance.material, instance.primitive->hasTexcoords,
+                                          skinBones(instance) > 0, count, spot));
+            }
         }
-    }
+    };
+    prepareInstances(world.meshInstances);
     for (const DrawRecord& record : world.drawRecords) {
         if (drawable(record)) {
-            meshPrograms.get(false, count, spot, record.material->sphereMap, alphaWeighted(*record.material, true));
+            meshPrograms.get(meshCase(*record.material, true, false, count, spot));
         }
     }
     // The second pass draws with the scene's lights followed by its own.
     if (!world.secondMeshInstances.empty()) {
         countLights(world.secondLights, count, spot);
-        for (const MeshInstance& instance : world.secondMeshInstances) {
-            if (drawable(instance)) {
-                meshPrograms.get(skinBones(instance) > 0, count, spot, instance.material->sphereMap,
-                                 alphaWeighted(*instance.material, instance.primitive->hasTexcoords));
-            }
-        }
+        prepareInstances(world.secondMeshInstances);
     }
     progress = 1.0f;
     return true;
@@ -222,8 +236,10 @@ void ClassicPipeline::uploadLights(const std::vector<Light>& first, const std::v
     ++sceneStamp_;
 }
 
-const ClassicMeshUniforms* ClassicPipeline::useMeshProgram(bool skinned, bool sphereMap, bool alphaWeighted) {
-    ClassicMeshProgram* p = meshPrograms.get(skinned, scene_.lightCount, scene_.spotLights, sphereMap, alphaWeighted);
+const ClassicMeshUniforms* ClassicPipeline::useMeshProgram(const scene::Material& material, bool hasTexcoords,
+                                                           bool skinned) {
+    ClassicMeshProgram* p =
+        meshPrograms.get(meshCase(material, hasTexcoords, skinned, scene_.lightCount, scene_.spotLights));
     if (!p) {
         return nullptr;
     }
@@ -276,14 +292,14 @@ void ClassicPipeline::setMaterial(const scene::Material& material, bool hasTexco
     const float factorRgba[4] = {float((factor >> 16) & 0xFF) / 255.0f, float((factor >> 8) & 0xFF) / 255.0f,
                                  float(factor & 0xFF) / 255.0f, float((factor >> 24) & 0xFF) / 255.0f};
     glUniform4fv(at.textureFactor, 1, factorRgba);
-    glUniform1i(at.alphaTest, material.blend == 1 || material.alphaTest);
+    // Without the test every alpha passes: the reference is below all of them.
+    const bool alphaTest = material.blend == 1 || material.alphaTest;
     const float alphaRef = emulate16BitTextureAlpha ? std::max(material.alphaRef, 16.0f / 255.0f) : material.alphaRef;
-    glUniform1f(at.alphaRef, alphaRef);
+    glUniform1f(at.alphaRef, alphaTest ? alphaRef : -std::numeric_limits<float>::max());
     glUniform1f(at.alphaScale, alphaScale);
     glUniform1i(at.fogEnable, frameFog_ && material.fog);
 
     const gl::Texture* texture = textureOf(material, hasTexcoords);
-    glUniform1i(at.useTexture, texture != nullptr);
     (texture ? texture : white.get())->bind(0);
 }
 
@@ -303,8 +319,7 @@ void ClassicPipeline::drawMeshInstances(const std::vector<MeshInstance>& instanc
         // (or past the array): the shader clamps it to the last bone the instance has.
         const int bones = skinBones(instance);
         const bool skinned = bones > 0;
-        const ClassicMeshUniforms* found = useMeshProgram(
-            skinned, instance.material->sphereMap, alphaWeighted(*instance.material, primitive->hasTexcoords));
+        const ClassicMeshUniforms* found = useMeshProgram(*instance.material, primitive->hasTexcoords, skinned);
         if (!found) {
             continue;  // the case's build failed (logged): the instance is not drawn
         }
@@ -364,8 +379,7 @@ void ClassicPipeline::drawRecordPass(const RenderWorld& world, int pass) {
         if (!drawable(record, pass)) {
             continue;
         }
-        const ClassicMeshUniforms* found =
-            useMeshProgram(false, record.material->sphereMap, alphaWeighted(*record.material, true));
+        const ClassicMeshUniforms* found = useMeshProgram(*record.material, true, false);
         if (!found) {
             continue;  // the case's build failed (logged): the record is not drawn
         }

@@ -93,7 +93,7 @@ private:
 
     // Makes the build for this case current, sending it the scene values it does not hold yet;
     // null when the case's build failed.
-    const ClassicMeshUniforms* useMeshProgram(bool skinned, bool sphereMap, bool alphaWeighted);
+    const ClassicMeshUniforms* useMeshProgram(const scene::Material& material, bool hasTexcoords, bool skinned);
     void sendSceneValues(const ClassicMeshUniforms& at) const;
     void setMeshState(const scene::Material& material);
     void countDraw(int64_t indexCount);

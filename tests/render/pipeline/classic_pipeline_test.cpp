@@ -440,5 +440,65 @@ TEST_F(ClassicPipelineTest, ColourAndAlphaSources) {
     EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {64, 0, 0, 255}, 2, "factor_alpha"));
 }
 
+// Each alpha source with and without a texture, scaled or not, blended over black: the pixel takes
+// the texture's alpha only where the source reads it. Then the alpha test: a tested material's
+// pixel below the reference is dropped, an untested one's is kept however low its alpha.
+TEST_F(ClassicPipelineTest, AlphaSourcesScaleAndTestWithAndWithoutTexture) {
+    const uint8_t texel[4] = {0, 255, 0, 64};
+    gl::Texture green;
+    green.create(1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, texel, gl::TextureDesc{});
+    const uint8_t halfRed[4] = {255, 0, 0, 128};
+    const auto mesh = test::makeRectMesh(kFull, halfRed);
+    scene::Material material = test::unlitMaterial();
+    material.colorOp = 1;                  // the texture's colour alone: green, or white without one
+    material.blend = 2;
+    material.textureFactor = 0xC0FFFFFF;   // alpha 192
+    render::MeshInstance instance = test::instanceOf(*mesh, &material);
+    const struct {
+        uint8_t source;
+        bool textured;
+        float scale;
+        int alpha;  // expected, of 255
+    } cases[] = {
+        {0, true, 1.0f, 64},  {0, false, 1.0f, 255}, {1, true, 1.0f, 128},  {1, false, 1.0f, 128},
+        {2, true, 1.0f, 192}, {2, false, 1.0f, 192}, {3, true, 1.0f, 48},   {3, false, 1.0f, 192},
+        {0, true, 0.5f, 32},  {1, false, 0.5f, 64},  {2, true, 0.25f, 48},  {3, true, 0.5f, 24},
+    };
+    for (const auto& c : cases) {
+        material.alphaSource = c.source;
+        material.texture = c.textured ? &green : nullptr;
+        instance.alphaScale = c.scale;
+        world.meshInstances = {instance};
+        const std::string name = "alpha_source_" + std::to_string(c.source) + (c.textured ? "_textured" : "");
+        const uint8_t shown = uint8_t(c.alpha);
+        const Rgba expected = c.textured ? Rgba{0, shown, 0, 255} : Rgba{shown, shown, shown, 255};
+        EXPECT_TRUE(test::pixelNear(draw(), 35, 10, expected, 2, name)) << name << " scale " << c.scale;
+    }
+
+    material.alphaSource = 0;
+    material.texture = &green;
+    instance.alphaScale = 1.0f;
+    world.meshInstances = {instance};
+    const struct {
+        uint8_t blend;
+        bool alphaTest;
+        float alphaRef;
+        Rgba expected;
+    } tests[] = {
+        {1, false, 0.5f, {0, 0, 0, 255}},    // alpha-tested by its blend mode: 64 < 128, dropped
+        {1, false, 0.2f, {0, 255, 0, 255}},  // 64 passes 51; not blended
+        {2, true, 0.5f, {0, 0, 0, 255}},     // blended and tested
+        {2, false, 0.5f, {0, 64, 0, 255}},   // blended, untested: kept
+        {0, false, 0.9f, {0, 255, 0, 255}},  // opaque, untested: kept
+    };
+    for (const auto& t : tests) {
+        material.blend = t.blend;
+        material.alphaTest = t.alphaTest;
+        material.alphaRef = t.alphaRef;
+        EXPECT_TRUE(test::pixelNear(draw(), 35, 10, t.expected, 2, "alpha_test"))
+            << "blend " << int(t.blend) << " test " << t.alphaTest << " ref " << t.alphaRef;
+    }
+}
+
 }  // namespace
 }  // namespace vexa::render
