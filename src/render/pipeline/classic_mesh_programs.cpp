@@ -62,12 +62,13 @@ size_t ClassicMeshPrograms::index(const ClassicMeshCase& c) {
     const size_t vertexCase =
         ((size_t(c.skinned) * (kMaxLights + 1) + size_t(c.lightCount)) * 2 + size_t(c.spotLights)) * 2 +
         size_t(c.sphereMap);
-    const size_t pixelCase = size_t(c.textureColor) * 4 + size_t(c.textureAlpha) * 2 + size_t(c.alphaWeighted);
-    return vertexCase * 8 + pixelCase;
+    const size_t pixelCase = ((size_t(c.textureColor) * 2 + size_t(c.textureAlpha)) * 2 + size_t(c.alphaWeighted)) * 2 +
+                             size_t(c.alphaTest);
+    return vertexCase * 16 + pixelCase;
 }
 
 bool ClassicMeshPrograms::build() {
-    return get({true, kMaxLights, true, true, true, true, true}) != nullptr;
+    return get({true, kMaxLights, true, true, true, true, true, true}) != nullptr;
 }
 
 int ClassicMeshPrograms::builtCount() const {
@@ -86,7 +87,7 @@ ClassicMeshProgram* ClassicMeshPrograms::get(const ClassicMeshCase& wanted) {
         define("SKINNED", c.skinned),          define("LIGHT_COUNT", c.lightCount),
         define("SPOT_LIGHTS", c.spotLights),   define("SPHERE_MAP", c.sphereMap),
         define("TEXTURE_COLOR", c.textureColor), define("TEXTURE_ALPHA", c.textureAlpha),
-        define("ALPHA_WEIGHTED", c.alphaWeighted)};
+        define("ALPHA_WEIGHTED", c.alphaWeighted), define("ALPHA_TEST", c.alphaTest)};
     if (!p.program.build("classic.mesh", kClassicMeshVertexSource, fragment, defines)) {
         p.failed = true;
         return nullptr;

@@ -1,9 +1,9 @@
 // The builds of "classic.mesh", one for each case it would otherwise test per vertex or pixel
 // (skinned or not, how many lights, whether one of them is a spot light, sphere-mapped texture
 // coordinates or not, which of the texture's colour and alpha the pixel takes, the alpha-weighted
-// texture filter or the ordinary one), each with its uniform locations looked up once. Only the
-// cases a frame uses are built, when first needed: the driver holds a few megabytes for every
-// build, and a run uses a handful of the 576 cases.
+// texture filter or the ordinary one, the alpha test or none), each with its uniform locations
+// looked up once. Only the cases a frame uses are built, when first needed: the driver holds a few
+// megabytes for every build, and a run uses a handful of the 1,152 cases.
 #pragma once
 
 #include "gl/program.h"
@@ -23,6 +23,7 @@ struct ClassicMeshCase {
     bool textureColor = false;   // the pixel's colour is the texture's (times the lit colour)
     bool textureAlpha = false;   // its alpha is the texture's (times the alpha source's factor)
     bool alphaWeighted = false;  // the texture is read through the alpha-weighted filter
+    bool alphaTest = false;      // a pixel below the alpha reference is dropped
 };
 
 // Where one build of "classic.mesh" takes each of its uniforms (-1 where the build has none).
@@ -53,7 +54,8 @@ public:
     static constexpr int kMaxLights = 8;
 
     // Builds the case with every part of the shader (skinned, eight lights, a spot light, the
-    // sphere map, the texture's colour and alpha through the alpha-weighted filter), which proves
+    // sphere map, the texture's colour and alpha through the alpha-weighted filter, the alpha
+    // test), which proves
     // the sources on this driver; false (logged by the builder) when it fails.
     bool build();
     // The build for the case, built now when it is not yet; null when its build failed.
@@ -62,7 +64,7 @@ public:
     int builtCount() const;
 
 private:
-    static constexpr size_t kCases = 2 * (kMaxLights + 1) * 2 * 2 * 8;
+    static constexpr size_t kCases = 2 * (kMaxLights + 1) * 2 * 2 * 16;
     // The case as it is built: the switches that cannot count cleared.
     static ClassicMeshCase normalised(const ClassicMeshCase& c);
     static size_t index(const ClassicMeshCase& c);

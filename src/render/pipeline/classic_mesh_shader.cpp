@@ -4,10 +4,11 @@ namespace vexa::render {
 
 // Built once per case with SKINNED (0 or 1), LIGHT_COUNT (0 to 8), SPOT_LIGHTS (0 or 1: whether
 // a light may be a spot light), SPHERE_MAP (0 or 1), TEXTURE_COLOR and TEXTURE_ALPHA (0 or 1:
-// whether the pixel takes the texture's colour, its alpha) and ALPHA_WEIGHTED (0 or 1: the
-// texture's alpha-weighted filter in place of the ordinary one) defined. A software renderer runs
+// whether the pixel takes the texture's colour, its alpha), ALPHA_WEIGHTED (0 or 1: the
+// texture's alpha-weighted filter in place of the ordinary one) and ALPHA_TEST (0 or 1) defined. A software renderer runs
 // both sides of a branch on a uniform, so the spot cone, with its power, the texture's fetches
-// and the alpha-weighted filter's four are only built where they count. It also reads each
+// and the alpha-weighted filter's four are only built where they count; a pixel stage that may
+// discard has its depth written after it runs, so only an alpha-tested case can. It also reads each
 // uniform of the pixel stage per pixel, so what a material chooses once per draw (the colour
 // operation, the alpha source and scale, the fog switch and range) is settled per vertex: the
 // pixel multiplies its texel by vDiffuse (white where the colour is the texture's alone) and fogs
@@ -136,7 +137,7 @@ void main() {
 
 const char* const kClassicMeshFragmentSource = R"(
 uniform sampler2D uTex0;
-uniform float uAlphaRef;     // below every alpha where the material does not test it
+uniform float uAlphaRef;
 uniform vec3 uFogColor;
 
 in vec4 vDiffuse;
@@ -162,9 +163,11 @@ void main() {
 #endif
     vec3 color = texel.rgb * vDiffuse.rgb;
     float alpha = texel.a * vDiffuse.a;
+#if ALPHA_TEST
     if (alpha < uAlphaRef) {
         discard;
     }
+#endif
     color += vSpecular;
     float f = clamp(vFog, 0.0, 1.0);
     color = uFogColor * (1.0 - f) + color * f;

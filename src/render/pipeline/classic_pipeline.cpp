@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 namespace vexa::render {
@@ -57,6 +56,7 @@ ClassicMeshCase meshCase(const scene::Material& material, bool hasTexcoords, boo
     c.lightCount = lightCount;
     c.spotLights = spotLights;
     c.sphereMap = material.sphereMap;
+    c.alphaTest = material.blend == 1 || material.alphaTest;
     if (const gl::Texture* texture = textureOf(material, hasTexcoords)) {
         c.textureColor = material.colorOp != 2;
         c.textureAlpha = material.alphaSource == 0 || material.alphaSource == 3;
@@ -292,10 +292,8 @@ void ClassicPipeline::setMaterial(const scene::Material& material, bool hasTexco
     const float factorRgba[4] = {float((factor >> 16) & 0xFF) / 255.0f, float((factor >> 8) & 0xFF) / 255.0f,
                                  float(factor & 0xFF) / 255.0f, float((factor >> 24) & 0xFF) / 255.0f};
     glUniform4fv(at.textureFactor, 1, factorRgba);
-    // Without the test every alpha passes: the reference is below all of them.
-    const bool alphaTest = material.blend == 1 || material.alphaTest;
     const float alphaRef = emulate16BitTextureAlpha ? std::max(material.alphaRef, 16.0f / 255.0f) : material.alphaRef;
-    glUniform1f(at.alphaRef, alphaTest ? alphaRef : -std::numeric_limits<float>::max());
+    glUniform1f(at.alphaRef, alphaRef);
     glUniform1f(at.alphaScale, alphaScale);
     glUniform1i(at.fogEnable, frameFog_ && material.fog);
 
