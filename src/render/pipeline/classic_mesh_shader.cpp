@@ -4,15 +4,17 @@ namespace vexa::render {
 
 // Built once per case with SKINNED (0 or 1), LIGHT_COUNT (0 to 8), SPOT_LIGHTS (0 or 1: whether
 // a light may be a spot light), SPHERE_MAP (0 or 1), TEXTURE_COLOR and TEXTURE_ALPHA (0 or 1:
-// whether the pixel takes the texture's colour, its alpha), ALPHA_WEIGHTED (0 or 1: the
-// texture's alpha-weighted filter in place of the ordinary one) and ALPHA_TEST (0 or 1) defined. A software renderer runs
-// both sides of a branch on a uniform, so the spot cone, with its power, the texture's fetches
-// and the alpha-weighted filter's four are only built where they count; a pixel stage that may
-// discard has its depth written after it runs, so only an alpha-tested case can. It also reads each
-// uniform of the pixel stage per pixel, so what a material chooses once per draw (the colour
-// operation, the alpha source and scale, the fog switch and range) is settled per vertex: the
-// pixel multiplies its texel by vDiffuse (white where the colour is the texture's alone) and fogs
-// by vFog.
+// whether the pixel takes the texture's colour, its alpha), ALPHA_WEIGHTED (0 or 1: the texture's
+// alpha-weighted filter in place of the ordinary one) and ALPHA_TEST (0 or 1) defined.
+//
+// A software renderer runs both sides of a branch on a uniform, and reads a uniform used inside a
+// branch, or anywhere in the pixel stage, lane by lane. So the spot cone, with its power, the
+// texture's fetches and the alpha-weighted filter's four are only built where they count; only an
+// alpha-tested case may discard (a pixel stage that may has its depth written after it runs); what
+// a material chooses once per draw (the colour operation, the alpha source and scale, the fog
+// switch and range) is settled per vertex, the pixel multiplying its texel by vDiffuse (white
+// where the colour is the texture's alone) and fogging by vFog; and the vertex stage chooses
+// values where it would branch.
 const char* const kClassicMeshVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -83,55 +85,42 @@ void main() {
     vUv = aUv;
 #endif
 
-    if (!uLighting || !uHasNormal) {
-        finish(uHasColor ? aColor : vec4(1.0), eyePos.z);
-        vSpecular = vec3(0.0);
-        return;
-    }
+    // The lit colour is worked out for every vertex and chosen at the end; each light's share is
+    // added or not by a choice.
     vec3 ambient = uGlobalAmbient * uMatAmbient.rgb;
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
     vec3 toEye = normalize(uCameraPos - worldPos.xyz);
     for (int i = 0; i < LIGHT_COUNT; ++i) {
-        vec3 toLight;
-        float attenuation = 1.0;
-        if (uLightType[i] == 3) {
-            toLight = normalize(-uLightDir[i]);
-        } else {
-            vec3 d = uLightPos[i] - worldPos.xyz;
-            float distance = length(d);
-            if (distance > uLightAtt[i].w) {
-                continue;
-            }
-            toLight = d / max(distance, 1e-6);
-            attenuation = 1.0 / max(uLightAtt[i].x + uLightAtt[i].y * distance + uLightAtt[i].z * distance * distance, 1e-6);
+        bool directional = uLightType[i] == 3;
+        vec3 d = uLightPos[i] - worldPos.xyz;
+        float distance = length(d);
+        bool reaches = directional || !(distance > uLightAtt[i].w);
+        vec3 toLight = directional ? normalize(-uLightDir[i]) : d / max(distance, 1e-6);
+        float attenuation = 1.0 / max(uLightAtt[i].x + uLightAtt[i].y * distance + uLightAtt[i].z * distance * distance, 1e-6);
 #if SPOT_LIGHTS
-            if (uLightType[i] == 2) {
-                float rho = dot(normalize(-uLightDir[i]), toLight);
-                float cosInner = uLightSpot[i].x;
-                float cosOuter = uLightSpot[i].y;
-                float factor;
-                if (rho > cosInner) {
-                    factor = 1.0;
-                } else if (rho <= cosOuter) {
-                    factor = 0.0;
-                } else {
-                    factor = pow((rho - cosOuter) / max(cosInner - cosOuter, 1e-6), uLightSpot[i].z);
-                }
-                attenuation *= factor;
-            }
+        float rho = dot(normalize(-uLightDir[i]), toLight);
+        float cosInner = uLightSpot[i].x;
+        float cosOuter = uLightSpot[i].y;
+        float cone = rho > cosInner ? 1.0
+                   : (rho <= cosOuter ? 0.0 : pow((rho - cosOuter) / max(cosInner - cosOuter, 1e-6), uLightSpot[i].z));
+        attenuation = uLightType[i] == 2 ? attenuation * cone : attenuation;
 #endif
-        }
-        ambient += uLightAmbient[i].rgb * uMatAmbient.rgb * attenuation;
+        attenuation = directional ? 1.0 : attenuation;
+        vec3 lightAmbient = uLightAmbient[i].rgb * uMatAmbient.rgb * attenuation;
         float nDotL = max(dot(normal, toLight), 0.0);
-        diffuse += uLightDiffuse[i].rgb * uMatDiffuse.rgb * nDotL * attenuation;
-        if (uSpecularEnable && nDotL > 0.0 && uMatPower > 0.0) {
-            vec3 halfway = normalize(toLight + toEye);
-            specular += uLightSpecular[i].rgb * uMatSpecular.rgb * pow(max(dot(normal, halfway), 0.0), uMatPower) * attenuation;
-        }
+        vec3 lightDiffuse = uLightDiffuse[i].rgb * uMatDiffuse.rgb * nDotL * attenuation;
+        vec3 halfway = normalize(toLight + toEye);
+        vec3 lightSpecular = uLightSpecular[i].rgb * uMatSpecular.rgb * pow(max(dot(normal, halfway), 0.0), uMatPower) * attenuation;
+        bool shines = reaches && uSpecularEnable && nDotL > 0.0 && uMatPower > 0.0;
+        ambient += reaches ? lightAmbient : vec3(0.0);
+        diffuse += reaches ? lightDiffuse : vec3(0.0);
+        specular += shines ? lightSpecular : vec3(0.0);
     }
-    finish(vec4(clamp(uMatEmissive.rgb + ambient + diffuse, 0.0, 1.0), uMatDiffuse.a), eyePos.z);
-    vSpecular = clamp(specular, 0.0, 1.0);
+    bool lit = uLighting && uHasNormal;
+    vec4 litColor = vec4(clamp(uMatEmissive.rgb + ambient + diffuse, 0.0, 1.0), uMatDiffuse.a);
+    finish(lit ? litColor : (uHasColor ? aColor : vec4(1.0)), eyePos.z);
+    vSpecular = lit ? clamp(specular, 0.0, 1.0) : vec3(0.0);
 }
 )";
 
