@@ -1,6 +1,6 @@
 // libcurl's functions that the updater's requests call, looked up when the first request needs
-// them: a start that checks for no update never loads libcurl and the thirty-odd libraries it
-// brings (TLS, Kerberos, LDAP), about a tenth of the start's instructions; a start that does
+// them: a start that checks for no update never loads libcurl and the 27 libraries it brings
+// (TLS, Kerberos, LDAP), about a tenth of the start's instructions; a start that does
 // check loads them on the updater's thread. Member names drop the "curl_" prefix: the library's
 // header defines its setopt and getinfo names as type-checking macros.
 #pragma once

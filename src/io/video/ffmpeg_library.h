@@ -1,7 +1,7 @@
 // FFmpeg's functions that the video source calls, looked up in its libraries when the first
 // video opens: a start that plays no video (a test state, a menu run) never loads the decoder
-// and the eighty-odd libraries it needs, which took about a third of the start before the
-// first frame and a fifth of its memory.
+// and the eighty-odd libraries it needs, which took about a quarter of the start's time and
+// 15 MB of its peak memory, and whose symbols every later lookup (the GL driver's) walked.
 #pragma once
 
 extern "C" {
