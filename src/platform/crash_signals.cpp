@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csetjmp>
+#include <new>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -178,9 +179,13 @@ void installHandler(int signal, void (*handler)(int, siginfo_t*, void*)) {
 }
 
 void giveThisThreadACrashStack() {
-    if (!hasCrashStack) {
-        static ThreadCrashStack* mainStack = new ThreadCrashStack;  // for the life of the process
-        (void)mainStack;
+    // Once, for the first thread that installs the handlers, for the life of the process: built
+    // in static storage and never destroyed, so there is no heap block whose only pointer the
+    // optimiser may drop (a leak check reported one).
+    alignas(ThreadCrashStack) static unsigned char mainStack[sizeof(ThreadCrashStack)];
+    static std::atomic<bool> built{false};
+    if (!hasCrashStack && !built.exchange(true)) {
+        new (mainStack) ThreadCrashStack;
     }
 }
 
