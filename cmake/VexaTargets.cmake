@@ -50,13 +50,14 @@ set(VEXA_TEST_CODE_FLAGS -O0 -g1)
 
 # One test executable for every *_test.cpp in a test folder; each test runs in its own process,
 # so switches read once per run can differ between tests. GL marks folders whose tests make GL
-# contexts: the drivers keep allocations to the end, so leak detection is off there. TIMEOUT is
-# each test's limit in seconds (180 unless told); it is the test's cost too, so that a suite
-# without a record of earlier runs (a fresh clone) starts its longest runs first, not last.
+# contexts: the drivers keep allocations to the end, so leak detection is off there. Each test's
+# limit is 180 s. COST is about how many seconds a test of the folder runs in the sanitizer build
+# (1 unless told): a suite without a record of earlier runs (a fresh clone) starts the costliest
+# first, so that the whole-game runs, declared last, do not start last and end the suite alone.
 function(vexa_test_dir name)
-  cmake_parse_arguments(ARG "GL" "TIMEOUT" "DEPS;ENV" ${ARGN})
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 180)
+  cmake_parse_arguments(ARG "GL" "COST" "DEPS;ENV" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 1)
   endif()
   if(ARG_GL)
     list(APPEND ARG_ENV "ASAN_OPTIONS=detect_leaks=0")
@@ -76,7 +77,7 @@ function(vexa_test_dir name)
   string(REPLACE ";" "\\\\\\\\\\\\\\\\;" test_env "${test_env}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT}
+    PROPERTIES TIMEOUT 180 COST ${ARG_COST}
     ENVIRONMENT "${test_env}")
 endfunction()
 
