@@ -19,8 +19,15 @@ endfunction()
 # and optimised once a batch instead of once a file, which takes the libraries' compile time to
 # about half. Names in a source's anonymous namespace are therefore shared with the other sources
 # of its batch: a helper two sources need lives in a header of theirs.
-option(VEXA_UNITY "Compile each library's sources in batches" ON)
+option(VEXA_UNITY "Compile the libraries' and the tests' sources in batches" ON)
 set(VEXA_UNITY_BATCH 8)
+# A test file's own code compiles fast without optimisation: most of its time is the parsing of
+# GoogleTest, gmock and the other headers, which a batch does once for all of its files.
+set(VEXA_TEST_UNITY_BATCH 8)
+
+function(vexa_batches target size)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VEXA_UNITY} UNITY_BUILD_BATCH_SIZE ${size})
+endfunction()
 
 # A static library made of every .cpp in the folder that calls it (GLOBS names other patterns).
 # A folder without sources yet still gives a library, so the graph is whole from the start.
@@ -39,7 +46,7 @@ function(vexa_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${VEXA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VEXA_UNITY} UNITY_BUILD_BATCH_SIZE ${VEXA_UNITY_BATCH})
+  vexa_batches(${name} ${VEXA_UNITY_BATCH})
   vexa_precompile(${name})
 endfunction()
 
@@ -68,6 +75,7 @@ function(vexa_test_dir name)
   endif()
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  vexa_batches(${name} ${VEXA_TEST_UNITY_BATCH})
   target_compile_options(${name} PRIVATE ${VEXA_WARNINGS} ${VEXA_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE vexa_test_support ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} content_pack)

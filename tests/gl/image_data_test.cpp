@@ -2,6 +2,7 @@
 
 #include "core/assets/shared_files.h"
 #include "gl/texture.h"
+#include "pack_textures.h"
 #include "support/gl/gl_context.h"
 #include "support/test_support.h"
 
@@ -15,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::LogCapture;
-
-fs::path packTexture(const std::string& name) { return test::packAssets() / "textures/original" / name; }
 
 // An image in memory, for the mip and upload cases that need exact sizes and bytes.
 ImageData makeImage(int32_t width, int32_t height, uint8_t seed) {

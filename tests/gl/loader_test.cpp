@@ -1,6 +1,7 @@
 #include "gl/loader.h"
 
 #include "gl/run_loader.h"
+#include "pack_textures.h"
 #include "support/gl/gl_context.h"
 #include "support/test_support.h"
 
@@ -19,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::LogCapture;
-
-fs::path packTexture(const std::string& name) { return test::packAssets() / "textures/original" / name; }
-
-// Waits (bounded) until done() holds.
-bool eventually(const std::function<bool()>& done) { return test::waitFor(done, 30); }
 
 // Holds a worker (or the GL thread) until opened.
 struct Gate {

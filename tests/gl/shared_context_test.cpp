@@ -14,14 +14,14 @@
 namespace vexa::gl {
 namespace {
 
-const char* kVertex =
+const char* kTexturedVertex =
     "out vec2 vUv;\n"
     "void main() {\n"
     "    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n"
     "    vUv = p * 0.5 + 0.5;\n"
     "    gl_Position = vec4(p, 0.0, 1.0);\n"
     "}\n";
-const char* kFragment =
+const char* kTexturedFragment =
     "uniform sampler2D uTexture;\nin vec2 vUv;\nout vec4 fragColor;\n"
     "void main() { fragColor = texture(uTexture, vUv); }\n";
 
@@ -38,7 +38,7 @@ TEST_F(SharedContexts, TextureMadeOnAnotherThreadIsDrawnHere) {
     ASSERT_EQ(SDL_GL_GetCurrentContext(), window().glContext);
 
     Program program;
-    ASSERT_TRUE(program.build("blit", kVertex, kFragment));
+    ASSERT_TRUE(program.build("blit", kTexturedVertex, kTexturedFragment));
     VertexArray vertexArray;
     vertexArray.bind();
     glUseProgram(program.id);

@@ -2,6 +2,7 @@
 
 #include "core/assets/assets.h"
 #include "gl/loader.h"
+#include "pack_textures.h"
 #include "support/gl/gl_context.h"
 #include "support/test_support.h"
 
@@ -19,18 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::LogCapture;
-
-template <typename Done>
-bool eventually(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // The pack's asset index, with the GL window of the fixture.
 class CacheTest : public test::GlTest {

@@ -1,6 +1,7 @@
 #include "render/font.h"
 
 #include "gl/texture.h"
+#include "hud_charset.h"
 #include "render/render_world.h"
 #include "support/test_support.h"
 
@@ -12,8 +13,6 @@
 
 namespace vexa::render {
 namespace {
-
-constexpr const char* kHudCharset = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ*?_@.-";
 
 // A metrics file in a temporary folder, read into the registry.
 bool readMetrics(const test::TempDir& dir, const std::string& name, const std::string& text) {

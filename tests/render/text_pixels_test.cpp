@@ -1,9 +1,10 @@
 // Text, panel and loading bar drawn through the classic pipeline's overlay, with the pack's atlas
 // and skin, compared with what the pictures themselves hold.
-#include "render/draw_2d.h"
-#include "render/font.h"
 #include "gl/image_data.h"
 #include "gl/texture.h"
+#include "hud_charset.h"
+#include "render/draw_2d.h"
+#include "render/font.h"
 #include "render/pipeline/classic_pipeline.h"
 #include "support/gl/gl_context.h"
 #include "support/gl/pixels.h"
@@ -17,8 +18,6 @@ namespace vexa::render {
 namespace {
 
 using test::Rgba;
-
-constexpr const char* kHudCharset = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ*?_@.-";
 
 class TextPixelsTest : public test::GlTest {
 protected:

@@ -15,8 +15,8 @@
 namespace vexa::update {
 namespace {
 
-using test::HttpRoute;
-using test::TestHttpServer;
+using vexa::test::HttpRoute;
+using vexa::test::TestHttpServer;
 
 // Counts the callback's calls and bytes.
 struct Collected {

@@ -1,5 +1,6 @@
 #include "update/install_fixture.h"
 
+#include "update/release_fixture.h"
 #include "update/update_formats.h"
 #include "update/update_hash.h"
 
@@ -16,20 +17,10 @@ const std::map<std::string, std::string> kOld = {
 const std::map<std::string, std::string> kNew = {
     {"data/a.txt", "new a"}, {"data/b/new.txt", "new file"}, {"keep.txt", "keep"}};
 
-Manifest manifestOf(const std::string& version, const std::map<std::string, std::string>& files) {
-    Manifest manifest;
-    manifest.product = "TheVexaDemo";
-    manifest.version = version;
-    for (const auto& [path, bytes] : files) {
-        manifest.files[path] = {bytes.size(), blake2b128Hex(bytes), 0};
-    }
-    return manifest;
-}
-
 Snapshot release(const std::string& version, const std::map<std::string, std::string>& files) {
     Snapshot snapshot(files.begin(), files.end());
-    snapshot["installed.json"] = writeInstalledJson(manifestOf(version, files));
-    snapshot["installed.txt"] = writeInstalledTxt(manifestOf(version, files));
+    snapshot["installed.json"] = writeInstalledJson(ReleaseServer::manifest(version, files));
+    snapshot["installed.txt"] = writeInstalledTxt(ReleaseServer::manifest(version, files));
     return snapshot;
 }
 
@@ -151,7 +142,7 @@ void InstallFixture::setReady(const std::string& key, const std::string& jsonVal
 }
 
 std::string InstallFixture::installedJson(const std::string& version, const std::map<std::string, std::string>& files) {
-    return writeInstalledJson(manifestOf(version, files));
+    return writeInstalledJson(ReleaseServer::manifest(version, files));
 }
 
 }  // namespace vexa::update::test

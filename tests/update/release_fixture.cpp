@@ -28,17 +28,17 @@ void makeKeys(std::string& publicHex, std::string& secret) {
     secret.assign(reinterpret_cast<const char*>(secretKey), sizeof secretKey);
 }
 
-Manifest manifestOf(const std::string& version, const Files& files, bool packed) {
+}  // namespace
+
+Manifest ReleaseServer::manifest(const std::string& version, const Files& files, bool packed) {
     Manifest manifest;
     manifest.product = "TheVexaDemo";
     manifest.version = version;
     for (const auto& [path, bytes] : files) {
-        manifest.files[path] = {bytes.size(), blake2b128Hex(bytes), packed ? ReleaseServer::xz(bytes).size() : 0};
+        manifest.files[path] = {bytes.size(), blake2b128Hex(bytes), packed ? xz(bytes).size() : 0};
     }
     return manifest;
 }
-
-}  // namespace
 
 ReleaseServer::ReleaseServer(vexa::test::TestHttpServer::Mode mode) : http_(mode) {
     if (sodium_init() < 0) {
@@ -69,7 +69,7 @@ std::string ReleaseServer::xz(const std::string& bytes, lzma_check check, uint32
 
 std::string ReleaseServer::manifestText(const std::string& version, const Files& files, const std::string& product) {
     nlohmann::json json = {{"product", product}, {"version", version}, {"files", nlohmann::json::object()}};
-    for (const auto& [path, entry] : manifestOf(version, files, true).files) {
+    for (const auto& [path, entry] : manifest(version, files, true).files) {
         json["files"][path] = {entry.size, entry.hash, entry.packedSize};
     }
     return json.dump(1);
@@ -125,8 +125,8 @@ void ReleaseServer::install(const std::filesystem::path& folder, const std::stri
     for (const auto& [path, bytes] : files) {
         vexa::test::writeFile(folder / path, bytes);
     }
-    vexa::test::writeFile(folder / "installed.json", writeInstalledJson(manifestOf(version, files, false)));
-    vexa::test::writeFile(folder / "installed.txt", writeInstalledTxt(manifestOf(version, files, false)));
+    vexa::test::writeFile(folder / "installed.json", writeInstalledJson(manifest(version, files)));
+    vexa::test::writeFile(folder / "installed.txt", writeInstalledTxt(manifest(version, files)));
 }
 
 }  // namespace vexa::update::test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/http/test_http_server.h"
+#include "update/update_formats.h"
 
 #include <lzma.h>
 
@@ -32,6 +33,8 @@ public:
     // 128 hex digits and a line feed: the signature file of text.
     std::string sign(const std::string& text, bool otherKey = false) const;
     static std::string xz(const std::string& bytes, lzma_check check = LZMA_CHECK_CRC32, uint32_t preset = 6);
+    // The manifest of the files; packed gives each file the size of its xz object too.
+    static Manifest manifest(const std::string& version, const Files& files, bool packed = false);
     static std::string manifestText(const std::string& version, const Files& files,
                                     const std::string& product = "TheVexaDemo");
     // The release notes of a version in "en" or "it": five lines with accented vowels and a tab.

@@ -18,7 +18,7 @@ std::string hex(const unsigned char* bytes, size_t count) {
 
 // What b2sum -l 128 says of a file.
 std::string b2sum(const std::filesystem::path& file) {
-    const test::ProcessResult result = test::runProcess({"/usr/bin/b2sum", "-l", "128", file.string()});
+    const vexa::test::ProcessResult result = vexa::test::runProcess({"/usr/bin/b2sum", "-l", "128", file.string()});
     return result.out.substr(0, 32);
 }
 
@@ -34,7 +34,7 @@ TEST(UpdateHash, Blake2b128) {
 
 TEST(UpdateHash, FilesHashAsB2sumSaysOfThePack) {
     int checked = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::packAssets())) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(vexa::test::packAssets())) {
         if (!entry.is_regular_file() || (checked > 6 && entry.file_size() < (1 << 20))) {
             continue;
         }
@@ -48,8 +48,8 @@ TEST(UpdateHash, FilesHashAsB2sumSaysOfThePack) {
         }
     }
     EXPECT_GT(checked, 6);
-    test::TempDir dir;
-    test::writeFile(dir / "empty", "");
+    vexa::test::TempDir dir;
+    vexa::test::writeFile(dir / "empty", "");
     uint64_t size = 1;
     std::string digest;
     ASSERT_TRUE(hashFile(dir / "empty", size, digest));

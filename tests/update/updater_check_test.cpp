@@ -7,10 +7,6 @@
 namespace vexa::update::test {
 namespace {
 
-using Mode = vexa::test::TestHttpServer::Mode;
-constexpr int32_t kIdle = 2;
-constexpr int32_t kOffered = 3;
-
 // Serves a channel file with its signature (by the fixture's key unless told otherwise).
 void serveChannel(UpdaterFixture& fixture, const std::string& text, const std::string& signature) {
     fixture.server.http().serveBody(ReleaseServer::path("stable.json"), text);

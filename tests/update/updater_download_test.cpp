@@ -8,10 +8,6 @@
 namespace vexa::update::test {
 namespace {
 
-using Mode = vexa::test::TestHttpServer::Mode;
-constexpr int32_t kReady = 5;
-constexpr int32_t kFailed = 6;
-
 std::string encodeWith(const std::string& bytes, lzma_filter* filters) {
     std::string out(lzma_stream_buffer_bound(bytes.size()) + 1024, '\0');
     size_t outPos = 0;

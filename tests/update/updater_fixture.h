@@ -11,6 +11,15 @@
 
 namespace vexa::update::test {
 
+using Mode = vexa::test::TestHttpServer::Mode;
+
+// The states as the updater reports them, to compare with what the fixture's waits return.
+constexpr int32_t kChecking = int32_t(UpdateState::Checking);
+constexpr int32_t kIdle = int32_t(UpdateState::Idle);
+constexpr int32_t kOffered = int32_t(UpdateState::Offered);
+constexpr int32_t kReady = int32_t(UpdateState::Ready);
+constexpr int32_t kFailed = int32_t(UpdateState::Failed);
+
 class UpdaterFixture {
 public:
     explicit UpdaterFixture(vexa::test::TestHttpServer::Mode mode = vexa::test::TestHttpServer::Mode::Tls)

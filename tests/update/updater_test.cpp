@@ -10,12 +10,6 @@ namespace vexa::update::test {
 namespace {
 
 using vexa::test::readFile;
-using Mode = vexa::test::TestHttpServer::Mode;
-
-constexpr int32_t kChecking = 1;
-constexpr int32_t kIdle = 2;
-constexpr int32_t kOffered = 3;
-constexpr int32_t kReady = 5;
 
 // The install runner on the updater's install folder.
 RunnerResult runInstall(const std::filesystem::path& folder) {

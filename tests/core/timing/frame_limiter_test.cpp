@@ -8,8 +8,8 @@
 namespace vexa {
 namespace {
 
-constexpr uint64_t kFreq = 1000000;  // microseconds
-constexpr uint64_t kPeriod = kFreq / 50;
+constexpr uint64_t kLimiterFreq = 1000000;  // microseconds
+constexpr uint64_t kPeriod = kLimiterFreq / 50;
 
 // A clock that moves only when read (a spin step) or slept on.
 struct FakeClock {
@@ -18,7 +18,7 @@ struct FakeClock {
     std::vector<double> sleeps;
 
     LimiterClock clock() {
-        return {[] { return kFreq; },
+        return {[] { return kLimiterFreq; },
                 [this] {
                     const uint64_t t = now;
                     now += spinStep;
@@ -89,7 +89,7 @@ TEST(FrameLimiterTest, CapOfZeroClearsTheDueTimeAndAChangedCapAppliesAtOnce) {
 
     fake.now = limiter.dueTime();
     limiter.wait(100);  // the due time already set holds, the new period follows it
-    EXPECT_EQ(limiter.dueTime(), 5000000 + kPeriod + kFreq / 100);
+    EXPECT_EQ(limiter.dueTime(), 5000000 + kPeriod + kLimiterFreq / 100);
 }
 
 TEST(FrameLimiterTest, RealTimerReachesTheDueTime) {

@@ -7,7 +7,7 @@
 namespace vexa {
 namespace {
 
-constexpr uint64_t kFreq = 1000000;  // microseconds, so the spans below are exact
+constexpr uint64_t kStatsFreq = 1000000;  // microseconds, so the spans below are exact
 
 // A frame starting at 'at' (µs) with the given spans in microseconds.
 FramePoints frame(uint64_t at, uint64_t update, uint64_t render, uint64_t cpuRest, uint64_t wait, uint64_t swap) {
@@ -27,8 +27,8 @@ FramePoints frame(uint64_t at, uint64_t update, uint64_t render, uint64_t cpuRes
 TEST(FrameStatsTest, SummaryLine) {
     FrameStats stats;
     // CPU work 1.0 ms and 3.0 ms; whole frames 17 ms and 19 ms.
-    stats.add(frame(0, 300, 400, 100, 15000, 1000), kFreq);
-    stats.add(frame(100000, 1300, 1400, 100, 15000, 1000), kFreq);
+    stats.add(frame(0, 300, 400, 100, 15000, 1000), kStatsFreq);
+    stats.add(frame(100000, 1300, 1400, 100, 15000, 1000), kStatsFreq);
     EXPECT_EQ(stats.frames, 2u);
     EXPECT_EQ(stats.histogram[10], 1u);
     EXPECT_EQ(stats.histogram[30], 1u);
@@ -44,8 +44,8 @@ TEST(FrameStatsTest, SummaryLine) {
 
 TEST(FrameStatsTest, FramesOverFourHundredMillisecondsAreLeftOut) {
     FrameStats stats;
-    stats.add(frame(0, 300, 400, 100, 400000, 0), kFreq);
-    stats.add(frame(0, 300, 400, 100, 0, 400000), kFreq);
+    stats.add(frame(0, 300, 400, 100, 400000, 0), kStatsFreq);
+    stats.add(frame(0, 300, 400, 100, 0, 400000), kStatsFreq);
     EXPECT_EQ(stats.frames, 0u);
     EXPECT_EQ(stats.summary(0), "");
     test::LogCapture log;
@@ -55,7 +55,7 @@ TEST(FrameStatsTest, FramesOverFourHundredMillisecondsAreLeftOut) {
 
 TEST(FrameStatsTest, LongWorkLandsInTheLastBinAndShowsTheLongest) {
     FrameStats stats;
-    stats.add(frame(0, 100000, 150000, 0, 0, 0), kFreq);  // 250.2 ms of CPU work
+    stats.add(frame(0, 100000, 150000, 0, 0, 0), kStatsFreq);  // 250.2 ms of CPU work
     EXPECT_EQ(stats.histogram[FrameStats::kBins - 1], 1u);
     EXPECT_NEAR(stats.percentile95(), 250.2, 1e-9);
     EXPECT_NE(stats.summary(0).find("95 % of frames under 250.2 ms, the longest 250)"), std::string::npos);
@@ -64,15 +64,15 @@ TEST(FrameStatsTest, LongWorkLandsInTheLastBinAndShowsTheLongest) {
 TEST(FrameStatsTest, TenFramesTakeTheLongestWorkAsPercentile) {
     FrameStats stats;
     for (int i = 0; i < 9; ++i) {
-        stats.add(frame(0, 500, 0, 0, 0, 0), kFreq);  // 0.7 ms
+        stats.add(frame(0, 500, 0, 0, 0, 0), kStatsFreq);  // 0.7 ms
     }
-    stats.add(frame(0, 4000, 0, 50, 0, 0), kFreq);  // 4.25 ms
+    stats.add(frame(0, 4000, 0, 50, 0, 0), kStatsFreq);  // 4.25 ms
     EXPECT_NEAR(stats.percentile95(), 4.25, 1e-9);  // below the bin's upper edge of 4.3
     FrameStats nineteen;
     for (int i = 0; i < 19; ++i) {
-        nineteen.add(frame(0, 500, 0, 0, 0, 0), kFreq);
+        nineteen.add(frame(0, 500, 0, 0, 0, 0), kStatsFreq);
     }
-    nineteen.add(frame(0, 4000, 0, 0, 0, 0), kFreq);
+    nineteen.add(frame(0, 4000, 0, 0, 0, 0), kStatsFreq);
     EXPECT_NEAR(nineteen.percentile95(), 0.8, 1e-9);  // target 19: the upper edge of 0.7's bin
 }
 

@@ -10,7 +10,7 @@
 namespace vexa {
 namespace {
 
-constexpr uint64_t kFreq = 1000000000;  // SDL's counter on Linux counts nanoseconds
+constexpr uint64_t kTimerFreq = 1000000000;  // SDL's counter on Linux counts nanoseconds
 
 struct StepCase {
     uint64_t elapsedNs;
@@ -30,7 +30,7 @@ TEST(FrameTimerTest, StepsAndTheirLimits) {
     for (const StepCase& c : cases) {
         FrameTimer timer;
         timer.last = 5000;
-        const float dt = timer.tickAt(5000 + c.elapsedNs, kFreq, c.scale);
+        const float dt = timer.tickAt(5000 + c.elapsedNs, kTimerFreq, c.scale);
         EXPECT_EQ(dt, c.dt) << c.elapsedNs;
         EXPECT_EQ(timer.dt, c.dt);
         EXPECT_EQ(timer.ticks, c.dt / 0.0125f);
@@ -42,7 +42,7 @@ TEST(FrameTimerTest, FixedStepReplacesTheMeasuredOne) {
     const test::ScopedEnv fixed("VEXA_FRAME_DT", "0.0125");
     FrameTimer timer;
     for (uint64_t elapsed : {uint64_t(3000000), uint64_t(900000000), uint64_t(0)}) {
-        timer.tickAt(timer.last + elapsed, kFreq, 1.0f);
+        timer.tickAt(timer.last + elapsed, kTimerFreq, 1.0f);
         EXPECT_EQ(timer.ticks, 1.0f);
     }
 }
@@ -52,7 +52,7 @@ TEST(FrameTimerTest, FixedStepThatIsNotAboveZeroLeavesTheMeasuredStep) {
     for (const char* value : {"fast", "0", "-1", "", static_cast<const char*>(nullptr)}) {
         const test::ScopedEnv fixed("VEXA_FRAME_DT", value);
         FrameTimer timer;
-        EXPECT_EQ(timer.tickAt(25000000, kFreq, 1.0f), 0.025f) << (value ? value : "unset");
+        EXPECT_EQ(timer.tickAt(25000000, kTimerFreq, 1.0f), 0.025f) << (value ? value : "unset");
     }
 }
 

@@ -9,7 +9,7 @@
 namespace vexa {
 namespace {
 
-constexpr uint64_t kFreq = 1000000;  // microseconds
+constexpr uint64_t kMonitorFreq = 1000000;  // microseconds
 
 // Frame f runs from f * 20 ms; 'slow' frames take 80 ms of update.
 FramePoints framePoints(uint64_t start, uint64_t update) {
@@ -49,7 +49,7 @@ uint64_t runFrames(PerfMonitor& monitor, int first, int count, uint64_t start, u
     for (int f = first; f < first + count; ++f) {
         const FramePoints p = framePoints(at, update);
         monitor.stampGpu(f);
-        monitor.onFrame(f, p, p.end, kFreq, "menu", 640, 480);
+        monitor.onFrame(f, p, p.end, kMonitorFreq, "menu", 640, 480);
         at = p.end;
     }
     return at;

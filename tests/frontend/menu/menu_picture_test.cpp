@@ -5,6 +5,7 @@
 #include "frontend/menu/options_scene.h"
 
 #include "core/assets/assets.h"
+#include "core/math/angles.h"
 #include "gl/texture_cache.h"
 #include "models/model_data.h"
 #include "render/pipeline/classic_pipeline.h"
@@ -21,8 +22,6 @@
 
 namespace vexa::frontend {
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 struct MenuPicture : test::GlTest {
     WindowParams params() const override { return test::testWindowParams(640, 480); }

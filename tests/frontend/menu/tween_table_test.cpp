@@ -1,13 +1,13 @@
 #include "frontend/menu/tween_table.h"
 
+#include "core/math/angles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace vexa::frontend {
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 Mat4 at(float x, float y, float z) {
     Mat4 m;

@@ -20,10 +20,10 @@ using gameplay::PhasePlay;
 using gameplay::Stage;
 using nlohmann::json;
 
-constexpr float kDt = 0.0125f;
+constexpr float kBotDt = 0.0125f;
 
 // The bot's whole-stage step n times, the world's step length set as the stage sets it.
-void botSteps(Stage& stage, int n, float dt = kDt) {
+void botSteps(Stage& stage, int n, float dt = kBotDt) {
     for (int i = 0; i < n; ++i) {
         stage.world.worldDt = dt;
         stage.world.stageClock += dt;
@@ -35,7 +35,7 @@ void botSteps(Stage& stage, int n, float dt = kDt) {
 PlayerInput decide(Stage& stage, float t) {
     PlayerInput in;
     stage.autoplayClock = t;
-    stage.world.worldDt = kDt;
+    stage.world.worldDt = kBotDt;
     Hero* hero = stage.world.heroes[0];
     stage.autoplayHero(hero, in, stage.autoStates[hero->player]);
     return in;
@@ -327,7 +327,7 @@ TEST(AutoplayBot, AReplaysInputWinsWhileWarpGodLogsAndChecksGoOn) {
     ScopedEnv god("VEXA_GOD", "1");
     ScopedEnv warp("VEXA_AUTOPLAY_WARP", "5");
     HeadlessStage::Options options = botRoom({botCheckpoint()});
-    options.recorder = [] { return std::make_unique<TestRecorder>(TestRecorder::Mode::Replaying, kDt); };
+    options.recorder = [] { return std::make_unique<TestRecorder>(TestRecorder::Mode::Replaying, kBotDt); };
     LogCapture log;
     HeadlessStage run(options);
     Stage& stage = *run;

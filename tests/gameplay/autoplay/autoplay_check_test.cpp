@@ -16,14 +16,14 @@ using gameplay::PhasePlay;
 using gameplay::Stage;
 using nlohmann::json;
 
-constexpr float kDt = 0.05f;
+constexpr float kCheckDt = 0.05f;
 
 // The checks for the first hero, steps times, at a route length that never shrinks.
 void checks(Stage& stage, int steps, bool progressing = false, Hero* hero = nullptr) {
     hero = hero ? hero : stage.world.heroes[0];
     for (int i = 0; i < steps && !stage.context->quit; ++i) {
-        stage.world.worldDt = kDt;
-        stage.world.stageClock += kDt;
+        stage.world.worldDt = kCheckDt;
+        stage.world.stageClock += kCheckDt;
         stage.autoplayCheck(hero, stage.autoStates[hero->player], 10.0f, progressing);
     }
 }
@@ -84,7 +84,7 @@ TEST(AutoplayCheck, OffBoundsAfterFourChecksASecondApartAndNeverWithoutAGrid) {
         }
         if (c.failsAt > 0) {
             // The first check comes at once, the fourth 3 s later.
-            EXPECT_NEAR(float(steps) * kDt, c.failsAt, 0.2f);
+            EXPECT_NEAR(float(steps) * kCheckDt, c.failsAt, 0.2f);
             EXPECT_TRUE(log.contains("autoplay FAILED: P1 off bounds (no route to the checkpoint start, end or a partner) "
                                      "at (10.00,0.00,0.00) checkpoint 0 t="))
                 << log.text();
@@ -159,8 +159,8 @@ TEST(AutoplayCheck, ARunStandingStillFor25SecondsIsReported) {
         ASSERT_NE(thug, nullptr);
         LogCapture log;
         for (int i = 0; i < 600 && !stage.context->quit; ++i) {
-            stage.world.worldDt = kDt;
-            stage.world.stageClock += kDt;
+            stage.world.worldDt = kCheckDt;
+            stage.world.stageClock += kCheckDt;
             if (i % 200 == 199) {
                 if (c.moves == Moves::EnemyLosesLife) thug->life -= 1;
                 if (c.moves == Moves::CameraMovesOn) stage.cameraProgress += 0.05f;

@@ -3,6 +3,7 @@
 // their clips, turns and rises, the thrown body's blow, and the lines they log.
 #include "enemy_arena.h"
 
+#include "core/math/angles.h"
 #include "gameplay/heroes/hero.h"
 #include "state/game_context.h"
 #include "support/test_support.h"
@@ -16,8 +17,6 @@
 
 namespace vexa::gameplay {
 namespace {
-
-constexpr float kPi = 3.1416f;
 
 // The arena's max as the taker; the enemy at (-2, 0, 0) facing 0 (along -z), at rest.
 struct HoldBench {

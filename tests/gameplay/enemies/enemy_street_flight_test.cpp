@@ -1,8 +1,9 @@
 // A thug knocked down or thrown in stage1's street, on the loaded stage and its own step: the fall
 // carries it a short way back and it gets up inside the street's walls.
+#include "core/math/angles.h"
+#include "gameplay/characters/take_request.h"
 #include "gameplay/enemies/enemy.h"
 #include "gameplay/heroes/hero.h"
-#include "gameplay/characters/take_request.h"
 #include "support/stage/headless_stage.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 
 namespace vexa::gameplay {
 namespace {
-
-constexpr float kPi = 3.1416f;
 
 struct Street {
     test::HeadlessStage run{options()};

@@ -20,6 +20,11 @@
 
 namespace vexa::gameplay {
 
+// The arena's step in seconds, the game's 80 steps a second.
+inline constexpr float kDt = 0.0125f;
+// The edit of max's description that turns his finisher off.
+inline const nlohmann::json kNoFinisher = {{"finisher", {{"enabled", false}}}};
+
 // What a target was offered, with the hero's row, blow and combo time at that moment.
 struct Offer {
     Blow blow;

@@ -16,8 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-const json kNoFinisher = {{"finisher", {{"enabled", false}}}};
-
 Blow blowOfPower(int power, int id) {
     Blow b;
     b.power = power;

@@ -15,8 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-const json kNoFinisher = {{"finisher", {{"enabled", false}}}};
-
 // Max's near row 1 on a target 0.8 m ahead: three presses, one in each of the first two blows.
 void chain(ComboArena& a) {
     a.settle();

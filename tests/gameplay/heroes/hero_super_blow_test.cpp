@@ -14,8 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr float kDt = 0.0125f;
-
 // The super blow button down for one step.
 void pressSuperBlow(ComboArena& a) {
     a.input.superBlow = true;

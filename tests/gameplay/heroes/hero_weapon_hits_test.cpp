@@ -20,8 +20,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr float kDt = 0.0125f;
-
 // The arena built by hand with its weapons, coin and effect frames, the stage's weapons and
 // power-ups loaded from the pack, and a pack hero at the origin under a scripted input.
 struct WeaponArena {

@@ -14,6 +14,9 @@
 
 namespace vexa::test {
 
+// The HUD's white, 0xAARRGGBB.
+inline constexpr uint32_t kHudWhite = 0xFFFFFFFF;
+
 // Adds a hero of the pack's description for a player, with the texture of skinName as its skin.
 inline gameplay::Hero* addHero(HeadlessStage& run, const std::string& hero, int player, const std::string& skinName) {
     gameplay::Stage& s = *run;

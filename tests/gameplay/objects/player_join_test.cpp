@@ -15,7 +15,6 @@ namespace vexa::test {
 namespace {
 
 using namespace vexa::gameplay;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 // A stage of some players, each with its own scripted controls; the join block as the load
 // leaves it.
@@ -268,7 +267,7 @@ TEST(PlayerJoin, TheCountdownShowsTheWholeSecondsLeft) {
             EXPECT_TRUE(world.quads.empty()) << c.countdown;
             continue;
         }
-        EXPECT_TRUE(holdsText(world.quads, 0, hudText(j.run->hud, c.text, 170, 50, 0, kWhite, 1))) << c.countdown;
+        EXPECT_TRUE(holdsText(world.quads, 0, hudText(j.run->hud, c.text, 170, 50, 0, kHudWhite, 1))) << c.countdown;
         EXPECT_EQ(world.quads.size(), 10u);
         for (const render::Quad2D& q : world.quads) EXPECT_FLOAT_EQ(q.anchor, 1.0f / 3.0f);
     }
@@ -285,7 +284,7 @@ TEST(PlayerJoin, TheSelectionShowsThePortraitAndTheName) {
     ASSERT_EQ(world.quads.size(), 7u);
     EXPECT_EQ(world.quads[0].texture, portraits[1]);
     EXPECT_FLOAT_EQ(world.quads[0].points[0].x, 324.0f);
-    EXPECT_TRUE(holdsText(world.quads, 1, hudText(j.run->hud, "ALFRED", 330, 50, 0, kWhite, 1)));
+    EXPECT_TRUE(holdsText(world.quads, 1, hudText(j.run->hud, "ALFRED", 330, 50, 0, kHudWhite, 1)));
     for (const render::Quad2D& q : world.quads) EXPECT_FLOAT_EQ(q.anchor, 2.0f / 3.0f);
 }
 

@@ -14,7 +14,6 @@ namespace vexa::test {
 namespace {
 
 using namespace vexa::gameplay;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 HeadlessStage::Options withOverlay(const std::filesystem::path& folder) {
     HeadlessStage::Options options;
@@ -47,9 +46,9 @@ TEST(StageHud, PlayerTwosPanelLaysOutItsColumn) {
     hud.drawHeroPanel(world, *hero, 3);
     // The name at 196, the lives at 302 (small), the points at 252: alfred's "hudPointsX" puts
     // them a letter after the end of his name, so the two stand apart.
-    EXPECT_TRUE(holdsText(world.quads, 0, hudText(hud, "Alfred", 196, 30, 0, kWhite, 1)));
-    EXPECT_TRUE(holdsText(world.quads, 6, hudText(hud, "X3", 302, 16, 1, kWhite, 1)));
-    EXPECT_TRUE(holdsText(world.quads, 8, hudText(hud, "1250", 252, 30, 0, kWhite, 1)));
+    EXPECT_TRUE(holdsText(world.quads, 0, hudText(hud, "Alfred", 196, 30, 0, kHudWhite, 1)));
+    EXPECT_TRUE(holdsText(world.quads, 6, hudText(hud, "X3", 302, 16, 1, kHudWhite, 1)));
+    EXPECT_TRUE(holdsText(world.quads, 8, hudText(hud, "1250", 252, 30, 0, kHudWhite, 1)));
     EXPECT_LT(world.quads[5].points[2].x + 4.0f, world.quads[8].points[0].x);
     ASSERT_EQ(world.quads.size(), 15u);  // 12 glyphs, two bar parts, the portrait
     const render::Quad2D& portrait = world.quads[14];
@@ -121,8 +120,8 @@ TEST(StageHud, AnEnemyOfFourSegmentsShowsStarsAndOneSegment) {
         hud.drawEnemyBar(world, thug, 0.0125f, 1.0f);
         EXPECT_NEAR(thug.lastDamage, c.drainedTo, 1e-4f);
         // h = 25: one star of 40 / 26 at x + 95 on the stars' row, A = 15.
-        EXPECT_TRUE(holdsText(world.quads, 0, hudText(hud, "THUG", 190, 55, 1, kWhite, 1)));
-        EXPECT_TRUE(holdsText(world.quads, 4, hudText(hud, "*", 255, thug.def().lifeBar.starsY, 1, kWhite, 1)));
+        EXPECT_TRUE(holdsText(world.quads, 0, hudText(hud, "THUG", 190, 55, 1, kHudWhite, 1)));
+        EXPECT_TRUE(holdsText(world.quads, 4, hudText(hud, "*", 255, thug.def().lifeBar.starsY, 1, kHudWhite, 1)));
         ASSERT_EQ(world.quads.size(), 8u);
         const render::Quad2D& full = world.quads[5];
         const render::Quad2D& empty = world.quads[6];

@@ -19,7 +19,7 @@ namespace {
 using nlohmann::json;
 using gameplay::Stage1bScript;
 
-std::unique_ptr<scene::Model> heliScene() {
+std::unique_ptr<scene::Model> heliNodeScene() {
     auto model = std::make_unique<scene::Model>();
     model->nodes.resize(1);
     model->nodes[0].name = "elicottero";
@@ -54,7 +54,7 @@ struct Loaded {
         const std::filesystem::path stages = folder / "gamedata" / "stages";
         if (files.rig) writeFile(stages / "stage1b.rig.json", *files.rig);
         if (files.flight) writeFile(stages / "stage1b.flight.json", *files.flight);
-        run->xSceneModel = heliScene();
+        run->xSceneModel = heliNodeScene();
         run->xScenePose = run->xSceneModel->restPose();
         run->xSceneModel->worldMatrices(run->xScenePose, Mat4());
         script.onLoad(*run);

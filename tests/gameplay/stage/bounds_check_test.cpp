@@ -14,7 +14,7 @@ using nlohmann::json;
 using namespace vexa::gameplay;
 
 // A street with one wall along z = -3 from x = 0 to 10; the hero stands at (5, 0, -2.5).
-HeadlessStage::Options street() {
+HeadlessStage::Options boundsStreet() {
     json checkpoint = {{"start", {0, 0, 0}},
                        {"end", {10, 0, 0}},
                        {"exit", {{"never", true}}},
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(Bounds, AJumpIsReportedOnceASecond) {
     LogCapture log;
-    HeadlessStage run(street());
+    HeadlessStage run(boundsStreet());
     start(run);
     moveHero(run, 6.5f, 0.0f, -2.5f);
     run.step(1);
@@ -68,7 +68,7 @@ TEST_F(Bounds, WallCrossings) {
     };
     for (const Case& c : cases) {
         LogCapture log;
-        HeadlessStage run(street());
+        HeadlessStage run(boundsStreet());
         start(run);
         moveHero(run, c.x == 12.0f ? 11.8f : 5.0f, 0.0f, -2.8f);
         run.step(90);  // a second later, from the new place
@@ -92,7 +92,7 @@ TEST_F(Bounds, InsideAPropsBox) {
     };
     for (const Case& c : cases) {
         LogCapture log;
-        HeadlessStage run(street());
+        HeadlessStage run(boundsStreet());
         PropDef crateDef;
         crateDef.mesh = "crate";
         Prop crate;
@@ -115,7 +115,7 @@ TEST_F(Bounds, InsideAPropsBox) {
 }
 
 TEST_F(Bounds, ARemovedEnemyLeavesBothMapsInItsRemoval) {
-    HeadlessStage run(street());
+    HeadlessStage run(boundsStreet());
     ASSERT_EQ(run->enemyTypeIndex("thug"), 0);
     EnemySpawn spawn;
     spawn.pos = {3.0f, 0.0f, 0.0f};

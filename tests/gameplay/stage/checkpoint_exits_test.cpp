@@ -13,7 +13,7 @@ using namespace vexa::gameplay;
 
 // Two checkpoints; the first with the test's exit and keys. A tiny lengthSq puts the camera (a
 // metre past the start) at the end from the first step, a huge one keeps it short of it.
-HeadlessStage::Options road(json exit, bool atEnd, json keys = json::object()) {
+HeadlessStage::Options exitRoad(json exit, bool atEnd, json keys = json::object()) {
     json first = {{"start", {-1, 0, 0}}, {"end", {10, 0, 0}}, {"lengthSq", atEnd ? 1e-4 : 1e6}, {"exit", exit}};
     first.update(keys);
     json second = {{"start", {10, 0, 0}}, {"end", {20, 0, 0}}, {"exit", {{"never", true}}}};
@@ -59,7 +59,7 @@ TEST(CheckpointExits, TheRulesTable) {
         {"a branch before its delay", {{"branch", {{"whenEndPassed", {{"next", 1}}}}}}, true, 0, PhasePlay},
     };
     for (const Case& c : cases) {
-        HeadlessStage run(road(c.exit, c.atEnd));
+        HeadlessStage run(exitRoad(c.exit, c.atEnd));
         run->phase = PhasePlay;
         run.step(10);
         EXPECT_EQ(run->checkpoint, c.checkpoint) << c.name;
@@ -69,7 +69,7 @@ TEST(CheckpointExits, TheRulesTable) {
 
 TEST(CheckpointExits, TheExitLinesAndTheZoomOut) {
     LogCapture log;
-    HeadlessStage run(road(json::object(), true));
+    HeadlessStage run(exitRoad(json::object(), true));
     run->phase = PhasePlay;
     run.step(1);
     EXPECT_EQ(run->checkpoint, 1);
@@ -80,7 +80,7 @@ TEST(CheckpointExits, TheExitLinesAndTheZoomOut) {
 }
 
 TEST(CheckpointExits, AStandingPropHoldsTheExit) {
-    HeadlessStage run(road({{"requirePropsDestroyed", {0}}}, true));
+    HeadlessStage run(exitRoad({{"requirePropsDestroyed", {0}}}, true));
     Prop crate;
     crate.life = 5;
     run->props.push_back(crate);
@@ -93,7 +93,7 @@ TEST(CheckpointExits, AStandingPropHoldsTheExit) {
 }
 
 TEST(CheckpointExits, TheScriptIsAskedEveryStepAndMayHold) {
-    HeadlessStage run(road(json::object(), true));
+    HeadlessStage run(exitRoad(json::object(), true));
     auto script = std::make_unique<Unwilling>();
     Unwilling* unwilling = script.get();
     run->script = std::move(script);
@@ -104,7 +104,7 @@ TEST(CheckpointExits, TheScriptIsAskedEveryStepAndMayHold) {
 }
 
 TEST(CheckpointExits, TheEndWaitsForTheDropIn) {
-    HeadlessStage run(road({{"end", true}}, true));
+    HeadlessStage run(exitRoad({{"end", true}}, true));
     run->phase = PhasePlay;
     // Player 2 is out of lives with a credit: its CONTINUE countdown has half a second left.
     run->world.playerCount = 2;
@@ -123,7 +123,7 @@ TEST(CheckpointExits, ABranchDecidesAfterItsDelayCountedFromTheLoad) {
                           {{"delay", 5.0},
                            {"whenEndPassed", {{"next", 1}, {"camera", "end"}}},
                            {"otherwise", {{"next", 1}, {"camera", "before"}}}}}};
-    HeadlessStage run(road(branch, false));
+    HeadlessStage run(exitRoad(branch, false));
     run->phase = PhasePlay;
     run.step(395);  // 4.9375 s
     EXPECT_EQ(run->checkpoint, 0);
@@ -133,7 +133,8 @@ TEST(CheckpointExits, ABranchDecidesAfterItsDelayCountedFromTheLoad) {
 
 TEST(CheckpointExits, ClearedWhenTheLastEnemyLeaves) {
     LogCapture log;
-    HeadlessStage run(road({{"excludeBoss", true}}, false, {{"onCleared", {{{"op", "setMaxEvilsPerGood"}, {"value", 7}}}}}));
+    HeadlessStage run(
+        exitRoad({{"excludeBoss", true}}, false, {{"onCleared", {{{"op", "setMaxEvilsPerGood"}, {"value", 7}}}}}));
     ASSERT_EQ(run->enemyTypeIndex("thug"), 0);
     EnemySpawn spawn;
     spawn.life = 40;
@@ -153,7 +154,7 @@ TEST(CheckpointExits, ClearedWhenTheLastEnemyLeaves) {
 
 TEST(CheckpointExits, AWaveHoldsTheExitUntilItStarts) {
     for (const bool blocks : {true, false}) {
-        HeadlessStage run(road(json::object(), true, {{"wave", {{"after", 100.0}, {"blocksExit", blocks}}}}));
+        HeadlessStage run(exitRoad(json::object(), true, {{"wave", {{"after", 100.0}, {"blocksExit", blocks}}}}));
         run->phase = PhasePlay;
         run.step(5);
         EXPECT_EQ(run->checkpoint, blocks ? 0 : 1) << blocks;

@@ -1,5 +1,6 @@
 #include "gameplay/stage/checkpoint_path.h"
 #include "gameplay/stage/stage_def.h"
+#include "stage_def_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,6 @@ namespace vexa::gameplay {
 namespace {
 
 using nlohmann::json;
-
-std::shared_ptr<const StageDef> read(const char* text) {
-    return readStageDef(json::parse(text));
-}
 
 TEST(CheckpointPath, NumberByDottedPath) {
     struct Case {
@@ -33,7 +30,8 @@ TEST(CheckpointPath, NumberByDottedPath) {
         {R"({"camera": {"ckChangeTime": 2.5}})", "camera.ckChangeTime", 2.5f},
     };
     for (const Case& c : cases) {
-        EXPECT_FLOAT_EQ(read(c.description)->number(c.path, 160.0f), c.expected) << c.description << " " << c.path;
+        EXPECT_FLOAT_EQ(readDefText(c.description)->number(c.path, 160.0f), c.expected)
+            << c.description << " " << c.path;
     }
 }
 
@@ -83,17 +81,17 @@ TEST(CheckpointPath, CameraRules) {
 }
 
 TEST(CheckpointPath, SpawnPoint) {
-    const Vec3 bare = read("{}")->spawnPoint();
+    const Vec3 bare = readDefText("{}")->spawnPoint();
     EXPECT_FLOAT_EQ(bare.y, 0.1f);
-    const Vec3 s = read(R"({"players": {"spawn": {"x": 2, "z": 3}}})")->spawnPoint();
+    const Vec3 s = readDefText(R"({"players": {"spawn": {"x": 2, "z": 3}}})")->spawnPoint();
     EXPECT_FLOAT_EQ(s.x, 2.0f);
     EXPECT_FLOAT_EQ(s.y, 0.1f);
     EXPECT_FLOAT_EQ(s.z, 3.0f);
-    EXPECT_THROW(read(R"({"players": 4})")->spawnPoint(), json::type_error);
+    EXPECT_THROW(readDefText(R"({"players": 4})")->spawnPoint(), json::type_error);
 }
 
 TEST(CheckpointPath, Progress) {
-    const auto def = read(R"({"players": {"spawn": {"x": -10, "z": 0}},
+    const auto def = readDefText(R"({"players": {"spawn": {"x": -10, "z": 0}},
         "checkpoints": [{"start": [0, 0, 0], "end": [10, 0, 0]}, {"start": [10, 0, 0], "end": [20, 0, 0]},
                         {"start": [5, 0, 5], "end": [5, 3, 5]}]})");
     struct Case {
@@ -113,12 +111,12 @@ TEST(CheckpointPath, Progress) {
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(def->checkpointProgress(c.checkpoint, c.p), c.expected) << c.checkpoint;
     }
-    const auto coincident = read(R"({"checkpoints": [{}, {"start": [5, 0, 5], "end": [5, 0, 5]}]})");
+    const auto coincident = readDefText(R"({"checkpoints": [{}, {"start": [5, 0, 5], "end": [5, 0, 5]}]})");
     EXPECT_FLOAT_EQ(coincident->checkpointProgress(1, {5.0f, 0, 5.0f}), 0.0f);
 }
 
 TEST(CheckpointPath, Segments) {
-    const auto def = read(R"({"players": {"spawn": {"x": -10, "y": 1, "z": 0}},
+    const auto def = readDefText(R"({"players": {"spawn": {"x": -10, "y": 1, "z": 0}},
         "checkpoints": [{"start": [0, 5, 0], "end": [10, 5, 0]}, {"start": [10, 7, 0], "end": [10, 7, 0]}]})");
     const CheckpointSegment first = def->checkpointSegment(0);
     EXPECT_FLOAT_EQ(first.from.x, -10.0f);
@@ -131,7 +129,7 @@ TEST(CheckpointPath, Segments) {
 }
 
 TEST(CheckpointPath, NextCheckpoints) {
-    const auto def = read(R"({"checkpoints": [
+    const auto def = readDefText(R"({"checkpoints": [
         {}, {"exit": {"next": 7}}, {"exit": {"branch": {"whenEndPassed": {"next": 9}, "otherwise": {"next": 1}}}},
         {"exit": {"branch": {"whenEndPassed": {"next": 4}}}}, {"exit": {"never": true, "next": 2}}, {}]})");
     struct Case {
@@ -145,11 +143,11 @@ TEST(CheckpointPath, NextCheckpoints) {
         EXPECT_EQ(next.whenEndPassed, c.whenEndPassed) << c.checkpoint;
         EXPECT_EQ(next.otherwise, c.otherwise) << c.checkpoint;
     }
-    EXPECT_THROW(read(R"({"checkpoints": [{"exit": 3}]})")->nextCheckpoints(0), json::type_error);
+    EXPECT_THROW(readDefText(R"({"checkpoints": [{"exit": 3}]})")->nextCheckpoints(0), json::type_error);
 }
 
 TEST(CheckpointPath, FloorHeight) {
-    const auto def = read(R"({"checkpoints": [
+    const auto def = readDefText(R"({"checkpoints": [
         {"hplanes": [{"quad": [[0, 0], [4, 0], [4, 4], [0, 4]], "y": 5}, {"quad": [[2, 2], [6, 2], [6, 6], [2, 6]], "y": 2},
                      {"quad": [[20, 0], [22, 0], [22, 2], [20, 2]], "y": 7}]},
         {}], "players": {"spawn": {"y": 0.5}}})");
@@ -159,7 +157,7 @@ TEST(CheckpointPath, FloorHeight) {
     EXPECT_FLOAT_EQ(def->floorHeightAt(0, -3, 1), 5.0f);
     EXPECT_FLOAT_EQ(def->floorHeightAt(1, 0, 0), 0.5f);
     EXPECT_FLOAT_EQ(def->floorHeightAt(9, 0, 0), 0.5f);
-    EXPECT_FLOAT_EQ(read(R"({"checkpoints": [{}]})")->floorHeightAt(0, 0, 0), 0.1f);
+    EXPECT_FLOAT_EQ(readDefText(R"({"checkpoints": [{}]})")->floorHeightAt(0, 0, 0), 0.1f);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using nlohmann::json;
 using namespace vexa::gameplay;
 
 // A yard of two checkpoints: the first empty with the test's exit, the second with one thug.
-HeadlessStage::Options yard(const json& firstExit, const json& root) {
+HeadlessStage::Options timingYard(const json& firstExit, const json& root) {
     const json thug = {{"type", 0}, {"pos", {4, 0, 0}}};
     json first = {{"start", {0, 0, 0}}, {"end", {10, 0, 0}}, {"exit", firstExit}, {"enemies", json::array()}};
     json second = {{"start", {0, 0, 0}}, {"end", {10, 0, 0}}, {"enemies", {thug}}};
@@ -39,7 +39,7 @@ TEST(CheckpointTiming, TheCameraSpawnsInItsStepTheDirectorInTheNext) {
         {"director", {{"never", true}}, {{"boss", {{"checkpoint", 0}, {"whenCleared", "next"}}}}, 0},
     };
     for (const Case& c : cases) {
-        HeadlessStage run(yard(c.firstExit, c.root));
+        HeadlessStage run(timingYard(c.firstExit, c.root));
         ASSERT_EQ(run->enemyTypeIndex("thug"), 0);
         run->checkpoint = 0;
         run->startCheckpoint(0);

@@ -17,7 +17,7 @@ using namespace vexa::gameplay;
 json entry(int players) { return {{"type", 0}, {"pos", {4, 0, 0}}, {"players", players}}; }
 
 // A one-checkpoint stage of the thug kind with the test's checkpoint keys and root keys.
-HeadlessStage::Options yard(json checkpoint, json root = json::object(), int players = 1) {
+HeadlessStage::Options wavesYard(json checkpoint, json root = json::object(), int players = 1) {
     checkpoint["start"] = {0, 0, 0};
     checkpoint["end"] = {10, 0, 0};
     json description = {{"id", "yard"}, {"enemies", {"thug"}}, {"checkpoints", {checkpoint, checkpoint}}};
@@ -54,7 +54,7 @@ TEST(CheckpointEnemies, PreparedForTheHeroes) {
         {{{"enemies", six}}, {{"difficulty", {{"evilCountDivisor", {{"1", 1e-300}}}}}}, 1, {1, 1, 1, 1, 1, 1}},
     };
     for (const Case& c : cases) {
-        HeadlessStage run(yard(c.checkpoint, c.root, c.players));
+        HeadlessStage run(wavesYard(c.checkpoint, c.root, c.players));
         start(run);
         std::vector<int> kept;
         for (const EnemySpawn& e : run->checkpoints[0].enemies) kept.push_back(e.players);
@@ -66,7 +66,8 @@ TEST(CheckpointEnemies, PreparedForTheHeroes) {
 // A tiny divisor asks for more entries than any checkpoint holds: the list stops at the bound,
 // with one warning.
 TEST(CheckpointEnemies, ATinyDivisorIsBounded) {
-    HeadlessStage run(yard({{"enemies", {entry(1), entry(1)}}}, {{"difficulty", {{"evilCountDivisor", {{"1", 1e-15}}}}}}));
+    HeadlessStage run(
+        wavesYard({{"enemies", {entry(1), entry(1)}}}, {{"difficulty", {{"evilCountDivisor", {{"1", 1e-15}}}}}}));
     LogCapture log;
     start(run);
     EXPECT_EQ(run->checkpoints[0].enemies.size(), kMaxCheckpointEnemies);
@@ -78,7 +79,7 @@ TEST(CheckpointEnemies, ATinyDivisorIsBounded) {
 // The checkpoint line counts the entries prepared for the heroes, before the onEnter actions.
 TEST(CheckpointStart, TheLineCountsTheEntriesBeforeOnEnter) {
     const json onEnter = json::array({{{"op", "spawnEvils"}, {"enemies", {{{"type", 0}}, {{"type", 0}}}}}});
-    HeadlessStage run(yard({{"enemies", {entry(1)}}, {"onEnter", onEnter}}));
+    HeadlessStage run(wavesYard({{"enemies", {entry(1)}}, {"onEnter", onEnter}}));
     LogCapture log;
     start(run);
     EXPECT_EQ(run->checkpoints[0].enemies.size(), 3u);
@@ -92,7 +93,7 @@ TEST(CheckpointEnemies, ScaledByDifficultyEachSpawn) {
         int firstStupidity;
     };
     for (const Case c : {Case{0, 25, 5}, Case{1, 45, 3}, Case{2, 66, 2}}) {
-        HeadlessStage run(yard({{"enemies", {entry(1)}}}));
+        HeadlessStage run(wavesYard({{"enemies", {entry(1)}}}));
         run.services.settings.difficulty = c.difficulty;
         LogCapture log;
         start(run);
@@ -104,7 +105,7 @@ TEST(CheckpointEnemies, ScaledByDifficultyEachSpawn) {
 }
 
 TEST(CheckpointEnemies, UnknownTypeWarnsAndTheSpawnerMovesOn) {
-    HeadlessStage run(yard({{"enemies", {{{"type", 5}}, entry(1)}}}));
+    HeadlessStage run(wavesYard({{"enemies", {{{"type", 5}}, entry(1)}}}));
     LogCapture log;
     start(run);
     run->spawnPendingEnemy();
@@ -116,7 +117,7 @@ TEST(CheckpointEnemies, UnknownTypeWarnsAndTheSpawnerMovesOn) {
 
 TEST(CheckpointStart, PropIndicesOutsideTheStageAreSkipped) {
     {
-        HeadlessStage run(yard({{"props", {0, 7, -1, 0}}}));
+        HeadlessStage run(wavesYard({{"props", {0, 7, -1, 0}}}));
         PropDef def;
         def.pos = {2, 0, 0};
         def.half[0] = def.half[1] = 1.0f;
@@ -127,7 +128,7 @@ TEST(CheckpointStart, PropIndicesOutsideTheStageAreSkipped) {
         EXPECT_EQ(run->world.geometry.boxCount, 2);
         EXPECT_EQ(run->world.geometry.boxes[1].id, 0);
     }
-    HeadlessStage many(yard({{"props", std::vector<int>(130, 0)}}));
+    HeadlessStage many(wavesYard({{"props", std::vector<int>(130, 0)}}));
     const PropDef plain;
     many->props.resize(1);
     many->props[0].def = &plain;
@@ -137,7 +138,7 @@ TEST(CheckpointStart, PropIndicesOutsideTheStageAreSkipped) {
 }
 
 TEST(StageActions, UnknownOpsWarnAndKeyOrderRuns) {
-    HeadlessStage run(yard(json::object()));
+    HeadlessStage run(wavesYard(json::object()));
     LogCapture log;
     run->runActions(json::array({{{"op", "foo"}}, {{"op", "setMaxEvilsPerGood"}, {"value", 7}}}));
     EXPECT_TRUE(log.contains("stage yard: unhandled action 'foo'"));
@@ -147,7 +148,7 @@ TEST(StageActions, UnknownOpsWarnAndKeyOrderRuns) {
 }
 
 TEST(StageActions, ConditionsOnDetailAndProps) {
-    HeadlessStage run(yard(json::object()));
+    HeadlessStage run(wavesYard(json::object()));
     for (const int detail : {0, 1, 2}) {
         run.services.settings.lightsDetail = detail;
         EXPECT_EQ(run->actionConditionsHold({{"if", {{"lightsDetail<", 2}}}}), detail < 2);
@@ -159,7 +160,7 @@ TEST(StageActions, ConditionsOnDetailAndProps) {
 // A delay runs its list once its seconds have passed in the same checkpoint; a delay in that
 // list joins the queue and counts from the next step.
 TEST(StageActions, ADelayRunsItsListWhenItsTimeHasPassed) {
-    HeadlessStage run(yard(json::object()));
+    HeadlessStage run(wavesYard(json::object()));
     run->world.worldDt = 0.0125f;
     run->world.maxEvilsPerGood = 3;
     const json inner = {{"op", "delay"}, {"s", 0.0125}, {"then", {{{"op", "setMaxEvilsPerGood"}, {"value", 8}}}}};
@@ -179,7 +180,7 @@ TEST(StageActions, ADelayRunsItsListWhenItsTimeHasPassed) {
 // The light numbers index the description's "stageLights"; a number outside that list, or a
 // light bit beyond the stage's lights, switches nothing; a fraction is cut, true counts 1.
 TEST(StageActions, LightSwitchesThroughTheStageLights) {
-    HeadlessStage run(yard(json::object(), {{"stageLights", {2, 99, -1, 0}}}));
+    HeadlessStage run(wavesYard(json::object(), {{"stageLights", {2, 99, -1, 0}}}));
     run->lightSwitches = {0u};
     run->lightSwitchCount = 3;
     run->runActions(json::array({{{"op", "lightOn"}, {"lights", {0, 1, 2, 4, -1, 1e12, true}}}}));
@@ -192,7 +193,7 @@ TEST(StageActions, LightSwitchesThroughTheStageLights) {
 }
 
 TEST(StageActions, ADelayIsDroppedWhenTheCheckpointChanges) {
-    HeadlessStage run(yard(json::object()));
+    HeadlessStage run(wavesYard(json::object()));
     run->runActions(json::array({{{"op", "delay"}, {"s", 2.0}, {"then", {{{"op", "setMaxEvilsPerGood"}, {"value", 6}}}}}}));
     run->checkpoint = 1;
     run->runDelayedActions();
@@ -200,7 +201,7 @@ TEST(StageActions, ADelayIsDroppedWhenTheCheckpointChanges) {
 }
 
 TEST(Corpses, SixteenLieAndTheOldestFades) {
-    HeadlessStage run(yard({{"enemies", json::array()}}));
+    HeadlessStage run(wavesYard({{"enemies", json::array()}}));
     start(run);
     LogCapture log;
     for (int i = 0; i < 17; ++i) {
@@ -217,7 +218,7 @@ TEST(Corpses, SixteenLieAndTheOldestFades) {
 }
 
 TEST(Corpses, RemovalMovesTheLastIntoThePlace) {
-    HeadlessStage run(yard({{"enemies", json::array()}}));
+    HeadlessStage run(wavesYard({{"enemies", json::array()}}));
     start(run);
     std::vector<Enemy*> made;
     for (int i = 0; i < 4; ++i) made.push_back(run->spawnEnemy(0, EnemySpawn{}));
@@ -234,7 +235,7 @@ TEST(Corpses, RemovalMovesTheLastIntoThePlace) {
 
 TEST(EnemySpawn, TheBossLifeCapAndNoSkinStep) {
     ScopedEnv cap("VEXA_BOSS_LIFE", "100");
-    HeadlessStage run(yard({{"enemies", json::array()}}));
+    HeadlessStage run(wavesYard({{"enemies", json::array()}}));
     ASSERT_EQ(run->enemyTypeIndex("roger"), 0);
     // A kind without skins: its spawns draw no skin.
     run->enemyTypes[0]->skins.clear();
@@ -258,7 +259,7 @@ TEST(EnemySpawn, TheBossLifeCapAndNoSkinStep) {
 
 TEST(EnemyWaves, StartsEarlyOnlyWithTheFieldClear) {
     for (const bool clear : {true, false}) {
-        HeadlessStage run(yard({{"enemies", {entry(1)}}, {"wave", {{"after", 20}, {"afterClear", 5}}}}));
+        HeadlessStage run(wavesYard({{"enemies", {entry(1)}}, {"wave", {{"after", 20}, {"afterClear", 5}}}}));
         start(run);
         run->spawnPendingEnemy();
         if (clear) {
@@ -283,8 +284,8 @@ TEST(EnemyWaves, ACountKeyedByThePlayerCount) {
     };
     const json four = {entry(1), entry(1), entry(1), entry(1)};
     for (const Case c : {Case{1, 1}, Case{2, 3}, Case{3, 4}}) {
-        HeadlessStage run(yard({{"enemies", four}, {"wave", {{"after", 0}, {"count", {{"1", 1}, {"2", 3}}}}}},
-                               json::object(), c.players));
+        HeadlessStage run(wavesYard({{"enemies", four}, {"wave", {{"after", 0}, {"count", {{"1", 1}, {"2", 3}}}}}},
+                                    json::object(), c.players));
         ASSERT_EQ(run->world.playerCount, c.players);
         start(run);
         LogCapture log;
@@ -297,7 +298,7 @@ TEST(EnemyWaves, ACountKeyedByThePlayerCount) {
 }
 
 TEST(EnemyWaves, ATypesKeyThatIsNoNumberIsFatal) {
-    HeadlessStage run(yard({{"enemies", {entry(1)}}, {"wave", {{"after", 0}, {"types", {{"x", 0}}}}}}));
+    HeadlessStage run(wavesYard({{"enemies", {entry(1)}}, {"wave", {{"after", 0}, {"types", {{"x", 0}}}}}}));
     start(run);
     run->world.worldDt = 0.1f;
     try {
@@ -321,8 +322,8 @@ TEST(CheckpointEnemies, SpawnTimingAndTheNoEnemiesSwitch) {
         if (c.noEnemies) {
             off.emplace("VEXA_NO_ENEMIES", "1");
         }
-        HeadlessStage run(yard({{"enemies", {entry(1), entry(1)}}, {"wave", {{"after", 1}, {"count", 2}}}},
-                               {{"spawnFirstImmediately", c.immediately}}));
+        HeadlessStage run(wavesYard({{"enemies", {entry(1), entry(1)}}, {"wave", {{"after", 1}, {"count", 2}}}},
+                                    {{"spawnFirstImmediately", c.immediately}}));
         start(run);
         EXPECT_EQ(run->world.enemies.size(), c.spawnedAtStart) << c.immediately << c.noEnemies;
         run->spawnPendingEnemy();
@@ -354,7 +355,7 @@ TEST(EnemyWaves, Stage1bLogsItsSecondWave) {
 }
 
 TEST(StageActions, SpawnEvilsQueuesBehindThePendingEntries) {
-    HeadlessStage run(yard({{"enemies", {entry(1)}}}));
+    HeadlessStage run(wavesYard({{"enemies", {entry(1)}}}));
     start(run);
     LogCapture log;
     run->runActions(json::array(
@@ -373,7 +374,7 @@ TEST(StageActions, SpawnEvilsQueuesBehindThePendingEntries) {
 }
 
 TEST(StageActions, JumpToCheckpointsChangesOnlyTheFractionTheSecondTime) {
-    HeadlessStage run(yard(json::object()));
+    HeadlessStage run(wavesYard(json::object()));
     run->checkpoints.resize(3, run->checkpoints[0]);
     start(run);
     const std::vector<int32_t> path = {0, 2};

@@ -46,7 +46,7 @@ struct CameraStage {
 };
 
 // One checkpoint along +x from 0 to 20, its camera path 7 m to the side.
-json street(const json& extra = json::object()) {
+json cameraStreet(const json& extra = json::object()) {
     json d = {{"camera", {{"keys", {{{"start", {0, 2.5, 7}}, {"end", {20, 2.5, 7}}}}}}},
               {"checkpoints",
                {{{"start", {0, 0, 0}},
@@ -66,13 +66,13 @@ TEST(StageCamera, DistanceFollowsTheHeroesSpread) {
     // 7 x lateral^2 against camDist[0]^2 = 25.
     const Case cases[] = {{0.0f, 5.0f}, {1.88f, 5.0f}, {2.0f, std::sqrt(28.0f)}, {5.0f, 8.0f}};
     for (const Case& c : cases) {
-        CameraStage s(street());
+        CameraStage s(cameraStreet());
         s.look({0, 2.5f, 7}, {0, 0, 0});
         s.addHero({c.lateral, 0, 0});
         s.stage->aimCamera();
         EXPECT_FLOAT_EQ(s.stage->camera.distance, c.distance) << c.lateral;
     }
-    CameraStage two(street());
+    CameraStage two(cameraStreet());
     two.look({0, 2.5f, 7}, {0, 0, 0});
     two.addHero({0, 0, 0});
     two.addHero({0.1f, 0, 0});
@@ -81,7 +81,7 @@ TEST(StageCamera, DistanceFollowsTheHeroesSpread) {
 }
 
 TEST(StageCamera, EngagedEnemiesWidenAndPullTheFocus) {
-    CameraStage s(street());
+    CameraStage s(cameraStreet());
     s.look({0, 2.5f, 7}, {0, 0, 0});
     s.addHero({0, 0, 0});
     s.addEnemy({3, 0, 0}, true).life = 40;
@@ -96,7 +96,7 @@ TEST(StageCamera, EngagedEnemiesWidenAndPullTheFocus) {
 }
 
 TEST(StageCamera, AHeroOutsideTheConeHoldsTheScroll) {
-    CameraStage s(street());
+    CameraStage s(cameraStreet());
     s.look({0, 2.5f, 7}, {0, 0, 0});
     s.addHero({10, 0, 0});
     s.stage->camera.focus = {10, 0, 0};
@@ -110,7 +110,7 @@ TEST(StageCamera, AHeroOutsideTheConeHoldsTheScroll) {
     EXPECT_EQ(s.stage->camera.target.z, target.z);
     EXPECT_NE(s.stage->camera.eye.y, eye.y);
 
-    CameraStage inside(street());
+    CameraStage inside(cameraStreet());
     inside.look({0, 2.5f, 7}, {0, 0, 0});
     inside.addHero({1, 0, 0});
     inside.stage->cameraStep();
@@ -119,8 +119,11 @@ TEST(StageCamera, AHeroOutsideTheConeHoldsTheScroll) {
 }
 
 TEST(StageCamera, TheTargetStopsAtTheFocusAndTheViewBox) {
-    CameraStage s(street({{"checkpoints", {{{"start", {0, 0, 0}}, {"end", {20, 0, 0}}, {"lengthSq", 400},
-                                            {"view", {{"minX", -10}, {"maxX", 10}, {"minZ", -10}, {"maxZ", 10}}}}}}}));
+    CameraStage s(cameraStreet({{"checkpoints",
+                                 {{{"start", {0, 0, 0}},
+                                   {"end", {20, 0, 0}},
+                                   {"lengthSq", 400},
+                                   {"view", {{"minX", -10}, {"maxX", 10}, {"minZ", -10}, {"maxZ", 10}}}}}}}));
     Stage& st = *s.stage;
     st.camera.target = {9.9f, 0, 0};
     st.camera.focus = {30, 0, 0};
@@ -153,13 +156,13 @@ TEST(StageCamera, Progress) {
     const Case cases[] = {{18.0f, 0.972f, false}, {18.26f, 1.0f, true}, {25.0f, 1.0f, true},
                           {-5.0f, 0.075f, false}, {0.0f, 0.0f, false}};
     for (const Case& c : cases) {
-        CameraStage s(street());
+        CameraStage s(cameraStreet());
         s.look({c.x, 2.5f, 7}, {c.x, 0, 0});
         s.stage->aimCamera();
         EXPECT_NEAR(s.stage->cameraProgress, c.progress, 1e-5f) << c.x;
         EXPECT_EQ(s.stage->cameraAtEnd, c.atEnd) << c.x;
     }
-    CameraStage still(street({{"checkpoints", {{{"start", {3, 0, 3}}, {"end", {3, 5, 3}}}}}}));
+    CameraStage still(cameraStreet({{"checkpoints", {{{"start", {3, 0, 3}}, {"end", {3, 5, 3}}}}}}));
     still.stage->aimCamera();
     EXPECT_EQ(still.stage->cameraProgress, 1.0f);
     EXPECT_TRUE(still.stage->cameraAtEnd);
@@ -171,8 +174,8 @@ TEST(StageCamera, HeightRules) {
                          {"checkpoints", {{{"start", {0, 0, 0}}, {"end", {20, 0, 0}}, {"lengthSq", 400}, {"camDist", {8.5, 12}}}}}};
     json none = linear;
     none["cameraHeight"] = {{"mode", "none"}};
-    CameraStage a(street(linear));
-    CameraStage b(street(none));
+    CameraStage a(cameraStreet(linear));
+    CameraStage b(cameraStreet(none));
     for (CameraStage* s : {&a, &b}) {
         s->look({0, 2.5f, 7}, {0, 0, 0});
         s->addHero({0, 0, 0});
@@ -182,8 +185,8 @@ TEST(StageCamera, HeightRules) {
     EXPECT_EQ(a.stage->camera.wantedEye.y, b.stage->camera.wantedEye.y);
 
     // The quadratic rule lifts a close camera; "maxY" caps every rule.
-    json capped = street({{"cameraHeight", {{"maxY", 0.5}}}});
-    CameraStage c(street());
+    json capped = cameraStreet({{"cameraHeight", {{"maxY", 0.5}}}});
+    CameraStage c(cameraStreet());
     CameraStage d(capped);
     for (CameraStage* s : {&c, &d}) {
         s->look({0, 2.5f, 7}, {0, 0, 0});
@@ -196,7 +199,7 @@ TEST(StageCamera, HeightRules) {
 
 TEST(StageCamera, ShakeJolts) {
     // A target that already sits at the focus, with height smoothing too slow to matter.
-    CameraStage s(street({{"camera", {{"viewSlowness2", 1e30}}}}));
+    CameraStage s(cameraStreet({{"camera", {{"viewSlowness2", 1e30}}}}));
     Stage& st = *s.stage;
     st.camera.eye = {0, 2.5f, 7};
     st.world.shakeTime = 0.21f;
@@ -216,7 +219,7 @@ TEST(StageCamera, ShakeJolts) {
 }
 
 TEST(StageCamera, WallsAroundTheView) {
-    CameraStage s(street());
+    CameraStage s(cameraStreet());
     Stage& st = *s.stage;
     st.world.geometry.wallListCount[SectionCheckpoint] = 2;
     st.camera.eye = {0, 2.5f, 7};
@@ -259,7 +262,7 @@ TEST(StageCamera, AStageWithoutCheckpointsSteps) {
 }
 
 TEST(StageCamera, PlacedFromTheKeysOrTheInitialPosition) {
-    CameraStage s(street({{"checkpoints", {{{"start", {0, 0, 0}}, {"end", {20, 0, 0}}, {"camDist", {4, 8}}}}}}));
+    CameraStage s(cameraStreet({{"checkpoints", {{{"start", {0, 0, 0}}, {"end", {20, 0, 0}}, {"camDist", {4, 8}}}}}}));
     s.stage->checkpoints.clear();  // as in a load, which copies the checkpoints afterwards
     s.addHero({2, 0, 1});
     s.stage->placeCamera();
@@ -270,13 +273,13 @@ TEST(StageCamera, PlacedFromTheKeysOrTheInitialPosition) {
     CameraStage none(json{{"camera", {{"keys", {{{"start", {0, 2.5, 7}}, {"end", {20, 2.5, 7}}}}}}}});
     none.stage->placeCamera();
     EXPECT_FLOAT_EQ(none.stage->camera.distance, 5.0f) << "no checkpoint";
-    CameraStage placed(street({{"camera", {{"initialPos", {1, 2, 3}}}}}));
+    CameraStage placed(cameraStreet({{"camera", {{"initialPos", {1, 2, 3}}}}}));
     placed.stage->placeCamera();
     EXPECT_FLOAT_EQ(placed.stage->camera.eye.y, 2.0f);
 }
 
 TEST(StageCamera, CheckpointsPastTheKeysUseTheLastKey) {
-    json d = street();
+    json d = cameraStreet();
     for (int i = 1; i < 18; ++i) {
         d["checkpoints"].push_back(d["checkpoints"][0]);
     }

@@ -1,4 +1,5 @@
 #include "gameplay/stage/stage_def.h"
+#include "stage_def_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-std::shared_ptr<const StageDef> read(const char* text) {
-    return readStageDef(json::parse(text));
-}
-
 void expectVec(const Vec3& v, float x, float y, float z, const std::string& what) {
     EXPECT_FLOAT_EQ(v.x, x) << what;
     EXPECT_FLOAT_EQ(v.y, y) << what;
@@ -20,7 +17,7 @@ void expectVec(const Vec3& v, float x, float y, float z, const std::string& what
 }
 
 TEST(StageDef, EmptyDescription) {
-    const auto def = read("{}");
+    const auto def = readDefText("{}");
     EXPECT_EQ(def->id, "");
     EXPECT_TRUE(def->props.empty());
     EXPECT_TRUE(def->lights.empty());
@@ -44,7 +41,8 @@ TEST(StageDef, CameraKeysKeepSixteen) {
     expectVec(def->cameraKeyEnd[15], 15, 3, 4, "key 15");
     EXPECT_EQ(def->description["camera"]["height"], 2);
 
-    const auto three = read(R"({"camera": {"keys": [{"start": [1,1,1], "end": [2,2,2]}, {}, {"start": [3,3,3]}]}})");
+    const auto three =
+        readDefText(R"({"camera": {"keys": [{"start": [1,1,1], "end": [2,2,2]}, {}, {"start": [3,3,3]}]}})");
     expectVec(three->cameraKeyStart[2], 3, 3, 3, "key 2");
     expectVec(three->cameraKeyEnd[1], 0, 0, 0, "key 1 without points");
     for (int i = 3; i < kCameraKeySlots; ++i) {
@@ -53,7 +51,7 @@ TEST(StageDef, CameraKeysKeepSixteen) {
 }
 
 TEST(StageDef, PropTable) {
-    const auto def = read(R"({"props": [
+    const auto def = readDefText(R"({"props": [
         {"id": 7, "pos": [1, 2, 3], "half": [0.5, 0.25], "result": "coin"},
         {"pos": [1, 2], "half": [1], "tops": [], "result": 4, "height": true},
         {"id": 9, "pos": [1, 2, 3, 4], "half": [1, 2], "tops": [{"quad": [[0,0],[1,0],[1,1],[0,1]], "y": 2}],
@@ -95,7 +93,7 @@ TEST(StageDef, PropTable) {
 }
 
 TEST(StageDef, LightTable) {
-    const auto def = read(R"({"lights": [
+    const auto def = readDefText(R"({"lights": [
         {"type": "point", "diffuse": [1, 0.5, 0.25, 1], "specular": [0, 0, 0, 0], "ambient": [0.1, 0.1, 0.1, 1],
          "position": [1, 2, 3], "direction": [0, -1, 0], "attenuation": [1, 0.1, 0.01], "onAfterInit": true},
         {"type": "Point"},
@@ -124,7 +122,7 @@ TEST(StageDef, LightTable) {
 }
 
 TEST(StageDef, CheckpointDefaults) {
-    const auto def = read(R"({"checkpoints": [{}, {
+    const auto def = readDefText(R"({"checkpoints": [{}, {
         "start": [1, 2, 3], "end": [4, 5, 6], "lengthSq": 9, "view": {"minX": 1, "maxX": "x", "minY": true},
         "camDist": [6], "cameraBounds": true, "maxEvilsPerGood": 2.9, "explicitPlayers": true,
         "vplanes": [{"a": [0, 1], "b": [2, 3], "y": [0, 4]}], "hplanes": [{"quad": [[0,0],[1,0],[1,1]], "y": 1}],
@@ -181,7 +179,7 @@ TEST(StageDef, CheckpointDefaults) {
 }
 
 TEST(StageDef, IntegersSaturate) {
-    const auto def = read(R"({"checkpoints": [{"maxEvilsPerGood": 1e30, "enemies": [{"life": -1e30}]}]})");
+    const auto def = readDefText(R"({"checkpoints": [{"maxEvilsPerGood": 1e30, "enemies": [{"life": -1e30}]}]})");
     EXPECT_EQ(def->checkpoints[0].maxEvilsPerGood, 2147483647);
     EXPECT_EQ(def->checkpoints[0].enemies[0].life, -2147483647 - 1);
 }
@@ -203,7 +201,7 @@ TEST(StageDef, WrongTypesRaiseTheLibraryError) {
     };
     for (const Case& c : cases) {
         try {
-            read(c.description);
+            readDefText(c.description);
             ADD_FAILURE() << c.description << " was read";
         } catch (const json::exception& e) {
             EXPECT_STREQ(e.what(), c.error) << c.description;

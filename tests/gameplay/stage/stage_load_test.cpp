@@ -53,7 +53,7 @@ public:
 };
 
 // The smallest description that loads: a street of the given checkpoints.
-json street(int checkpoints) {
+json loadStreet(int checkpoints) {
     json list = json::array();
     for (int i = 0; i < checkpoints; ++i) {
         const double x = 10.0 * i;
@@ -62,16 +62,6 @@ json street(int checkpoints) {
                         {"view", {{"minX", x}, {"maxX", x + 10.0}, {"minZ", -5.0}, {"maxZ", 5.0}}}});
     }
     return {{"id", "t"}, {"meshes", {{"stage", "stage1.mme"}}}, {"music", {{"track", "theme.flac"}}}, {"checkpoints", list}};
-}
-
-std::vector<Audio::Call> callsOf(const Audio& audio, const std::string& what) {
-    std::vector<Audio::Call> out;
-    for (const Audio::Call& call : audio.calls()) {
-        if (call.what == what) {
-            out.push_back(call);
-        }
-    }
-    return out;
 }
 
 TEST(StageLoad, ThePackStageLoadsAtItsFirstCheckpoint) {
@@ -132,7 +122,7 @@ TEST(StageLoad, ThePlanesOverlayOfTheOverlayFolder) {
     };
     for (const Case& c : cases) {
         StageRoot root;
-        root.write("t", street(1).dump());
+        root.write("t", loadStreet(1).dump());
         TempDir overlay;
         writeFile(overlay / "gamedata" / "stages" / "t.planes.json", c.overlay);
         writeFile(overlay / "other.planes.json", R"({"checkpoints": {"0": {"view": {"maxX": 30}}}})");
@@ -182,7 +172,7 @@ TEST(StageLoad, AWrongTypeLeavesTheLoad) {
 
 TEST(StageLoad, ProgressWithFourEnemyKinds) {
     StageRoot root;
-    json d = street(1);
+    json d = loadStreet(1);
     d["enemies"] = {"thug", "thug", "nobody", "thug"};
     root.write("t", d.dump());
     HeadlessServices services(root.options());
@@ -241,8 +231,8 @@ TEST(StageLoad, ABackdropHasNoRecorderKindsPlayersOrMusic) {
 TEST(StageLoad, ThePlayroomNeverAsksForARecorder) {
     ScopedEnv record("VEXA_RECORD", "take.rec");
     StageRoot root;
-    root.write("playroom", street(1).dump());
-    root.write("t", street(1).dump());
+    root.write("playroom", loadStreet(1).dump());
+    root.write("t", loadStreet(1).dump());
     HeadlessServices services(root.options());
     int made = 0;
     auto maker = [&made](GameContext&, const std::string&) {
@@ -270,7 +260,7 @@ TEST(StageLoad, TheStartCheckpointIsClamped) {
     for (const Case& c : cases) {
         ScopedEnv at("VEXA_CHECKPOINT", c.wanted);
         StageRoot root;
-        root.write("t", street(c.checkpoints).dump());
+        root.write("t", loadStreet(c.checkpoints).dump());
         HeadlessServices services(root.options());
         Stage stage(services.context, "t");
         ASSERT_TRUE(stage.load());
@@ -283,7 +273,7 @@ TEST(StageLoad, RainFollowsTheAtmosphereDetail) {
     for (const auto& level : levels) {
         EXPECT_EQ(gameplay::rainLevel(level[0]), level[1]) << level[0];
         StageRoot root;
-        json d = street(1);
+        json d = loadStreet(1);
         d["rain"] = {{"subdiv", 8}};
         root.write("t", d.dump());
         HeadlessServices services(root.options());
@@ -299,7 +289,7 @@ TEST(StageLoad, RainFollowsTheAtmosphereDetail) {
 // passed over.
 TEST(StageLoad, TheRainAndAmbientLoopsAreTheLoopingVoices) {
     StageRoot root;
-    json d = street(1);
+    json d = loadStreet(1);
     d["rain"] = {{"subdiv", 8}, {"sound", "hwind1.wav"}};
     d["sounds"] = {{"ambient", {{{"file", "hwind2.wav"}, {"volume", -500}}, {{"volume", 3}}, {{"file", "hfall1.wav"}}}}};
     root.write("t", d.dump());
@@ -337,7 +327,7 @@ TEST(StageLoad, EmitterReaders) {
 
 TEST(StageLoad, EmittersOfTheDescription) {
     StageRoot root;
-    json d = street(1);
+    json d = loadStreet(1);
     d["emitters"] = {{{"pos", {1, 2, 3}}, {"velocity", {0, 1, 0}}, {"baseColor", "ff8000"}, {"collision", "elastic"}},
                      {{"pos", {1, 2}}, {"velocity", {0, 1, 0}}},  // too short: skipped
                      {{"velocity", {0, 1, 0}}},                      // no position: skipped
@@ -361,7 +351,7 @@ TEST(StageLoad, ThePistolChangeInTheYard) {
     const Case cases[] = {{"stage1b", true, 7}, {"stage1b", false, 6}, {"t", true, 6}};
     for (const Case& c : cases) {
         StageRoot root;
-        json d = street(1);
+        json d = loadStreet(1);
         d["weapons"] = {{{"type", 6}, {"id", 3}, {"pos", {1, 0, 2}}}, {{"type", 6}, {"pos", {1, 0, 2}}}};
         root.write(c.stage, d.dump());
         HeadlessServices services(root.options());
@@ -379,7 +369,7 @@ TEST(StageLoad, ThePistolChangeInTheYard) {
 
 TEST(StageLoad, AMissingTitleModelStillLoads) {
     StageRoot root;
-    json d = street(1);
+    json d = loadStreet(1);
     d["intro"] = {{"titleFile", "nothing.x"}};
     root.write("t", d.dump());
     HeadlessServices services(root.options());
@@ -406,7 +396,7 @@ TEST(StageLoad, Music) {
     };
     for (const Case& c : cases) {
         StageRoot root;
-        json d = street(1);
+        json d = loadStreet(1);
         d["music"] = c.music;
         root.write("t", d.dump());
         HeadlessServices services(root.options());

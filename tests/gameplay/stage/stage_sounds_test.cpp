@@ -12,16 +12,6 @@ namespace {
 
 using gameplay::Stage;
 
-std::vector<Audio::Call> callsOf(const Audio& audio, const std::string& what) {
-    std::vector<Audio::Call> out;
-    for (const Audio::Call& call : audio.calls()) {
-        if (call.what == what) {
-            out.push_back(call);
-        }
-    }
-    return out;
-}
-
 TEST(StageSounds, AStageDestroyedWithoutALoadStopsNoVoice) {
     HeadlessServices services;
     auto stage = std::make_unique<Stage>(services.context, "stage1");

@@ -20,7 +20,7 @@ using nlohmann::json;
 using namespace vexa::gameplay;
 
 // A street of one checkpoint without timings of its own, whose exit never opens.
-HeadlessStage::Options street(json root = json::object()) {
+HeadlessStage::Options updateStreet(json root = json::object()) {
     json description = {{"id", "street"},
                         {"checkpoints", {{{"start", {0, 0, 0}}, {"end", {10, 0, 0}}, {"exit", {{"never", true}}}}}}};
     description.update(root);
@@ -69,7 +69,7 @@ TEST(StageUpdate, TheWorldDtAndTheClocks) {
         {0.0125f, 1.0f, 0.0125f, 1.0f, 0.3125f},
     };
     for (const Case& c : cases) {
-        HeadlessStage run(street());
+        HeadlessStage run(updateStreet());
         run->world.timeScale = c.timeScale;
         run.step(1, c.dt);
         EXPECT_FLOAT_EQ(run->world.worldDt, c.worldDt) << c.dt;
@@ -82,7 +82,7 @@ TEST(StageUpdate, TheWorldDtAndTheClocks) {
 
 TEST(StageUpdate, DefaultTimingsOfStartEndAndGameOver) {
     {
-        HeadlessStage run(street());
+        HeadlessStage run(updateStreet());
         run.step(510);  // 6.375 s
         EXPECT_EQ(run->phase, PhaseStart);
         run.step(5);    // past 6.4 s
@@ -95,7 +95,7 @@ TEST(StageUpdate, DefaultTimingsOfStartEndAndGameOver) {
         EXPECT_TRUE(run->ended);
         EXPECT_EQ(run->result, StageCleared);
     }
-    HeadlessStage over(street());
+    HeadlessStage over(updateStreet());
     over->phase = PhaseGameOver;
     over.step(470);
     EXPECT_LT(over->gameOverCounter, 150.0f);
@@ -107,7 +107,7 @@ TEST(StageUpdate, DefaultTimingsOfStartEndAndGameOver) {
 
 TEST(StageUpdate, AFreezeStopsEverythingForGood) {
     LogCapture log;
-    HeadlessStage run(street());
+    HeadlessStage run(updateStreet());
     run.step(2);
     run->world.freezeTimer = 0.03f;
     run.step(3);
@@ -228,7 +228,7 @@ TEST_F(StageOne, TheTraceNamesEverySectionInOrder) {
 }
 
 TEST(StagePhases, AnEscThatCancelsADropInOpensNoMenuUntilReleased) {
-    HeadlessStage run(street());
+    HeadlessStage run(updateStreet());
     run->phase = PhasePlay;
     run->world.playerCount = 2;  // player 2 is dropping in
     run->playerJoin.selecting[1] = true;
@@ -245,7 +245,7 @@ TEST(StagePhases, AnEscThatCancelsADropInOpensNoMenuUntilReleased) {
 }
 
 TEST(StagePhases, AReplayIgnoresTheExitKey) {
-    HeadlessStage::Options options = street();
+    HeadlessStage::Options options = updateStreet();
     options.recorder = [] { return std::make_unique<TestRecorder>(TestRecorder::Mode::Replaying); };
     HeadlessStage run(options);
     run->phase = PhasePlay;
@@ -259,7 +259,7 @@ TEST(StagePhases, AReplayIgnoresTheExitKey) {
 }
 
 TEST(StagePhases, TheExitMenuIsNeverRecorded) {
-    HeadlessStage::Options options = street();
+    HeadlessStage::Options options = updateStreet();
     options.recorder = [] { return std::make_unique<TestRecorder>(TestRecorder::Mode::Recording); };
     HeadlessStage run(options);
     run->phase = PhasePlay;
@@ -274,7 +274,7 @@ TEST(StagePhases, TheExitMenuIsNeverRecorded) {
 }
 
 TEST(StagePhases, AReplayThatIsOverRunsNoStep) {
-    HeadlessStage::Options options = street();
+    HeadlessStage::Options options = updateStreet();
     options.recorder = [] { return std::make_unique<TestRecorder>(TestRecorder::Mode::ReplayOver); };
     HeadlessStage run(options);
     run.step(10);
@@ -299,7 +299,7 @@ TEST(StagePhases, GameOverEndsOnlyByItsKeys) {
         {false, true, nullptr, 470, false},
     };
     for (const Case& c : cases) {
-        HeadlessStage run(street());
+        HeadlessStage run(updateStreet());
         run.services.context.gameplayChanges.continuePrompt = c.prompt;
         run->autoplay = c.autoplay;
         run->phase = PhaseGameOver;
@@ -315,7 +315,7 @@ TEST(StagePhases, GameOverEndsOnlyByItsKeys) {
 
 TEST(StagePhases, TheEndFadesTheMusicUnlessItsLevelIsZero) {
     for (const int level : {0, 6}) {
-        HeadlessStage run(street());
+        HeadlessStage run(updateStreet());
         run.services.settings.musicVolume = level;
         const size_t before = run.services.audio.calls().size();
         run->phase = PhaseEnd;
@@ -339,21 +339,21 @@ TEST(StagePhases, TheEndFadesTheMusicUnlessItsLevelIsZero) {
 
 TEST(StagePhases, TheEndHandsOnSlotsMusicAndAChapterEnd) {
     {
-    HeadlessStage run(street({{"endStatus", "chapterEnd"}}));
-    run->musicTrack = "stage1.mp3";
-    run.services.context.game.musicToContinue = "old.mp3";
-    run->world.players[0].points = 1234;
-    run->world.players[0].life = 80;
-    run->world.heroes[0]->life = 42;
-    run->phase = PhaseEnd;
-    run.step(250);
-    EXPECT_EQ(run->result, StageEndChapter);
-    EXPECT_EQ(run.services.context.game.musicToContinue, "");
-    EXPECT_EQ(run.services.context.game.players[0].points, 1234);
-    EXPECT_EQ(run.services.context.game.players[0].life, 42);
+        HeadlessStage run(updateStreet({{"endStatus", "chapterEnd"}}));
+        run->musicTrack = "stage1.mp3";
+        run.services.context.game.musicToContinue = "old.mp3";
+        run->world.players[0].points = 1234;
+        run->world.players[0].life = 80;
+        run->world.heroes[0]->life = 42;
+        run->phase = PhaseEnd;
+        run.step(250);
+        EXPECT_EQ(run->result, StageEndChapter);
+        EXPECT_EQ(run.services.context.game.musicToContinue, "");
+        EXPECT_EQ(run.services.context.game.players[0].points, 1234);
+        EXPECT_EQ(run.services.context.game.players[0].life, 42);
     }
 
-    HeadlessStage next(street());
+    HeadlessStage next(updateStreet());
     next->musicTrack = "Io.mp3";
     next->phase = PhaseEnd;
     next.step(250);
@@ -362,7 +362,7 @@ TEST(StagePhases, TheEndHandsOnSlotsMusicAndAChapterEnd) {
 }
 
 TEST(StagePhases, TheEndWaitsWhileTheDropInIsBusy) {
-    HeadlessStage run(street());
+    HeadlessStage run(updateStreet());
     run->phase = PhaseEnd;
     // Player 2 is out of lives with a credit and 4 s of its CONTINUE countdown left.
     run->world.playerCount = 2;

@@ -15,7 +15,7 @@ using nlohmann::json;
 using namespace vexa::gameplay;
 
 // Two checkpoints, the second listing prop 0; no exit opens.
-HeadlessStage::Options road(int players = 1) {
+HeadlessStage::Options stepRoad(int players = 1) {
     json first = {{"start", {0, 0, 0}}, {"end", {10, 0, 0}}, {"exit", {{"never", true}}}};
     json second = first;
     second["props"] = {0};
@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(WorldStep, AnEnemySpawnedDuringTheLoopMovesNextStep) {
-    HeadlessStage run(road());
+    HeadlessStage run(stepRoad());
     ASSERT_EQ(run->enemyTypeIndex("thug"), 0);
     auto parent = std::make_unique<Counted>(&run->world, run->enemyTypes[0], nullptr, EnemySpawn{});
     Counted* spawner = parent.get();
@@ -72,7 +72,7 @@ TEST_F(WorldStep, BreakPropWaitsForACheckpointThatListsIt) {
     ScopedEnv shot("VEXA_SHOT_ON", "break");
     rereadEnvSwitches();
     LogCapture log;
-    HeadlessStage run(road());
+    HeadlessStage run(stepRoad());
     PropDef crateDef;
     crateDef.mesh = "crate";
     Prop crate;
@@ -103,7 +103,7 @@ TEST_F(WorldStep, AnExplosionAtItsTimeOnce) {
         ScopedEnv at("VEXA_EXPLODE_AT", c.value);
         rereadEnvSwitches();
         LogCapture log;
-        HeadlessStage run(road());
+        HeadlessStage run(stepRoad());
         run.services.audio.recordCalls();
         run->phase = PhasePlay;
         run.step(c.stepsBefore);
@@ -128,7 +128,7 @@ TEST_F(WorldStep, AMissileAtItsTimeOnce) {
         ScopedEnv at("VEXA_MISSILE_AT", c.value);
         rereadEnvSwitches();
         LogCapture log;
-        HeadlessStage::Options options = road();
+        HeadlessStage::Options options = stepRoad();
         options.load = true;  // the weapons' shots live in a loaded stage
         options.description["meshes"] = {{"stage", "stage1.mme"}};
         HeadlessStage run(options);
@@ -164,7 +164,7 @@ TEST_F(WorldStep, TheFreezeTakesTheFirstMatchingEvent) {
         ScopedEnv on("VEXA_FREEZE_ON", "exit");
         ScopedEnv delay("VEXA_FREEZE_DELAY", c.delay);
         rereadEnvSwitches();
-        HeadlessStage run(road());
+        HeadlessStage run(stepRoad());
         run->world.debugEvent("enemy dies");
         EXPECT_FLOAT_EQ(run->world.freezeTimer, -1.0f);
         run->world.debugEvent("checkpoint 0 exit to 1");
@@ -179,7 +179,7 @@ TEST_F(WorldStep, LayItemsWaitsForAHero) {
     ScopedEnv lay("VEXA_LAY_ITEMS", "1");
     rereadEnvSwitches();
     LogCapture log;
-    HeadlessStage run(road(0));
+    HeadlessStage run(stepRoad(0));
     run->world.playerCount = 1;  // a player who may still come in: the game is not over
     run->world.players[0].credits = 2;
     run->phase = PhasePlay;
@@ -193,7 +193,7 @@ TEST_F(WorldStep, LayItemsWaitsForAHero) {
 }
 
 TEST_F(WorldStep, TheHudJoltEasesBackToZero) {
-    HeadlessStage run(road(2));
+    HeadlessStage run(stepRoad(2));
     run->world.heroes[0]->hudJolt = 1.0f;
     run->world.heroes[1]->hudJolt = -0.5f;
     run->phase = PhasePlay;

@@ -16,20 +16,20 @@
 namespace vexa::render {
 namespace {
 
+using test::kFull;
+using test::kTolerance;
+using test::kWhite;
 using test::Rect;
 using test::Rgba;
 
 // 4:3, so the overlay's 640 x 480 screen covers the frame exactly: 10 virtual units a pixel.
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
-constexpr int kTolerance = 2;
-constexpr Rect kFull{-1, -1, 1, 1, 0};
-const uint8_t kWhite[4] = {255, 255, 255, 255};
+constexpr int kPassWidth = 64;
+constexpr int kPassHeight = 48;
 
-class ClassicPassTest : public test::PipelineFixture<kWidth, kHeight> {};
+class ClassicPassTest : public test::PipelineFixture<kPassWidth, kPassHeight> {};
 
 // A lit material that shows only what the lights give (no ambient).
-scene::Material litMaterial() {
+scene::Material lightsOnlyMaterial() {
     scene::Material material;
     material.ambient[0] = material.ambient[1] = material.ambient[2] = 0.0f;
     return material;
@@ -67,7 +67,7 @@ TEST_F(ClassicPassTest, TheOverlayFallsBetweenTheLastRecordPassAndTheSecondPass)
 // the scene's.
 TEST_F(ClassicPassTest, TheSecondPassAddsItsLightsToTheScenes) {
     const auto mesh = test::makeRectMesh(kFull, kWhite, true);
-    const scene::Material material = litMaterial();
+    const scene::Material material = lightsOnlyMaterial();
     world.secondMeshInstances = {test::instanceOf(*mesh, &material)};
     world.lights = {directional(0.25f, 0.0f)};
     EXPECT_TRUE(test::pixelNear(draw(), 32, 24, {64, 64, 64, 255}, kTolerance, "scene_lights"));
@@ -83,7 +83,7 @@ TEST_F(ClassicPassTest, TheSecondPassAddsItsLightsToTheScenes) {
 // specular, added after the (black) diffuse; off without the material's switch or its power.
 TEST_F(ClassicPassTest, SpecularHighlights) {
     const auto mesh = test::makeRectMesh(kFull, kWhite, true);
-    scene::Material material = litMaterial();
+    scene::Material material = lightsOnlyMaterial();
     material.diffuse[0] = material.diffuse[1] = material.diffuse[2] = 0.0f;
     material.specular[0] = material.specular[1] = material.specular[2] = 0.5f;
     material.power = 8.0f;

@@ -15,23 +15,22 @@
 namespace vexa::render {
 namespace {
 
+using test::kFull;
+using test::kTolerance;
+using test::kWhite;
 using test::Rect;
 using test::Rgba;
 
-constexpr int kWidth = 70;
-constexpr int kHeight = 20;
-constexpr int kTolerance = 2;
-constexpr Rect kFull{-1, -1, 1, 1, 0};
+constexpr int kPipelineWidth = 70;
+constexpr int kPipelineHeight = 20;
 
-const uint8_t kWhite[4] = {255, 255, 255, 255};
-
-class ClassicPipelineTest : public test::PipelineFixture<kWidth, kHeight> {
+class ClassicPipelineTest : public test::PipelineFixture<kPipelineWidth, kPipelineHeight> {
 protected:
-    Rgba centre() { return draw().at(kWidth / 2, kHeight / 2); }
+    Rgba centre() { return draw().at(kPipelineWidth / 2, kPipelineHeight / 2); }
 };
 
 // A lit white material facing the viewer: only the lights (and the global ambient) colour it.
-scene::Material litMaterial() {
+scene::Material litWhiteMaterial() {
     scene::Material material;
     material.ambient[0] = material.ambient[1] = material.ambient[2] = 1.0f;
     return material;
@@ -47,24 +46,27 @@ Light greyDirectional(float level) {
 TEST_F(ClassicPipelineTest, EmptyWorldDrawsTheClearColour) {
     const RenderWorld fresh;
     test::Image frame = draw();
-    EXPECT_TRUE(test::imageNear(frame, test::Image::filled(kWidth, kHeight, {0, 0, 0, 255}), 0, "empty_world_black"));
+    EXPECT_TRUE(test::imageNear(frame, test::Image::filled(kPipelineWidth, kPipelineHeight, {0, 0, 0, 255}), 0,
+                                "empty_world_black"));
 
     world.clearColor[0] = 0.0f;
     world.clearColor[1] = 0.5f;
     world.clearColor[2] = 1.0f;
     frame = draw();
-    EXPECT_TRUE(test::imageNear(frame, test::Image::filled(kWidth, kHeight, {0, 128, 255, 255}), 1, "empty_world"));
+    EXPECT_TRUE(test::imageNear(frame, test::Image::filled(kPipelineWidth, kPipelineHeight, {0, 128, 255, 255}), 1,
+                                "empty_world"));
 
     // Without the colour clear the previous frame's pixels stay.
     world.clearColor[0] = 1.0f;
     world.clearColorEnabled = false;
     frame = draw();
-    EXPECT_TRUE(test::imageNear(frame, test::Image::filled(kWidth, kHeight, {0, 128, 255, 255}), 1, "no_colour_clear"));
+    EXPECT_TRUE(test::imageNear(frame, test::Image::filled(kPipelineWidth, kPipelineHeight, {0, 128, 255, 255}), 1,
+                                "no_colour_clear"));
 }
 
 TEST_F(ClassicPipelineTest, OnlyTheFirstEightEnabledLightsCount) {
     const auto mesh = test::makeRectMesh(kFull, kWhite, true);
-    const scene::Material material = litMaterial();
+    const scene::Material material = litWhiteMaterial();
     world.meshInstances.push_back(test::instanceOf(*mesh, &material));
     Light off = greyDirectional(1.0f);
     off.enabled = 0;
@@ -80,7 +82,7 @@ TEST_F(ClassicPipelineTest, OnlyTheFirstEightEnabledLightsCount) {
 
 TEST_F(ClassicPipelineTest, PointLightBeyondItsRangeAddsNothing) {
     const auto mesh = test::makeRectMesh(kFull, kWhite, true);
-    const scene::Material material = litMaterial();
+    const scene::Material material = litWhiteMaterial();
     world.meshInstances.push_back(test::instanceOf(*mesh, &material));
     Light point = greyDirectional(0.5f);
     point.type = 1;
@@ -99,7 +101,7 @@ TEST_F(ClassicPipelineTest, SpotLightConeAndFalloff) {
     // Lighting is per vertex: every corner of the rectangle sees the spot 54.7 degrees off its
     // axis (rho = 0.577) with n.l = 0.577, so the whole rectangle takes one value.
     const auto mesh = test::makeRectMesh(kFull, kWhite, true);
-    const scene::Material material = litMaterial();
+    const scene::Material material = litWhiteMaterial();
     world.meshInstances.push_back(test::instanceOf(*mesh, &material));
     struct Case {
         float theta;
@@ -125,7 +127,7 @@ TEST_F(ClassicPipelineTest, SpotLightConeAndFalloff) {
 
 TEST_F(ClassicPipelineTest, AlphaReferenceIsRaisedToSixteen) {
     const auto mesh = test::makeRectMesh(kFull, kWhite, true);
-    scene::Material material = litMaterial();
+    scene::Material material = litWhiteMaterial();
     material.blend = 1;
     material.diffuse[3] = 12.0f / 255.0f;  // between the material's 8/255 and 16/255
     material.alphaRef = 8.0f / 255.0f;
@@ -227,7 +229,7 @@ TEST_F(ClassicPipelineTest, CasesAreBuiltForTheItemsAndLightsAFrameUsesOnce) {
     EXPECT_TRUE(pipeline->prepare(world, progress));
     EXPECT_EQ(pipeline->meshPrograms.builtCount(), 1) << "a frame without a 3D item needs no case";
     const auto mesh = test::makeRectMesh(kFull, kWhite, true);
-    const scene::Material material = litMaterial();
+    const scene::Material material = litWhiteMaterial();
     world.meshInstances.push_back(test::instanceOf(*mesh, &material));
     const int threadBuilds = gl::programsBuiltOnThisThread();
     EXPECT_TRUE(pipeline->prepare(world, progress));

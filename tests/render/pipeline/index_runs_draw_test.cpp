@@ -14,10 +14,10 @@
 namespace vexa::render {
 namespace {
 
-constexpr int kWidth = 96;
-constexpr int kHeight = 64;
+constexpr int kRunsWidth = 96;
+constexpr int kRunsHeight = 64;
 
-class IndexRunsDrawTest : public test::PipelineFixture<kWidth, kHeight> {
+class IndexRunsDrawTest : public test::PipelineFixture<kRunsWidth, kRunsHeight> {
 protected:
     // Draws mesh alone with and without its runs; the frame with them must be the frame without.
     void expectSameFrame(const test::TestMesh& mesh, int runs, const std::string& name) {
@@ -70,7 +70,8 @@ TEST_F(IndexRunsDrawTest, AGridInRunsDrawsTheSameFrame) {
     ASSERT_FALSE(mesh->primitive.runs.empty()) << "no index runs: not a software renderer";
     expectSameFrame(*mesh, 4, "index_runs_grid");
     const test::Image frame = draw();
-    EXPECT_TRUE(test::pixelNear(frame, kWidth - 2, kHeight - 2, {236, 3, 164, 255}, 12, "index_runs_grid_corner"));
+    EXPECT_TRUE(
+        test::pixelNear(frame, kRunsWidth - 2, kRunsHeight - 2, {236, 3, 164, 255}, 12, "index_runs_grid_corner"));
 }
 
 // Two rectangles 69,996 vertices apart: their span splits them into two runs.
@@ -87,8 +88,9 @@ TEST_F(IndexRunsDrawTest, VerticesFarApartSplitIntoRunsThatDrawTheSameFrame) {
     ASSERT_FALSE(mesh->primitive.runs.empty()) << "no index runs: not a software renderer";
     expectSameFrame(*mesh, 2, "index_runs_far_apart");
     const test::Image frame = draw();
-    EXPECT_TRUE(test::pixelNear(frame, kWidth / 4, kHeight / 2, {255, 0, 0, 255}, 0, "index_runs_far_left"));
-    EXPECT_TRUE(test::pixelNear(frame, kWidth * 3 / 4, kHeight / 2, {0, 0, 255, 255}, 0, "index_runs_far_right"));
+    EXPECT_TRUE(test::pixelNear(frame, kRunsWidth / 4, kRunsHeight / 2, {255, 0, 0, 255}, 0, "index_runs_far_left"));
+    EXPECT_TRUE(
+        test::pixelNear(frame, kRunsWidth * 3 / 4, kRunsHeight / 2, {0, 0, 255, 255}, 0, "index_runs_far_right"));
 }
 
 }  // namespace

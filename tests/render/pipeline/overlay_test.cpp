@@ -13,9 +13,8 @@
 namespace vexa::render {
 namespace {
 
+using test::kTolerance;
 using test::Rgba;
-
-constexpr int kTolerance = 2;
 
 // A pipeline in a window of the fixture's size; the overlay is drawn through the whole frame.
 template <int Width, int Height>

@@ -12,6 +12,9 @@
 
 namespace vexa::test {
 
+// How far a channel of a drawn pixel may stand from the expected value (rounding on the way).
+inline constexpr int kTolerance = 2;
+
 template <int Width, int Height>
 class PipelineFixture : public GlTest {
 protected:

@@ -13,10 +13,10 @@ namespace {
 
 using test::Rgba;
 
-constexpr int kWidth = 32;
-constexpr int kHeight = 16;
+constexpr int kPostWidth = 32;
+constexpr int kPostHeight = 16;
 
-class PostPassTest : public test::PipelineFixture<kWidth, kHeight> {
+class PostPassTest : public test::PipelineFixture<kPostWidth, kPostHeight> {
 protected:
     void SetUp() override {
         PipelineFixture::SetUp();
@@ -24,7 +24,7 @@ protected:
         world.clearColor[1] = 0.4f;
         world.clearColor[2] = 0.2f;
     }
-    Rgba frameColour() { return draw().at(kWidth / 2, kHeight / 2); }
+    Rgba frameColour() { return draw().at(kPostWidth / 2, kPostHeight / 2); }
 };
 
 bool near(Rgba a, Rgba b, int tolerance) {
@@ -75,13 +75,14 @@ TEST_F(PostPassTest, ASizeChangeBetweenBeginAndEndSkipsThePostDraw) {
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     world.contrast = 0.0f;
-    post.begin(world, kWidth, kHeight);
+    post.begin(world, kPostWidth, kPostHeight);
     ASSERT_TRUE(post.active);
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    post.end(world, kWidth + 1, kHeight);
+    post.end(world, kPostWidth + 1, kPostHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    EXPECT_TRUE(test::pixelNear(test::readPixels(kWidth, kHeight), 3, 3, {255, 0, 0, 255}, 0, "post_size_changed"));
+    EXPECT_TRUE(
+        test::pixelNear(test::readPixels(kPostWidth, kPostHeight), 3, 3, {255, 0, 0, 255}, 0, "post_size_changed"));
 }
 
 TEST_F(PostPassTest, AFramebufferThatCannotBeMadeLeavesTheFrameUnchanged) {

@@ -17,6 +17,10 @@ struct Rect {
     float x0, y0, x1, y1, z;
 };
 
+// The whole frame at depth 0, and an opaque white to fill it with.
+inline constexpr Rect kFull{-1, -1, 1, 1, 0};
+inline constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+
 // A drawable primitive owning its vertex array and buffers.
 struct TestMesh {
     gl::VertexArray vertexArray;

@@ -10,6 +10,16 @@ namespace vexa::test {
 std::filesystem::path packOverlay() { return packData() / "TheVexa" / "overlay"; }
 std::filesystem::path packHudOverlay() { return packData() / "TheVexa" / "overlay_hud"; }
 
+std::vector<Audio::Call> callsOf(const Audio& audio, const std::string& what) {
+    std::vector<Audio::Call> out;
+    for (const Audio::Call& call : audio.calls()) {
+        if (call.what == what) {
+            out.push_back(call);
+        }
+    }
+    return out;
+}
+
 HeadlessServices::HeadlessServices() : HeadlessServices(Options{}) {}
 
 HeadlessServices::HeadlessServices(const Options& options) {

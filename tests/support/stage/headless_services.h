@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vexa::test {
@@ -48,5 +49,8 @@ public:
 std::filesystem::path packOverlay();
 // The HUD tests' overlay folder (data/TheVexa/overlay_hud): portraits and a panels1.tga of its own.
 std::filesystem::path packHudOverlay();
+
+// The calls of one kind ("play", "stopVoice", ...) the audio service took, in order.
+std::vector<Audio::Call> callsOf(const Audio& audio, const std::string& what);
 
 }  // namespace vexa::test
