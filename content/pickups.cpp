@@ -32,13 +32,36 @@ json material(const std::string& name, const char* technique, const char* textur
 }
 
 // One node of boxes at the origin, with one material, under the scene's root list.
-void addNode(GltfWriter& w, json& roots, const std::string& name, int material, const std::vector<Box>& boxes) {
+// A turn of glTF's axes: row r gives the new coordinate r from the old x, y and z.
+using Turn = std::array<std::array<float, 3>, 3>;
+constexpr Turn kUnturned = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+void turn(std::vector<float>& xyz, const Turn& t) {
+    for (size_t i = 0; i + 2 < xyz.size(); i += 3) {
+        const float p[3] = {xyz[i], xyz[i + 1], xyz[i + 2]};
+        for (size_t r = 0; r < 3; ++r) {
+            xyz[i + r] = t[r][0] * p[0] + t[r][1] * p[1] + t[r][2] * p[2];
+        }
+    }
+}
+
+// One node of boxes at the origin, with one material, under the scene's root list; the boxes
+// are built in their own frame and then turned (points and normals alike, so every face keeps
+// its texture), and the node may carry a rest rotation (glTF's x, y, z, w).
+void addNode(GltfWriter& w, json& roots, const std::string& name, int material, const std::vector<Box>& boxes,
+             const Turn& t = kUnturned, const json& rotation = nullptr) {
     MeshData shape;
     for (const Box& b : boxes) {
         shape.addBox({b[0], b[1], b[2]}, {b[3], b[4], b[5]});
     }
+    turn(shape.positions, t);
+    turn(shape.normals, t);
     const int mesh = w.add("meshes", {{"name", name}, {"primitives", {shape.primitive(w, material)}}});
-    roots.push_back(w.add("nodes", {{"name", name}, {"mesh", mesh}}));
+    json node = {{"name", name}, {"mesh", mesh}};
+    if (!rotation.is_null()) {
+        node["rotation"] = rotation;
+    }
+    roots.push_back(w.add("nodes", node));
 }
 
 void save(const Pack& pack, GltfWriter& w, const json& roots, const char* file) {
@@ -203,19 +226,36 @@ void writeWeapons(const Pack& pack) {
     const int olive = w.add("materials", material("weapon_olive", "KOVR_1LT", "weapon_steel", {0.45, 0.55, 0.3}));
     const int red = w.add("materials", material("weapon_red", "KOVR_1LT", "weapon_steel", {0.9, 0.2, 0.15}));
     const int flash = w.add("materials", material("weapon_flash", "KOVR_1LTSpt", "weapon_flash", {1, 1, 1}));
-    // Melee weapons lie along +x from the grip at the origin, a little above the floor.
-    addNode(w, roots, "mazza", woodM, {{0.15f, 0.04f, 0, 0.15f, 0.02f, 0.02f}, {0.45f, 0.04f, 0, 0.15f, 0.035f, 0.035f}});
-    addNode(w, roots, "sbarra", steel, {{0.25f, 0.02f, 0, 0.25f, 0.015f, 0.015f}});
-    addNode(w, roots, "mazzagolf", steel, {{0.32f, 0.02f, 0, 0.32f, 0.01f, 0.01f}, {0.66f, 0.03f, 0.03f, 0.04f, 0.02f, 0.05f}});
-    addNode(w, roots, "coltello", dark, {{0.05f, 0.02f, 0, 0.05f, 0.015f, 0.012f}, {0.2f, 0.02f, 0, 0.1f, 0.02f, 0.004f}});
-    addNode(w, roots, "spada", steel, {{0.05f, 0.02f, 0, 0.05f, 0.015f, 0.015f}, {0.11f, 0.02f, 0, 0.01f, 0.02f, 0.08f},
-                                       {0.36f, 0.02f, 0, 0.24f, 0.025f, 0.005f}});
-    addNode(w, roots, "bazooka01", olive, {{0.3f, 0.06f, 0, 0.3f, 0.05f, 0.05f}, {0.3f, 0.0f, 0, 0.03f, 0.05f, 0.02f}});
-    // The guns stand with their barrels up; the game lays them on their side.
-    addNode(w, roots, "mitra01", dark, {{0, 0.2f, 0, 0.03f, 0.2f, 0.025f}, {0, 0.45f, 0, 0.012f, 0.06f, 0.012f},
-                                        {0.05f, 0.15f, 0, 0.05f, 0.02f, 0.015f}});
-    addNode(w, roots, "pistola01", dark, {{0, 0.1f, 0, 0.02f, 0.1f, 0.015f}, {0.04f, 0.03f, 0, 0.04f, 0.015f, 0.012f}});
-    addNode(w, roots, "badile01", woodM, {{0.3f, 0.02f, 0, 0.3f, 0.015f, 0.015f}, {0.68f, 0.015f, 0, 0.09f, 0.008f, 0.07f}});
+    // A held weapon is drawn in its holder's grip frame, where the game strikes with a melee
+    // weapon's end at +z (the game's frame: glTF's -z), fires the bazooka's missile from -z and
+    // the guns' bullets along +x. Each weapon is built lying along +x from the grip at the origin
+    // (a melee weapon centred on that line, the guns standing with their barrels up) and then
+    // turned into that frame, so its far end or muzzle is where the blow or the shot leaves, and
+    // a thrown one, spun about its x, tumbles end over end.
+    constexpr Turn kMelee = {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}};    // +x to the game's +z
+    constexpr Turn kBazooka = {{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};  // +x to the game's -z
+    constexpr Turn kGun = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};      // the barrel from +y to +x
+    // The guns' rest turn stands them up again: the game lays them on their side from it.
+    const json standing = {0, 0, 0.70710678, 0.70710678};
+    addNode(w, roots, "mazza", woodM, {{0.15f, 0, 0, 0.15f, 0.02f, 0.02f}, {0.45f, 0, 0, 0.15f, 0.035f, 0.035f}},
+            kMelee);
+    addNode(w, roots, "sbarra", steel, {{0.25f, 0, 0, 0.25f, 0.015f, 0.015f}}, kMelee);
+    addNode(w, roots, "mazzagolf", steel, {{0.32f, 0, 0, 0.32f, 0.01f, 0.01f}, {0.66f, 0.01f, 0.03f, 0.04f, 0.02f, 0.05f}},
+            kMelee);
+    addNode(w, roots, "coltello", dark, {{0.05f, 0, 0, 0.05f, 0.015f, 0.012f}, {0.2f, 0, 0, 0.1f, 0.02f, 0.004f}},
+            kMelee);
+    addNode(w, roots, "spada", steel, {{0.05f, 0, 0, 0.05f, 0.015f, 0.015f}, {0.11f, 0, 0, 0.01f, 0.02f, 0.08f},
+                                       {0.36f, 0, 0, 0.24f, 0.025f, 0.005f}},
+            kMelee);
+    addNode(w, roots, "bazooka01", olive, {{0.3f, 0.06f, 0, 0.3f, 0.05f, 0.05f}, {0.3f, 0.0f, 0, 0.03f, 0.05f, 0.02f}},
+            kBazooka);
+    addNode(w, roots, "mitra01", dark, {{0, 0.2f, 0, 0.03f, 0.2f, 0.025f}, {0, 0.41f, 0, 0.012f, 0.04f, 0.012f},
+                                        {0.05f, 0.15f, 0, 0.05f, 0.02f, 0.015f}},
+            kGun, standing);
+    addNode(w, roots, "pistola01", dark, {{0, 0.1f, 0, 0.02f, 0.1f, 0.015f}, {0.04f, 0.03f, 0, 0.04f, 0.015f, 0.012f}},
+            kGun, standing);
+    addNode(w, roots, "badile01", woodM, {{0.36f, 0, 0, 0.36f, 0.015f, 0.015f}, {0.81f, 0, 0, 0.09f, 0.008f, 0.07f}},
+            kMelee);
     // The shots fly along +x.
     addNode(w, roots, "missile01", red, {{0, 0, 0, 0.12f, 0.025f, 0.025f}, {-0.1f, 0, 0, 0.02f, 0.05f, 0.005f},
                                          {-0.1f, 0, 0, 0.02f, 0.005f, 0.05f}});

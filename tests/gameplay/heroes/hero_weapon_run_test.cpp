@@ -1,13 +1,18 @@
 // A scripted run on the pack's stage1 (its streets, props and weapons): max walks to the bat and takes it with a punch, breaks the
 // crate with it, and throws it with punch and kick together.
+#include "gameplay/characters/rotations.h"
 #include "gameplay/heroes/hero.h"
 #include "gameplay/stage/stage.h"
+#include "models/model_data.h"
+#include "render/render_world.h"
 #include "support/stage/headless_stage.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace vexa::gameplay {
@@ -59,6 +64,85 @@ struct WeaponRun {
     PlayerInput input;
 };
 
+
+// Where the weapon of that type in the hero's hand is drawn: the far end of its mesh (the middle
+// of the face of its bounds furthest from the grip) carried by the transform of the stage's draw
+// of it (of the weapons of that type drawn, the one nearest the hand); false when none is drawn.
+bool drawnFarEnd(Stage& s, const Hero& h, int type, Vec3* end) {
+    render::RenderWorld drawn;
+    s.weapons.draw(drawn);
+    const scene::Model& model = *s.weapons.model;
+    const int node = s.weapons.typeNodes[type];
+    const scene::Mesh& mesh = model.meshes[size_t(model.nodes[size_t(node)].mesh)];
+    const Vec3 hand = h.bonePosition(h.rHandBone);
+    const render::MeshInstance* held = nullptr;
+    for (const render::MeshInstance& instance : drawn.meshInstances) {
+        if (instance.primitive == &mesh.primitives.front() &&
+            (!held || (translationOf(instance.world) - hand).length() < (translationOf(held->world) - hand).length())) {
+            held = &instance;
+        }
+    }
+    if (held) {
+        Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+        for (const scene::Primitive& p : mesh.primitives) {
+            lo = {std::min(lo.x, p.boundsMin.x), std::min(lo.y, p.boundsMin.y), std::min(lo.z, p.boundsMin.z)};
+            hi = {std::max(hi.x, p.boundsMax.x), std::max(hi.y, p.boundsMax.y), std::max(hi.z, p.boundsMax.z)};
+        }
+        const Vec3 mid = (lo + hi) * 0.5f;
+        Vec3 best = mid;
+        for (const Vec3& face : {Vec3{lo.x, mid.y, mid.z}, Vec3{hi.x, mid.y, mid.z}, Vec3{mid.x, lo.y, mid.z},
+                                 Vec3{mid.x, hi.y, mid.z}, Vec3{mid.x, mid.y, lo.z}, Vec3{mid.x, mid.y, hi.z}}) {
+            if (face.length() > best.length()) {
+                best = face;
+            }
+        }
+        *end = held->world.transformPoint(best);
+        return true;
+    }
+    return false;
+}
+
+// Every weapon taken on the pack's stage1 is drawn so that what the game strikes or fires from
+// lies at its drawn end, on guard and through its first blow: a melee weapon's tip (the grip's
+// +z at the weapon's length), the bazooka's muzzle (at -z) and the guns' (at +x, 3 cm below).
+TEST(HeroWeaponRun, TheWeaponStrikesAndFiresFromItsDrawnEnd) {
+    struct Case {
+        int type;
+        Vec3 from;  // the point in the grip frame, as a share of the weapon's length
+        Vec3 off;   // and a fixed offset (m)
+    };
+    for (const Case c : {Case{0, {0, 0, 1}, {}}, Case{1, {0, 0, 1}, {}}, Case{2, {0, 0, 1}, {}}, Case{3, {0, 0, 1}, {}},
+                         Case{4, {0, 0, 1}, {}}, Case{8, {0, 0, 1}, {}}, Case{5, {0, 0, -1}, {}},
+                         Case{6, {1, 0, 0}, {0, -0.03f, 0}}, Case{7, {1, 0, 0}, {0, -0.03f, 0}}}) {
+        WeaponRun w;
+        ASSERT_TRUE(w.run.loaded);
+        Stage& s = *w.run;
+        Hero& h = w.hero();
+        w.run.step(200);
+        s.weapons.add(c.type, 500 + c.type, h.position);
+        h.takeWeaponNear(c.type);
+        ASSERT_EQ(h.heldWeapon, c.type);
+        w.run.step(40);
+        h.inputOverride = &w.input;
+        int measured = 0;
+        for (int i = 0; i < 30; ++i) {
+            w.input = PlayerInput{};
+            w.input.punch = i == 0;
+            w.run.step(1);
+            if (h.heldWeapon != c.type) {
+                break;  // an empty gun is thrown away
+            }
+            const Vec3 from = h.boneMatrix(h.rHandBone).transformPoint(c.from * h.weaponLength + c.off);
+            Vec3 end;
+            ASSERT_TRUE(drawnFarEnd(s, h, c.type, &end)) << c.type;
+            end.y -= h.drawLift;  // the drawn model's lift over the feet, which the blows do not see
+            EXPECT_LT((from - end).length(), 0.04f) << "type " << c.type << " step " << i;
+            ++measured;
+        }
+        EXPECT_GE(measured, 10) << c.type;
+    }
+}
+
 TEST(HeroWeaponRun, TheBatIsTakenBreaksTheCrateAndIsThrown) {
     WeaponRun w;
     ASSERT_TRUE(w.run.loaded);
@@ -86,14 +170,27 @@ TEST(HeroWeaponRun, TheBatIsTakenBreaksTheCrateAndIsThrown) {
     EXPECT_TRUE(crate.broken);
     EXPECT_EQ(swings, 2);
     EXPECT_EQ(h.heldWeapon, 0);
-    // Punch and kick together throw it: it leaves the hand and flies or falls.
-    w.press(true, true, 30);
-    EXPECT_EQ(h.heldWeapon, -1);
-    bool thrown = false;
-    for (const WeaponItem& item : s.weapons.items) {
-        thrown |= item.id == 0 && (item.state == WeaponFlying || item.state == WeaponFalling);
+    // Punch and kick together throw it: it leaves the hand and flies or falls, spinning about its
+    // own x, which lies across the bat: it tumbles end over end.
+    w.press(true, true, 0);
+    int spinning = 0;
+    for (int i = 0; i < 30; ++i) {
+        w.run.step(1);
+        for (const WeaponItem& item : s.weapons.items) {
+            if (item.id != 0 || (item.state != WeaponFlying && item.state != WeaponFalling)) {
+                continue;
+            }
+            Vec3 end;
+            ASSERT_TRUE(drawnFarEnd(s, h, 0, &end));
+            const Vec3 along = end - translationOf(item.transform);
+            const Vec3 axis{item.transform.m[0], item.transform.m[1], item.transform.m[2]};
+            EXPECT_GT(along.length(), 0.5f);
+            EXPECT_LT(std::fabs(along.x * axis.x + along.y * axis.y + along.z * axis.z), 0.05f * along.length());
+            ++spinning;
+        }
     }
-    EXPECT_TRUE(thrown);
+    EXPECT_EQ(h.heldWeapon, -1);
+    EXPECT_GT(spinning, 0);
 }
 
 }  // namespace
