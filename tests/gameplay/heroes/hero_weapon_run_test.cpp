@@ -3,16 +3,13 @@
 #include "gameplay/characters/rotations.h"
 #include "gameplay/heroes/hero.h"
 #include "gameplay/stage/stage.h"
-#include "models/model_data.h"
-#include "render/render_world.h"
 #include "support/stage/headless_stage.h"
+#include "support/stage/held_weapon.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace vexa::gameplay {
@@ -65,43 +62,6 @@ struct WeaponRun {
 };
 
 
-// Where the weapon of that type in the hero's hand is drawn: the far end of its mesh (the middle
-// of the face of its bounds furthest from the grip) carried by the transform of the stage's draw
-// of it (of the weapons of that type drawn, the one nearest the hand); false when none is drawn.
-bool drawnFarEnd(Stage& s, const Hero& h, int type, Vec3* end) {
-    render::RenderWorld drawn;
-    s.weapons.draw(drawn);
-    const scene::Model& model = *s.weapons.model;
-    const int node = s.weapons.typeNodes[type];
-    const scene::Mesh& mesh = model.meshes[size_t(model.nodes[size_t(node)].mesh)];
-    const Vec3 hand = h.bonePosition(h.rHandBone);
-    const render::MeshInstance* held = nullptr;
-    for (const render::MeshInstance& instance : drawn.meshInstances) {
-        if (instance.primitive == &mesh.primitives.front() &&
-            (!held || (translationOf(instance.world) - hand).length() < (translationOf(held->world) - hand).length())) {
-            held = &instance;
-        }
-    }
-    if (held) {
-        Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-        for (const scene::Primitive& p : mesh.primitives) {
-            lo = {std::min(lo.x, p.boundsMin.x), std::min(lo.y, p.boundsMin.y), std::min(lo.z, p.boundsMin.z)};
-            hi = {std::max(hi.x, p.boundsMax.x), std::max(hi.y, p.boundsMax.y), std::max(hi.z, p.boundsMax.z)};
-        }
-        const Vec3 mid = (lo + hi) * 0.5f;
-        Vec3 best = mid;
-        for (const Vec3& face : {Vec3{lo.x, mid.y, mid.z}, Vec3{hi.x, mid.y, mid.z}, Vec3{mid.x, lo.y, mid.z},
-                                 Vec3{mid.x, hi.y, mid.z}, Vec3{mid.x, mid.y, lo.z}, Vec3{mid.x, mid.y, hi.z}}) {
-            if (face.length() > best.length()) {
-                best = face;
-            }
-        }
-        *end = held->world.transformPoint(best);
-        return true;
-    }
-    return false;
-}
-
 // Every weapon taken on the pack's stage1 is drawn so that what the game strikes or fires from
 // lies at its drawn end, on guard and through its first blow: a melee weapon's tip (the grip's
 // +z at the weapon's length), the bazooka's muzzle (at -z) and the guns' (at +x, 3 cm below).
@@ -134,7 +94,7 @@ TEST(HeroWeaponRun, TheWeaponStrikesAndFiresFromItsDrawnEnd) {
             }
             const Vec3 from = h.boneMatrix(h.rHandBone).transformPoint(c.from * h.weaponLength + c.off);
             Vec3 end;
-            ASSERT_TRUE(drawnFarEnd(s, h, c.type, &end)) << c.type;
+            ASSERT_TRUE(test::drawnWeaponEnd(s.weapons, h, c.type, &end)) << c.type;
             end.y -= h.drawLift;  // the drawn model's lift over the feet, which the blows do not see
             EXPECT_LT((from - end).length(), 0.04f) << "type " << c.type << " step " << i;
             ++measured;
@@ -181,7 +141,7 @@ TEST(HeroWeaponRun, TheBatIsTakenBreaksTheCrateAndIsThrown) {
                 continue;
             }
             Vec3 end;
-            ASSERT_TRUE(drawnFarEnd(s, h, 0, &end));
+            ASSERT_TRUE(test::drawnWeaponEnd(s.weapons, h, 0, &end));
             const Vec3 along = end - translationOf(item.transform);
             const Vec3 axis{item.transform.m[0], item.transform.m[1], item.transform.m[2]};
             EXPECT_GT(along.length(), 0.5f);
