@@ -13,8 +13,8 @@ namespace vexa::render {
 // alpha-tested case may discard (a pixel stage that may has its depth written after it runs); what
 // a material chooses once per draw (the colour operation, the alpha source and scale, the fog
 // switch and range) is settled per vertex, the pixel multiplying its texel by vDiffuse (white
-// where the colour is the texture's alone) and fogging by vFog; and the vertex stage chooses
-// values where it would branch.
+// where the colour is the texture's alone) and fogging by vFog towards vFogColor; and the vertex
+// stage chooses values where it would branch.
 const char* const kClassicMeshVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -52,11 +52,13 @@ uniform vec4 uTextureFactor;
 uniform float uAlphaScale;
 uniform bool uFogEnable;
 uniform vec2 uFogRange;      // start, end
+uniform vec3 uFogColor;
 
 out vec4 vDiffuse;           // rgb: what the texel's colour is multiplied by; a: by its alpha
 out vec3 vSpecular;
 out vec2 vUv;
 out float vFog;              // the fog's weight of the pixel's own colour, before clamping
+flat out vec3 vFogColor;     // uFogColor, handed on: a flat input costs the pixel less than a uniform
 
 // The material's choices, one value each for the whole draw: vDiffuse from the lit (or vertex)
 // colour, and the fog weight, which is linear in the eye depth and so interpolates as the depth
@@ -66,6 +68,7 @@ void finish(vec4 diffuse, float eyeDepth) {
     float alpha = uAlphaSource == 1 ? diffuse.a : (uAlphaSource == 0 ? 1.0 : uTextureFactor.a);
     vDiffuse.a = alpha * uAlphaScale;
     vFog = uFogEnable ? (uFogRange.y - eyeDepth) / max(uFogRange.y - uFogRange.x, 1e-6) : 2.0;
+    vFogColor = uFogColor;
 }
 
 void main() {
@@ -127,12 +130,12 @@ void main() {
 const char* const kClassicMeshFragmentSource = R"(
 uniform sampler2D uTex0;
 uniform float uAlphaRef;
-uniform vec3 uFogColor;
 
 in vec4 vDiffuse;
 in vec3 vSpecular;
 in vec2 vUv;
 in float vFog;
+flat in vec3 vFogColor;
 
 out vec4 fragColor;
 
@@ -159,7 +162,7 @@ void main() {
 #endif
     color += vSpecular;
     float f = clamp(vFog, 0.0, 1.0);
-    color = uFogColor * (1.0 - f) + color * f;
+    color = vFogColor * (1.0 - f) + color * f;
     fragColor = vec4(color, alpha);
 }
 )";
