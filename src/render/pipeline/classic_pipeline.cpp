@@ -57,10 +57,13 @@ ClassicMeshCase meshCase(const scene::Material& material, bool hasTexcoords, boo
     c.spotLights = spotLights;
     c.sphereMap = material.sphereMap;
     c.alphaTest = material.blend == 1 || material.alphaTest;
+    // Colour operations past 1 take the lit colour alone; alpha sources past 2 multiply the
+    // texture's alpha by the factor's, but only 0 and 3 read it through the alpha-weighted filter.
     if (const gl::Texture* texture = textureOf(material, hasTexcoords)) {
-        c.textureColor = material.colorOp != 2;
-        c.textureAlpha = material.alphaSource == 0 || material.alphaSource == 3;
-        c.alphaWeighted = c.textureAlpha && alphaWeighted(material, *texture);
+        c.textureColor = material.colorOp <= 1;
+        c.textureAlpha = material.alphaSource == 0 || material.alphaSource >= 3;
+        const bool weightable = material.alphaSource == 0 || material.alphaSource == 3;
+        c.alphaWeighted = weightable && alphaWeighted(material, *texture);
     }
     return c;
 }

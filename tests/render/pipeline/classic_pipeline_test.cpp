@@ -434,6 +434,8 @@ TEST_F(ClassicPipelineTest, ColourAndAlphaSources) {
     EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 255, 0, 255}, 0, "texture_only"));
     material.colorOp = 2;
     EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {255, 0, 0, 255}, 0, "diffuse_only"));
+    material.colorOp = 5;
+    EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {255, 0, 0, 255}, 0, "past_2_diffuse_only"));
 
     // Alpha from the texture factor, blended over black.
     material.blend = 2;
@@ -465,6 +467,7 @@ TEST_F(ClassicPipelineTest, AlphaSourcesScaleAndTestWithAndWithoutTexture) {
         {0, true, 1.0f, 64},  {0, false, 1.0f, 255}, {1, true, 1.0f, 128},  {1, false, 1.0f, 128},
         {2, true, 1.0f, 192}, {2, false, 1.0f, 192}, {3, true, 1.0f, 48},   {3, false, 1.0f, 192},
         {0, true, 0.5f, 32},  {1, false, 0.5f, 64},  {2, true, 0.25f, 48},  {3, true, 0.5f, 24},
+        {7, true, 1.0f, 48},  {7, false, 1.0f, 192},  // past 3: the texture's alpha times the factor's
     };
     for (const auto& c : cases) {
         material.alphaSource = c.source;
