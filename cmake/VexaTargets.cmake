@@ -3,8 +3,9 @@
 set(VEXA_WARNINGS -Wall -Wextra)
 
 # The heavy headers that nearly every source file parses again (the logger's {fmt}, the JSON
-# reader): each library parses them once, into a precompiled header. Test files, compiled
-# without optimisation, gain nothing from one (loading it costs what parsing saves).
+# reader): each library parses them once, into a precompiled header. The test executables have
+# none: on top of their batches, one with GoogleTest and gmock made their build about half again
+# as costly (each executable makes its own, and loading it costs what parsing a batch saves).
 option(VEXA_PCH "Precompile the common standard and third-party headers" ON)
 set(VEXA_PCH_HEADERS <algorithm> <cmath> <cstdint> <cstdlib> <filesystem> <functional> <map> <memory>
   <string> <vector> <fmt/format.h> <nlohmann/json.hpp>)
@@ -22,8 +23,10 @@ endfunction()
 option(VEXA_UNITY "Compile the libraries' and the tests' sources in batches" ON)
 set(VEXA_UNITY_BATCH 8)
 # A test file's own code compiles fast without optimisation: most of its time is the parsing of
-# GoogleTest, gmock and the other headers, which a batch does once for all of its files.
-set(VEXA_TEST_UNITY_BATCH 8)
+# GoogleTest, gmock and the other headers, which a batch does once for all of its files. Batches
+# of sixteen cost about a third less than batches of eight and no more than a whole folder at
+# once, whose largest folders would then be the build's longest steps.
+set(VEXA_TEST_UNITY_BATCH 16)
 
 function(vexa_batches target size)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${VEXA_UNITY} UNITY_BUILD_BATCH_SIZE ${size})
