@@ -426,8 +426,8 @@ const HeroClipRow kHeroClipRows[] = {
     {"riseback", "riseback", 0, 1.1f, 0.6f, 0.9f},   {"riseforward", "riseback", 0.02f, 1.1f, 0.62f, 0.92f},
     {"takingpowerup", "idle", 0, 0.8f, 0.4f, 0.6f},  {"weaponblow1", "punch1", 0, 0.45f, 0.11f, 0.2f},
     {"weaponblow2", "punch2", 0, 0.5f, 0.13f, 0.25f}, {"weaponblow3", "punch3", 0, 0.6f, 0.16f, 0.31f},
-    {"weaponblow4", "kick1", 0, 0.7f, 0.29f, 0.44f}, {"weaponblow5", "punch1", 0.01f, 0.45f, 0.12f, 0.3f},
-    {"weaponblow6", "punch2", 0.01f, 0.5f, 0.14f, 0.27f}, {"backjump", "backjump", 0, 0.8f, 0.5f, 0.65f},
+    {"weaponblow4", "weaponblow4", 0, 0.7f, 0.29f, 0.44f}, {"weaponblow5", "weaponblow5", 0.01f, 0.45f, 0.12f, 0.3f},
+    {"weaponblow6", "weaponblow6", 0.01f, 0.5f, 0.14f, 0.27f}, {"backjump", "backjump", 0, 0.8f, 0.5f, 0.65f},
     {"hitheld1", "hitstrong", 0.05f, 0.6f, 0.25f, 0.5f},
 };
 
@@ -441,6 +441,27 @@ void copyAnimation(GltfWriter& w, const std::string& from, const std::string& to
             return;
         }
     }
+}
+
+// The guns' blows. The grip holds the forearm and hand still, so the shot's line (the hand's x
+// for the machine gun and the pistol, its third axis for the bazooka) lies across the elbow and
+// only the upper arm can aim it: each clip turns the upper arm until that line points the way
+// the hero faces, level, and holds it there through the hit window (the machine gun's looped
+// stretch too). The machine gun fires from the hip with the forearm out to the side, the pistol
+// with the arm raised to shoulder height, the bazooka from the hip with the elbow drawn back.
+void addGunBlows(GltfWriter& w, const KeyPose& g, int firstBone) {
+    const KeyPose braced = from(g, {{LThigh, {-0.5f, 0, 0.1f}}, {LCalf, {0.6f, 0, 0}}, {RThigh, {0.25f, 0, -0.1f}},
+                                    {RCalf, {0.5f, 0, 0}}},
+                                {0, -0.04f, 0});
+    const KeyPose hip = from(braced, {{RUpperArm, {0.61f, -1.69f, -0.59f}}});
+    addPoseClip(w, "weaponblow5", {0, 0.1f, 0.32f, 0.45f}, {g, hip, hip, g}, firstBone);
+    // Turning the upper arm about the barrel lifts the pistol without turning it off its line.
+    const KeyPose aimed = from(braced, {{RUpperArm, {-0.23f, -1.69f, -0.59f}}});
+    const KeyPose kicked = from(aimed, {{RUpperArm, {-0.45f, -1.69f, -0.59f}}}, {0, 0, -0.03f});
+    addPoseClip(w, "weaponblow6", {0, 0.11f, 0.2f, 0.3f, 0.5f}, {g, aimed, aimed, kicked, g}, firstBone);
+    const KeyPose tube = from(braced, {{RUpperArm, {1.05f, -0.11f, -0.17f}}});
+    const KeyPose recoil = from(tube, {{Spine, {0.0f, 0.15f, 0}}}, {0, 0.02f, -0.08f});
+    addPoseClip(w, "weaponblow4", {0, 0.22f, 0.31f, 0.42f, 0.7f}, {g, tube, tube, recoil, g}, firstBone);
 }
 
 // The heroes' own clips: walk and run in place (the game moves the hero), the combo rows, the
@@ -507,6 +528,7 @@ void addHeroClips(GltfWriter& w, float height, int firstBone) {
                  g},
                 firstBone);
     addJumpKicks(w, g, firstBone);
+    addGunBlows(w, g, firstBone);
     addPoseClip(w, "backjump", {0, 0.25f, 0.5f, 0.65f, 0.8f},
                 {g, from(tuck, {}, {0, 0.45f, -0.4f}), from(tuck, {}, {0, 0.35f, -0.8f}), from(g, {}, {0, 0, -0.9f}),
                  from(g, {}, {0, 0, -0.9f})},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -100,6 +101,69 @@ TEST(HeroWeaponRun, TheWeaponStrikesAndFiresFromItsDrawnEnd) {
             ++measured;
         }
         EXPECT_GE(measured, 10) << c.type;
+    }
+}
+
+// A hero's gun fires the way he faces, whichever way that is: every shot of a blow (the
+// machine gun's burst while punch is held) leaves level and within 15 degrees of his facing,
+// and none of them strikes the hero himself.
+TEST(HeroWeaponRun, AGunFiresAlongTheFacingAndMissesItsShooter) {
+    constexpr float kDegree = 0.0174533f;
+    for (const int type : {5, 6, 7}) {
+        for (const bool turnRound : {false, true}) {
+            WeaponRun w;
+            ASSERT_TRUE(w.run.loaded);
+            Stage& s = *w.run;
+            Hero& h = w.hero();
+            w.run.step(200);
+            s.weapons.add(type, 500 + type, h.position);
+            h.takeWeaponNear(type);
+            ASSERT_EQ(h.heldWeapon, type);
+            h.inputOverride = &w.input;
+            const float facingBefore = h.facing;
+            if (turnRound) {
+                w.input.right = true;  // a few steps the other way (-x) turn him round
+                w.run.step(40);
+            }
+            w.input = PlayerInput{};
+            w.run.step(60);  // settled on guard
+            if (turnRound) {
+                ASSERT_GT(std::fabs(std::remainder(h.facing - facingBefore, 6.2831853f)), 2.5f) << type;
+            }
+            const int life = h.life;
+            int fired = 0;
+            int lastSerial = 0;
+            for (const Shot& shot : s.weapons.shots) {
+                lastSerial = std::max(lastSerial, shot.serial);
+            }
+            for (int i = 0; i < 120; ++i) {
+                w.input = PlayerInput{};
+                w.input.punch = i < 90;  // held: the machine gun keeps firing
+                w.run.step(1);
+                const Vec3 forward{-std::sin(h.facing), 0.0f, -std::cos(h.facing)};
+                for (const Shot& shot : s.weapons.shots) {
+                    if (shot.serial <= lastSerial) {
+                        continue;
+                    }
+                    lastSerial = shot.serial;
+                    ++fired;
+                    // The mesh's +x is the aim before the machine gun's spread.
+                    const Vec3 d{shot.orientation.m[0], shot.orientation.m[1], shot.orientation.m[2]};
+                    const float across = d.x * forward.z - d.z * forward.x;
+                    const float along = d.x * forward.x + d.z * forward.z;
+                    const std::string where = "type " + std::to_string(type) + (turnRound ? " turned" : "") +
+                                              " shot " + std::to_string(fired);
+                    EXPECT_LT(std::fabs(std::atan2(across, along)), 15.0f * kDegree) << where;
+                    EXPECT_LT(std::fabs(std::asin(std::clamp(d.y, -1.0f, 1.0f))), 12.0f * kDegree) << where;
+                }
+                if (h.heldWeapon != type) {
+                    break;  // an empty gun is thrown away
+                }
+            }
+            w.run.step(120);  // the shots fly out
+            EXPECT_GE(fired, type == 6 ? 3 : 1) << type;
+            EXPECT_EQ(h.life, life) << "type " << type << (turnRound ? " turned" : "");
+        }
     }
 }
 
