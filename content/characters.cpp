@@ -447,17 +447,21 @@ void copyAnimation(GltfWriter& w, const std::string& from, const std::string& to
 // for the machine gun and the pistol, its third axis for the bazooka) lies across the elbow and
 // only the upper arm can aim it: each clip turns the upper arm until that line points the way
 // the hero faces, level, and holds it there through the hit window (the machine gun's looped
-// stretch too). The machine gun fires from the hip with the forearm out to the side, the pistol
-// with the arm raised to shoulder height, the bazooka from the hip with the elbow drawn back.
+// stretch too). The guns fire from the hip with the forearm out to the side and the chest
+// turned toward the target, which brings the line of fire in near the body's middle, where a
+// bullet meets an enemy straight ahead; the head keeps looking forward. The bazooka fires from
+// the hip with the elbow drawn back.
 void addGunBlows(GltfWriter& w, const KeyPose& g, int firstBone) {
     const KeyPose braced = from(g, {{LThigh, {-0.5f, 0, 0.1f}}, {LCalf, {0.6f, 0, 0}}, {RThigh, {0.25f, 0, -0.1f}},
                                     {RCalf, {0.5f, 0, 0}}},
                                 {0, -0.04f, 0});
-    const KeyPose hip = from(braced, {{RUpperArm, {0.61f, -1.69f, -0.59f}}});
+    const KeyPose sideOn = from(braced, {{Spine, {0.12f, 0.75f, 0}}, {Head, {-0.05f, -0.7f, 0}}});
+    // Turning the upper arm about the line of fire lifts the gun without turning it off that line.
+    const auto gunAt = [&](float lift) { return from(sideOn, {{RUpperArm, {lift, -2.274f, -0.069f}}}); };
+    const KeyPose hip = gunAt(0.24f);
     addPoseClip(w, "weaponblow5", {0, 0.1f, 0.32f, 0.45f}, {g, hip, hip, g}, firstBone);
-    // Turning the upper arm about the barrel lifts the pistol without turning it off its line.
-    const KeyPose aimed = from(braced, {{RUpperArm, {-0.23f, -1.69f, -0.59f}}});
-    const KeyPose kicked = from(aimed, {{RUpperArm, {-0.45f, -1.69f, -0.59f}}}, {0, 0, -0.03f});
+    const KeyPose aimed = gunAt(0.05f);
+    const KeyPose kicked = from(gunAt(-0.15f), {}, {0, 0, -0.03f});
     addPoseClip(w, "weaponblow6", {0, 0.11f, 0.2f, 0.3f, 0.5f}, {g, aimed, aimed, kicked, g}, firstBone);
     const KeyPose tube = from(braced, {{RUpperArm, {1.05f, -0.11f, -0.17f}}});
     const KeyPose recoil = from(tube, {{Spine, {0.0f, 0.15f, 0}}}, {0, 0.02f, -0.08f});
