@@ -297,7 +297,7 @@ TEST(ClipAnalysis, ThePacksFightersReportRealSnaps) {
     stage.make(stage.packAssets("max"))->analyseClips({});
     stage.make(stage.packAssets("thug"))->analyseClips({});
     // The turn punch and turn kick end turned half round, far from the guard, so they are not snapped.
-    EXPECT_TRUE(log.contains("character max: 24 clip ends snapped to the guard: fallforward.start 3.5, guardhold.start 0.3"));
+    EXPECT_TRUE(log.contains("character max: 22 clip ends snapped to the guard: fallforward.start 3.5, guardhold.start 0.3"));
     EXPECT_FALSE(log.contains("turnpunch.end"));
     EXPECT_TRUE(log.contains("; near, left: guardheld.end 2.6/41.0, hitdown.end 2.6/41.0, hitlow.end 2.6/41.0"));
     EXPECT_TRUE(log.contains("character thug: 8 clip ends snapped to the guard"));
