@@ -27,6 +27,10 @@ Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$display_file" 2>/dev/n
 xvfb_pid=$!
 for _ in $(seq 1 100); do [ -s "$display_file" ] && break; sleep 0.05; done
 export VEXA_TEST_XDISPLAY=":$(head -n1 "$display_file")"
+# Tests that need X name this display themselves. A desktop's own DISPLAY stays out of the rest:
+# with it set, SDL's D-Bus connection starts an X11 helper whose allocations the sanitizer build's
+# leak check reports in every test that opens SDL without GL.
+unset DISPLAY
 rm -f "$display_file"
 
 status=0
