@@ -94,8 +94,10 @@ json gunnerDescription(json d) {
     d["held"] = {{"escapeTime", 2}, {"holdable", true}};  // breaks free of a hold after 2 s
     d["anims"]["weaponblow"] = {{"start", 0}, {"end", 0.9}, {"hitTime", 0.3}, {"endHit", 0.55}};
     json& f = d["features"];
+    // Its shots fly along its facing: held at the hip, the gun's barrel points across the body.
     f["gun"] = {{"fire", "burst"}, {"interval", 0.14}, {"window", "hitWindow"},     {"bulletType", 1},
-                {"sustain", 1.2},  {"cooldown", 4.0},  {"loop", {{"after", 0.45}}}, {"retreatBelowDistSq", 1.0}};
+                {"sustain", 1.2},  {"cooldown", 4.0},  {"loop", {{"after", 0.45}}}, {"retreatBelowDistSq", 1.0},
+                {"dir", {0, 0, 1}}};
     f["weaponGrab"] = {{"types", {6}}, {"keep", false}};
     // It walks in (behaviour 0) picking up the machine gun laid at its spawn, kicks whoever
     // stands in its way, fires a shot and a short burst on the way and opens fire at the end; a
@@ -107,7 +109,7 @@ json gunnerDescription(json d) {
                      {"invulnerableUntil", 0.7},
                      {"collisionAfter", 0.3},
                      {"hitProbe", {{"bone", "rFoot"}, {"power", 4}, {"toleranceSq", 0.3}, {"blowId", 11}, {"hitsEnemies", false}}},
-                     {"shots", json::array({{{"t", 0.9}, {"bulletType", 1}, {"ifArmed", true}}})},
+                     {"shots", json::array({{{"t", 0.9}, {"bulletType", 1}, {"ifArmed", true}, {"dir", {0, 0, 1}}}})},
                      {"burst", {1.1, 1.35}}};
     f["platformJump"] = {{"anim", "jump"}, {"targetAbove", 0.7}, {"vy0", 3.0}, {"freezeKey", "endHit"}, {"fallKey", "hitTime"}};
     f["hop"] = {{"anim", "jump"}, {"speed", 3.0}, {"voice", -2}};
