@@ -79,8 +79,11 @@ finish_build() {
 }
 
 asan_args=(-DVEXA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
-fuzz_args=(-DVEXA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)
-tsan_args=(-DVEXA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# The fuzz and ThreadSanitizer builds need the pack, not a generator of their own: they make it
+# with the normal build's (the same bytes), which saves them a third of their compiling.
+content_tool=(-DVEXA_CONTENT_TOOL="$PWD/build/tools/vexa-content")
+fuzz_args=(-DVEXA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang "${content_tool[@]}")
+tsan_args=(-DVEXA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${content_tool[@]}")
 
 stamp "build"
 bash scripts/build.sh build
