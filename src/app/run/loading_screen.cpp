@@ -185,7 +185,18 @@ void LoadingScreen::pause() {
     if (!running() || !turns_ || mainHolds_) {
         return;
     }
+    // A mutex is not fair: a page frame slower than the frame period would lock again at once and
+    // could keep the main thread out for good, so the thread stands back while it waits.
+    {
+        std::lock_guard<std::mutex> lock(countMutex_);
+        mainWaiting_ = true;
+    }
     gpuMutex_.lock();
+    {
+        std::lock_guard<std::mutex> lock(countMutex_);
+        mainWaiting_ = false;
+    }
+    mainTookGpu_.notify_all();
     mainHolds_ = true;
     turnStart_ = Clock::now();
 }
@@ -288,6 +299,10 @@ void LoadingScreen::drawFrames(const LoadingPage& page) {
             }
         }
         if (turns_) {
+            {
+                std::unique_lock<std::mutex> lock(countMutex_);
+                mainTookGpu_.wait(lock, [&] { return !mainWaiting_; });
+            }
             threadWaiting_ = true;
             gpuMutex_.lock();
             threadWaiting_ = false;

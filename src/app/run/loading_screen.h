@@ -102,6 +102,8 @@ private:
     std::mutex gpuMutex_;                        // in turns mode whoever uses the GPU holds it
     std::mutex countMutex_;                      // with frameDrawn_: resume waits for one frame
     std::condition_variable frameDrawn_;
+    bool mainWaiting_ = false;                   // under countMutex_: pause is waiting for gpuMutex_
+    std::condition_variable mainTookGpu_;        // the thread waits on it while mainWaiting_
     std::atomic<bool> threadWaiting_{false};     // the thread is blocked on gpuMutex_
     std::atomic<bool> mainHolds_{false};         // the main thread holds gpuMutex_
     std::atomic<uint64_t> framesDrawn_{0};       // since the last start
