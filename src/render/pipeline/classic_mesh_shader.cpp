@@ -12,9 +12,10 @@ namespace vexa::render {
 // texture's fetches and the alpha-weighted filter's four are only built where they count; only an
 // alpha-tested case may discard (a pixel stage that may has its depth written after it runs); what
 // a material chooses once per draw (the colour operation, the alpha source and scale, the fog
-// switch and range) is settled per vertex, the pixel multiplying its texel by vDiffuse (white
-// where the colour is the texture's alone) and fogging by vFog towards vFogColor; and the vertex
-// stage chooses values where it would branch.
+// switch and range) is settled per vertex; and the vertex stage chooses values where it would
+// branch. The same renderer sets up every interpolated value of every triangle on the thread
+// that submits it, so the vertex stage hands on as few as it can: the fog is folded into the two
+// colours, the pixel's being texel * vDiffuse + vAdd.
 const char* const kClassicMeshVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -55,20 +56,18 @@ uniform vec2 uFogRange;      // start, end
 uniform vec3 uFogColor;
 
 out vec4 vDiffuse;           // rgb: what the texel's colour is multiplied by; a: by its alpha
-out vec3 vSpecular;
+out vec3 vAdd;               // added to that: the specular colour and the fog's share
 out vec2 vUv;
-out float vFog;              // the fog's weight of the pixel's own colour, before clamping
-flat out vec3 vFogColor;     // uFogColor, handed on: a flat input costs the pixel less than a uniform
 
-// The material's choices, one value each for the whole draw: vDiffuse from the lit (or vertex)
-// colour, and the fog weight, which is linear in the eye depth and so interpolates as the depth
-// does; 2 (clamped to 1 for every pixel) without fog.
-void finish(vec4 diffuse, float eyeDepth) {
-    vDiffuse.rgb = uColorOp == 1 ? vec3(1.0) : diffuse.rgb;
+// The material's choices, one value each for the whole draw: the colour the texel is multiplied
+// by (the lit or vertex colour, or white), its alpha, and the fog, whose weight of the pixel's own
+// colour is linear in the eye depth and is clamped here, at the vertices.
+void finish(vec4 diffuse, vec3 specular, float eyeDepth) {
+    float fog = uFogEnable ? clamp((uFogRange.y - eyeDepth) / max(uFogRange.y - uFogRange.x, 1e-6), 0.0, 1.0) : 1.0;
+    vDiffuse.rgb = (uColorOp == 1 ? vec3(1.0) : diffuse.rgb) * fog;
     float alpha = uAlphaSource == 1 ? diffuse.a : (uAlphaSource == 0 ? 1.0 : uTextureFactor.a);
     vDiffuse.a = alpha * uAlphaScale;
-    vFog = uFogEnable ? (uFogRange.y - eyeDepth) / max(uFogRange.y - uFogRange.x, 1e-6) : 2.0;
-    vFogColor = uFogColor;
+    vAdd = specular * fog + uFogColor * (1.0 - fog);
 }
 
 void main() {
@@ -88,42 +87,43 @@ void main() {
     vUv = aUv;
 #endif
 
-    // The lit colour is worked out for every vertex and chosen at the end; each light's share is
-    // added or not by a choice.
-    vec3 ambient = uGlobalAmbient * uMatAmbient.rgb;
+    // The lit colour is worked out for every vertex and chosen at the end; each light adds its
+    // colours times a weight that is zero where it does not reach or shine. The light directions
+    // arrive normalised.
+    vec3 ambient = vec3(0.0);
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
     vec3 toEye = normalize(uCameraPos - worldPos.xyz);
+    bool shiny = uSpecularEnable && uMatPower > 0.0;
     for (int i = 0; i < LIGHT_COUNT; ++i) {
         bool directional = uLightType[i] == 3;
         vec3 d = uLightPos[i] - worldPos.xyz;
-        float distance = length(d);
+        float squared = dot(d, d);
+        float inverse = inversesqrt(max(squared, 1e-12));
+        float distance = squared * inverse;
         bool reaches = directional || !(distance > uLightAtt[i].w);
-        vec3 toLight = directional ? normalize(-uLightDir[i]) : d / max(distance, 1e-6);
-        float attenuation = 1.0 / max(uLightAtt[i].x + uLightAtt[i].y * distance + uLightAtt[i].z * distance * distance, 1e-6);
+        vec3 toLight = directional ? -uLightDir[i] : d * inverse;
+        float attenuation = 1.0 / max(uLightAtt[i].x + uLightAtt[i].y * distance + uLightAtt[i].z * squared, 1e-6);
 #if SPOT_LIGHTS
-        float rho = dot(normalize(-uLightDir[i]), toLight);
+        float rho = dot(-uLightDir[i], toLight);
         float cosInner = uLightSpot[i].x;
         float cosOuter = uLightSpot[i].y;
         float cone = rho > cosInner ? 1.0
                    : (rho <= cosOuter ? 0.0 : pow((rho - cosOuter) / max(cosInner - cosOuter, 1e-6), uLightSpot[i].z));
         attenuation = uLightType[i] == 2 ? attenuation * cone : attenuation;
 #endif
-        attenuation = directional ? 1.0 : attenuation;
-        vec3 lightAmbient = uLightAmbient[i].rgb * uMatAmbient.rgb * attenuation;
+        float weight = reaches ? (directional ? 1.0 : attenuation) : 0.0;
         float nDotL = max(dot(normal, toLight), 0.0);
-        vec3 lightDiffuse = uLightDiffuse[i].rgb * uMatDiffuse.rgb * nDotL * attenuation;
         vec3 halfway = normalize(toLight + toEye);
-        vec3 lightSpecular = uLightSpecular[i].rgb * uMatSpecular.rgb * pow(max(dot(normal, halfway), 0.0), uMatPower) * attenuation;
-        bool shines = reaches && uSpecularEnable && nDotL > 0.0 && uMatPower > 0.0;
-        ambient += reaches ? lightAmbient : vec3(0.0);
-        diffuse += reaches ? lightDiffuse : vec3(0.0);
-        specular += shines ? lightSpecular : vec3(0.0);
+        float shine = pow(max(dot(normal, halfway), 0.0), uMatPower);
+        ambient += uLightAmbient[i].rgb * weight;
+        diffuse += uLightDiffuse[i].rgb * (nDotL * weight);
+        specular += uLightSpecular[i].rgb * (shiny && nDotL > 0.0 ? shine * weight : 0.0);
     }
     bool lit = uLighting && uHasNormal;
-    vec4 litColor = vec4(clamp(uMatEmissive.rgb + ambient + diffuse, 0.0, 1.0), uMatDiffuse.a);
-    finish(lit ? litColor : (uHasColor ? aColor : vec4(1.0)), eyePos.z);
-    vSpecular = lit ? clamp(specular, 0.0, 1.0) : vec3(0.0);
+    vec3 litColor = uMatEmissive.rgb + uGlobalAmbient * uMatAmbient.rgb + ambient * uMatAmbient.rgb + diffuse * uMatDiffuse.rgb;
+    vec4 color = lit ? vec4(clamp(litColor, 0.0, 1.0), uMatDiffuse.a) : (uHasColor ? aColor : vec4(1.0));
+    finish(color, lit ? clamp(specular * uMatSpecular.rgb, 0.0, 1.0) : vec3(0.0), eyePos.z);
 }
 )";
 
@@ -132,10 +132,8 @@ uniform sampler2D uTex0;
 uniform float uAlphaRef;
 
 in vec4 vDiffuse;
-in vec3 vSpecular;
+in vec3 vAdd;
 in vec2 vUv;
-in float vFog;
-flat in vec3 vFogColor;
 
 out vec4 fragColor;
 
@@ -153,17 +151,13 @@ void main() {
 #if !TEXTURE_ALPHA
     texel.a = 1.0;
 #endif
-    vec3 color = texel.rgb * vDiffuse.rgb;
     float alpha = texel.a * vDiffuse.a;
 #if ALPHA_TEST
     if (alpha < uAlphaRef) {
         discard;
     }
 #endif
-    color += vSpecular;
-    float f = clamp(vFog, 0.0, 1.0);
-    color = vFogColor * (1.0 - f) + color * f;
-    fragColor = vec4(color, alpha);
+    fragColor = vec4(texel.rgb * vDiffuse.rgb + vAdd, alpha);
 }
 )";
 
