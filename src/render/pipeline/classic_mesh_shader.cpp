@@ -12,10 +12,9 @@ namespace vexa::render {
 // texture's fetches and the alpha-weighted filter's four are only built where they count; only an
 // alpha-tested case may discard (a pixel stage that may has its depth written after it runs); what
 // a material chooses once per draw (the colour operation, the alpha source and scale, the fog
-// switch and range) is settled per vertex; and the vertex stage chooses values where it would
-// branch. The same renderer sets up every interpolated value of every triangle on the thread
-// that submits it, so the vertex stage hands on as few as it can: the fog is folded into the two
-// colours, the pixel's being texel * vDiffuse + vAdd.
+// switch and range) is settled per vertex, the pixel multiplying its texel by vDiffuse (white
+// where the colour is the texture's alone) and fogging by vFog towards vFogColor; and the vertex
+// stage chooses values where it would branch.
 const char* const kClassicMeshVertexSource = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -56,18 +55,20 @@ uniform vec2 uFogRange;      // start, end
 uniform vec3 uFogColor;
 
 out vec4 vDiffuse;           // rgb: what the texel's colour is multiplied by; a: by its alpha
-out vec3 vAdd;               // added to that: the specular colour and the fog's share
+out vec3 vSpecular;
 out vec2 vUv;
+out float vFog;              // the fog's weight of the pixel's own colour, before clamping
+flat out vec3 vFogColor;     // uFogColor, handed on: a flat input costs the pixel less than a uniform
 
-// The material's choices, one value each for the whole draw: the colour the texel is multiplied
-// by (the lit or vertex colour, or white), its alpha, and the fog, whose weight of the pixel's own
-// colour is linear in the eye depth and is clamped here, at the vertices.
-void finish(vec4 diffuse, vec3 specular, float eyeDepth) {
-    float fog = uFogEnable ? clamp((uFogRange.y - eyeDepth) / max(uFogRange.y - uFogRange.x, 1e-6), 0.0, 1.0) : 1.0;
-    vDiffuse.rgb = (uColorOp == 1 ? vec3(1.0) : diffuse.rgb) * fog;
+// The material's choices, one value each for the whole draw: vDiffuse from the lit (or vertex)
+// colour, and the fog weight, which is linear in the eye depth and so interpolates as the depth
+// does; 2 (clamped to 1 for every pixel) without fog.
+void finish(vec4 diffuse, float eyeDepth) {
+    vDiffuse.rgb = uColorOp == 1 ? vec3(1.0) : diffuse.rgb;
     float alpha = uAlphaSource == 1 ? diffuse.a : (uAlphaSource == 0 ? 1.0 : uTextureFactor.a);
     vDiffuse.a = alpha * uAlphaScale;
-    vAdd = specular * fog + uFogColor * (1.0 - fog);
+    vFog = uFogEnable ? (uFogRange.y - eyeDepth) / max(uFogRange.y - uFogRange.x, 1e-6) : 2.0;
+    vFogColor = uFogColor;
 }
 
 void main() {
@@ -122,8 +123,8 @@ void main() {
     }
     bool lit = uLighting && uHasNormal;
     vec3 litColor = uMatEmissive.rgb + uGlobalAmbient * uMatAmbient.rgb + ambient * uMatAmbient.rgb + diffuse * uMatDiffuse.rgb;
-    vec4 color = lit ? vec4(clamp(litColor, 0.0, 1.0), uMatDiffuse.a) : (uHasColor ? aColor : vec4(1.0));
-    finish(color, lit ? clamp(specular * uMatSpecular.rgb, 0.0, 1.0) : vec3(0.0), eyePos.z);
+    finish(lit ? vec4(clamp(litColor, 0.0, 1.0), uMatDiffuse.a) : (uHasColor ? aColor : vec4(1.0)), eyePos.z);
+    vSpecular = lit ? clamp(specular * uMatSpecular.rgb, 0.0, 1.0) : vec3(0.0);
 }
 )";
 
@@ -132,8 +133,10 @@ uniform sampler2D uTex0;
 uniform float uAlphaRef;
 
 in vec4 vDiffuse;
-in vec3 vAdd;
+in vec3 vSpecular;
 in vec2 vUv;
+in float vFog;
+flat in vec3 vFogColor;
 
 out vec4 fragColor;
 
@@ -151,13 +154,17 @@ void main() {
 #if !TEXTURE_ALPHA
     texel.a = 1.0;
 #endif
+    vec3 color = texel.rgb * vDiffuse.rgb;
     float alpha = texel.a * vDiffuse.a;
 #if ALPHA_TEST
     if (alpha < uAlphaRef) {
         discard;
     }
 #endif
-    fragColor = vec4(texel.rgb * vDiffuse.rgb + vAdd, alpha);
+    color += vSpecular;
+    float f = clamp(vFog, 0.0, 1.0);
+    color = vFogColor * (1.0 - f) + color * f;
+    fragColor = vec4(color, alpha);
 }
 )";
 

@@ -158,6 +158,29 @@ TEST_F(ClassicPipelineTest, LinearFog) {
     EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {0, 0, 255, 255}, kTolerance, "fog_off_world"));
 }
 
+// One surface from before the fog's start (eye depth 0.1 on its left edge) to past its end (0.9
+// on its right): the fog is clamped pixel by pixel, so a quarter of the way across (depth 0.3) is
+// half fog and three quarters across (depth 0.7) all fog. Clamped at the corners instead, the two
+// would be a quarter and three quarters fogged.
+TEST_F(ClassicPipelineTest, FogIsClampedPerPixelAcrossALongSurface) {
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    std::vector<scene::Vertex> vertices = test::rectVertices({-1, -1, 1, 1, 0.0f}, blue, 0);
+    const float depths[4] = {0.1f, 0.1f, 0.9f, 0.9f};  // bottom-left, top-left, top-right, bottom-right
+    for (int i = 0; i < 4; ++i) {
+        vertices[size_t(i)].position[2] = depths[i];
+    }
+    const auto mesh = test::makeMesh(vertices, {0, 1, 2, 0, 2, 3}, false, true, false);
+    scene::Material material = test::unlitMaterial();
+    world.meshInstances.push_back(test::instanceOf(*mesh, &material));
+    world.fogEnabled = true;
+    world.fogColor = {1.0f, 0.0f, 0.0f};
+    world.fogStart = 0.2f;
+    world.fogEnd = 0.4f;
+    const auto image = draw();
+    EXPECT_TRUE(test::pixelNear(image, 17, 10, {128, 0, 128, 255}, 12, "fog_long_half"));
+    EXPECT_TRUE(test::pixelNear(image, 52, 10, {255, 0, 0, 255}, kTolerance, "fog_long_full"));
+}
+
 TEST_F(ClassicPipelineTest, FrontFacesAreClockwiseAndTwoSidedDrawsBoth) {
     // The same rectangle wound counter-clockwise: a back face.
     std::vector<scene::Vertex> vertices = test::rectVertices(kFull, kWhite);
