@@ -119,6 +119,8 @@ bool ClassicPipeline::init() {
     gl::vertexAttrib(3, GL_BGRA, GL_UNSIGNED_BYTE, true, sizeof(DrawVertex), offsetof(DrawVertex, color));
     gl::vertexAttrib(2, 2, GL_FLOAT, false, sizeof(DrawVertex), offsetof(DrawVertex, u));
     indexBuffer.data(GL_ELEMENT_ARRAY_BUFFER, nullptr, kInitialIndexBytes, GL_DYNAMIC_DRAW);
+    batchVertices_.reserve(size_t(kInitialVertexBytes) / sizeof(DrawVertex));
+    batchIndices_.reserve(size_t(kInitialIndexBytes) / sizeof(uint16_t));
     glBindVertexArray(0);
     white = gl::createWhiteTexture();
     softwareFlush = gl::isSoftwareRenderer();
@@ -369,38 +371,86 @@ void ClassicPipeline::countDraw(int64_t indexCount) {
     }
 }
 
+// Records of a pass that follow one another with one material and alpha scale are drawn as one
+// batch: their vertices are moved into world space here and drawn with an identity world matrix,
+// in the records' order, so blending meets the same triangles in the same order. A draw call and
+// its material's uniforms cost the submitting thread more than a few transformed corners.
 void ClassicPipeline::drawRecordPass(const RenderWorld& world, int pass) {
-    if (std::none_of(world.drawRecords.begin(), world.drawRecords.end(),
+    const std::vector<DrawRecord>& records = world.drawRecords;
+    if (std::none_of(records.begin(), records.end(),
                      [pass](const DrawRecord& record) { return drawable(record, pass); })) {
         return;
     }
     vertexArray.bind();
     current_ = nullptr;
-    for (const DrawRecord& record : world.drawRecords) {
-        if (!drawable(record, pass)) {
+    size_t i = 0;
+    while (i < records.size()) {
+        if (!drawable(records[i], pass)) {
+            ++i;
             continue;
         }
-        const ClassicMeshUniforms* found = useMeshProgram(*record.material, true, false);
-        if (!found) {
-            continue;  // the case's build failed (logged): the record is not drawn
-        }
-        const ClassicMeshUniforms& at = *found;
-        setMeshState(*record.material);
-        const int64_t vertexBytes = int64_t(sizeof(DrawVertex)) * record.vertexCount;
-        const int64_t indexBytes = int64_t(sizeof(uint16_t)) * record.indexCount;
-        ensureCapacity(vertexBuffer, GL_ARRAY_BUFFER, vertexBytes);
-        ensureCapacity(indexBuffer, GL_ELEMENT_ARRAY_BUFFER, indexBytes);
-        vertexBuffer.subData(record.vertices, vertexBytes, 0);
-        indexBuffer.subData(record.indices, indexBytes, 0);
-        glUniformMatrix4fv(at.world, 1, GL_FALSE, record.world.m);
-        glUniform1i(at.hasColor, 1);
-        glUniform1i(at.hasNormal, 0);
-        setMaterial(*record.material, true, record.alphaScale);
-        glDrawElements(GL_TRIANGLES, record.indexCount, GL_UNSIGNED_SHORT, nullptr);
-        countDraw(record.indexCount);
+        const DrawRecord& first = records[i];
+        i = gatherRecordBatch(records, i, pass);
+        drawRecordBatch(first);
     }
     glEnable(GL_CULL_FACE);
     glBindVertexArray(0);
+}
+
+// Appends the records from start on that join start's batch (records of other passes in between
+// are passed over) and returns the first record after them.
+size_t ClassicPipeline::gatherRecordBatch(const std::vector<DrawRecord>& records, size_t start, int pass) {
+    const DrawRecord& first = records[start];
+    batchVertices_.clear();
+    batchIndices_.clear();
+    size_t i = start;
+    for (; i < records.size(); ++i) {
+        const DrawRecord& record = records[i];
+        if (!drawable(record, pass)) {
+            continue;
+        }
+        const bool joins = record.material == first.material && record.alphaScale == first.alphaScale;
+        const bool fits = batchVertices_.size() + size_t(record.vertexCount) <= kMaxBatchVertices;
+        if (i != start && (!joins || !fits)) {
+            break;
+        }
+        const auto base = uint16_t(batchVertices_.size());
+        for (int32_t v = 0; v < record.vertexCount; ++v) {
+            DrawVertex corner = record.vertices[v];
+            const Vec3 p = record.world.transformPoint({corner.x, corner.y, corner.z});
+            corner.x = p.x;
+            corner.y = p.y;
+            corner.z = p.z;
+            batchVertices_.push_back(corner);
+        }
+        for (int32_t k = 0; k < record.indexCount; ++k) {
+            batchIndices_.push_back(uint16_t(base + record.indices[k]));
+        }
+    }
+    return i;
+}
+
+void ClassicPipeline::drawRecordBatch(const DrawRecord& first) {
+    const ClassicMeshUniforms* found = useMeshProgram(*first.material, true, false);
+    if (!found) {
+        return;  // the case's build failed (logged): the records are not drawn
+    }
+    const ClassicMeshUniforms& at = *found;
+    setMeshState(*first.material);
+    const int64_t vertexBytes = int64_t(sizeof(DrawVertex) * batchVertices_.size());
+    const int64_t indexBytes = int64_t(sizeof(uint16_t) * batchIndices_.size());
+    ensureCapacity(vertexBuffer, GL_ARRAY_BUFFER, vertexBytes);
+    ensureCapacity(indexBuffer, GL_ELEMENT_ARRAY_BUFFER, indexBytes);
+    vertexBuffer.subData(batchVertices_.data(), vertexBytes, 0);
+    indexBuffer.subData(batchIndices_.data(), indexBytes, 0);
+    const Mat4 identity;
+    glUniformMatrix4fv(at.world, 1, GL_FALSE, identity.m);
+    glUniform1i(at.hasColor, 1);
+    glUniform1i(at.hasNormal, 0);
+    setMaterial(*first.material, true, first.alphaScale);
+    const auto indexCount = GLsizei(batchIndices_.size());
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+    countDraw(indexCount);
 }
 
 void ClassicPipeline::secondPass(RenderWorld& world) {

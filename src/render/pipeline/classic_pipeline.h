@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <vector>
 
 namespace vexa::render {
 
@@ -27,6 +28,8 @@ public:
     // On a software rasteriser the scene is flushed after about this many submitted triangles, so
     // its rasteriser threads fill pixels while the next draws are still being set up and binned.
     static constexpr int64_t kTrianglesPerFlush = 15000;
+    // A batch of draw records is drawn with 16-bit indices.
+    static constexpr size_t kMaxBatchVertices = 65536;
 
     bool init() override;
     void render(RenderWorld& world, int width, int height) override;
@@ -97,6 +100,8 @@ private:
     void sendSceneValues(const ClassicMeshUniforms& at) const;
     void setMeshState(const scene::Material& material);
     void countDraw(int64_t indexCount);
+    size_t gatherRecordBatch(const std::vector<DrawRecord>& records, size_t start, int pass);
+    void drawRecordBatch(const DrawRecord& first);
     void drawRuns(const scene::Primitive& primitive);
 
     SceneValues scene_;
@@ -105,6 +110,10 @@ private:
     const ClassicMeshUniforms* at_ = nullptr;  // its uniform locations
     bool frameFog_ = false;                 // the world's fog switch while it is drawn
     int64_t trianglesSinceFlush_ = 0;       // submitted since the last flush
+    // One batch of draw records in world space (drawRecordPass); kept, so a frame allocates
+    // nothing once they have grown to a scene's records.
+    std::vector<DrawVertex> batchVertices_;
+    std::vector<uint16_t> batchIndices_;
 };
 
 }  // namespace vexa::render

@@ -234,6 +234,34 @@ TEST_F(ClassicPipelineTest, PassOrderAndTheSecondPass) {
     EXPECT_TRUE(pipeline->softwareFlush) << "llvmpipe is a software renderer";
 }
 
+// Records in a row with one material are drawn in one call, each still placed by its own world
+// matrix; a record with another material between ends the run, and the order holds: every record
+// covers its strip and the next at one depth, so each strip shows the later of its two records.
+TEST_F(ClassicPipelineTest, RecordsInARowShareADrawAndKeepTheirOrder) {
+    const float w = 2.0f / 7.0f;
+    const test::TestRecord blue = test::makeRectRecord({-1.0f, -1.0f, -1.0f + 2 * w, 1.0f, 0.0f}, 0xFF0000FF);
+    const test::TestRecord yellow = test::makeRectRecord({-1.0f, -1.0f, -1.0f + 2 * w, 1.0f, 0.0f}, 0xFFFFFF00);
+    const scene::Material material = test::unlitMaterial();
+    const scene::Material other = test::unlitMaterial();
+    const auto at = [&](const test::TestRecord& geometry, const scene::Material* m, int strip) {
+        render::DrawRecord record = test::recordOf(geometry, m, 0);
+        record.world[12] = w * float(strip);  // moved right by whole strips
+        return record;
+    };
+    // Strips 0-5: blue, yellow, blue, yellow (the other material), blue, blue.
+    world.drawRecords = {at(blue, &material, 0), at(yellow, &material, 1), at(blue, &material, 2),
+                         at(yellow, &other, 3), at(blue, &material, 4), at(blue, &material, 5)};
+    const test::Image frame = draw();
+    const Rgba blueRgba{0, 0, 255, 255};
+    const Rgba yellowRgba{255, 255, 0, 255};
+    const Rgba expected[6] = {blueRgba, yellowRgba, blueRgba, yellowRgba, blueRgba, blueRgba};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(test::pixelNear(frame, i * 10 + 5, 10, expected[i], kTolerance, "record_batch")) << "strip " << i;
+    }
+    EXPECT_EQ(pipeline->drawCalls, 3);
+    EXPECT_EQ(pipeline->triangles, 12);
+}
+
 // A 2x1 texture: transparent red, opaque blue.
 std::unique_ptr<gl::Texture> redBlueTexture(bool mipmaps) {
     const uint8_t pixels[8] = {255, 0, 0, 0, 0, 0, 255, 255};
