@@ -27,6 +27,13 @@ constexpr int kPipelineHeight = 20;
 class ClassicPipelineTest : public test::PipelineFixture<kPipelineWidth, kPipelineHeight> {
 protected:
     Rgba centre() { return draw().at(kPipelineWidth / 2, kPipelineHeight / 2); }
+    // Red fog from start to end eye depth.
+    void redFog(float start, float end) {
+        world.fogEnabled = true;
+        world.fogColor = {1.0f, 0.0f, 0.0f};
+        world.fogStart = start;
+        world.fogEnd = end;
+    }
 };
 
 // A lit white material facing the viewer: only the lights (and the global ambient) colour it.
@@ -144,10 +151,7 @@ TEST_F(ClassicPipelineTest, LinearFog) {
     const auto mesh = test::makeRectMesh({-1, -1, 1, 1, 0.5f}, blue);
     scene::Material material = test::unlitMaterial();
     world.meshInstances.push_back(test::instanceOf(*mesh, &material));
-    world.fogEnabled = true;
-    world.fogColor = {1.0f, 0.0f, 0.0f};
-    world.fogStart = 0.0f;
-    world.fogEnd = 2.0f;
+    redFog(0.0f, 2.0f);
     // Eye depth 0.5: f = (2 - 0.5) / 2 = 0.75 of the surface, a quarter of fog.
     EXPECT_TRUE(test::pixelNear(draw(), 35, 10, {64, 0, 191, 255}, kTolerance, "fog"));
 
@@ -172,10 +176,7 @@ TEST_F(ClassicPipelineTest, FogIsClampedPerPixelAcrossALongSurface) {
     const auto mesh = test::makeMesh(vertices, {0, 1, 2, 0, 2, 3}, false, true, false);
     scene::Material material = test::unlitMaterial();
     world.meshInstances.push_back(test::instanceOf(*mesh, &material));
-    world.fogEnabled = true;
-    world.fogColor = {1.0f, 0.0f, 0.0f};
-    world.fogStart = 0.2f;
-    world.fogEnd = 0.4f;
+    redFog(0.2f, 0.4f);
     const auto image = draw();
     EXPECT_TRUE(test::pixelNear(image, 17, 10, {128, 0, 128, 255}, 12, "fog_long_half"));
     EXPECT_TRUE(test::pixelNear(image, 52, 10, {255, 0, 0, 255}, kTolerance, "fog_long_full"));
