@@ -122,7 +122,7 @@ void main() {
         specular += uLightSpecular[i].rgb * (shiny && nDotL > 0.0 ? shine * weight : 0.0);
     }
     bool lit = uLighting && uHasNormal;
-    vec3 litColor = uMatEmissive.rgb + uGlobalAmbient * uMatAmbient.rgb + ambient * uMatAmbient.rgb + diffuse * uMatDiffuse.rgb;
+    vec3 litColor = uMatEmissive.rgb + (uGlobalAmbient + ambient) * uMatAmbient.rgb + diffuse * uMatDiffuse.rgb;
     finish(lit ? vec4(clamp(litColor, 0.0, 1.0), uMatDiffuse.a) : (uHasColor ? aColor : vec4(1.0)), eyePos.z);
     vSpecular = lit ? clamp(specular * uMatSpecular.rgb, 0.0, 1.0) : vec3(0.0);
 }

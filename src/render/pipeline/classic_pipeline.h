@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include <vector>
 
 namespace vexa::render {
 
