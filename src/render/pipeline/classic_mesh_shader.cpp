@@ -25,7 +25,7 @@ layout(location = 4) in uint aJoint;
 uniform mat4 uWorld;
 uniform mat4 uView;
 uniform mat4 uProj;
-uniform mat4 uBones[64];
+uniform mat4x3 uBones[64];  // the bones' top three rows: a bone matrix is affine
 uniform int uBoneLimit;      // highest bone index the instance owns
 uniform bool uLighting;
 uniform bool uHasColor;
@@ -74,7 +74,8 @@ void finish(vec4 diffuse, float eyeDepth) {
 void main() {
 #if SKINNED
     // Rigid skinning: one bone per vertex, the dominant joint, kept inside the instance's bones.
-    mat4 world = uBones[min(aJoint, uint(uBoneLimit))];
+    // Its matrix is read lane by lane, so the bottom row, always 0 0 0 1, is not sent.
+    mat4 world = mat4(uBones[min(aJoint, uint(uBoneLimit))]);
 #else
     mat4 world = uWorld;
 #endif

@@ -74,6 +74,17 @@ int skinBones(const MeshInstance& instance) {
     return skinned ? std::min(instance.boneCount, ClassicPipeline::kMaxBones) : 0;
 }
 
+// The top three rows of each bone matrix, column by column, as glUniformMatrix4x3fv takes them.
+void affineColumns(const Mat4* bones, int count, float* out) {
+    for (int b = 0; b < count; ++b) {
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 3; ++row) {
+                *out++ = bones[b].m[column * 4 + row];
+            }
+        }
+    }
+}
+
 void setCulling(const scene::Material& material) {
     if (material.twoSided) {
         glDisable(GL_CULL_FACE);
@@ -330,7 +341,8 @@ void ClassicPipeline::drawMeshInstances(const std::vector<MeshInstance>& instanc
         setMeshState(*instance.material);
         glUniformMatrix4fv(at.world, 1, GL_FALSE, instance.world.m);
         if (skinned) {
-            glUniformMatrix4fv(at.bones, bones, GL_FALSE, instance.bones[0].m);
+            affineColumns(instance.bones, bones, boneColumns_.data());
+            glUniformMatrix4x3fv(at.bones, bones, GL_FALSE, boneColumns_.data());
             glUniform1i(at.boneLimit, bones - 1);
         }
         glUniform1i(at.hasColor, primitive->hasColors);

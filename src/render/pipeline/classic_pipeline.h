@@ -113,6 +113,7 @@ private:
     // nothing once they have grown to a scene's records.
     std::vector<DrawVertex> batchVertices_;
     std::vector<uint16_t> batchIndices_;
+    std::array<float, kMaxBones * 12> boneColumns_{};  // an instance's bones as uBones takes them
 };
 
 }  // namespace vexa::render
