@@ -30,6 +30,27 @@ bool drawable(const MeshInstance& instance) {
     return instance.primitive && instance.material && instance.primitive->vertexArray;
 }
 
+int64_t instanceTriangles(const std::vector<MeshInstance>& instances) {
+    int64_t triangles = 0;
+    for (const MeshInstance& instance : instances) {
+        if (drawable(instance)) {
+            triangles += instance.primitive->indexCount / 3;
+        }
+    }
+    return triangles;
+}
+
+// The triangles a frame of this world submits at most: its instances of both passes and its records.
+int64_t frameTriangles(const RenderWorld& world) {
+    int64_t triangles = instanceTriangles(world.meshInstances) + instanceTriangles(world.secondMeshInstances);
+    for (const DrawRecord& record : world.drawRecords) {
+        if (drawable(record)) {
+            triangles += record.indexCount / 3;
+        }
+    }
+    return triangles;
+}
+
 // The texture a material draws with: its variant2001 where it has one; none without texture
 // coordinates to read it by.
 const gl::Texture* textureOf(const scene::Material& material, bool hasTexcoords) {
@@ -177,7 +198,9 @@ bool ClassicPipeline::preload(const RenderWorld::Preload&, float, float& progres
 void ClassicPipeline::render(RenderWorld& world, int width, int height) {
     drawCalls = 0;
     triangles = 0;
+    flushes = 0;
     trianglesSinceFlush_ = 0;
+    trianglesLeft_ = frameTriangles(world);
     post.begin(world, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(world.clearColor[0], world.clearColor[1], world.clearColor[2], world.clearColor[3]);
@@ -377,8 +400,13 @@ void ClassicPipeline::countDraw(int64_t indexCount) {
     ++drawCalls;
     triangles += indexCount / 3;
     trianglesSinceFlush_ += indexCount / 3;
-    if (softwareFlush && trianglesSinceFlush_ >= kTrianglesPerFlush) {
+    trianglesLeft_ -= indexCount / 3;
+    // Once what waits is as much as what is left, the flushes come at half the rest each time, so
+    // the frame's last batch, which the rasterisers fill after the submitting is done, stays small.
+    const bool nearTheEnd = trianglesSinceFlush_ >= kFewestTrianglesPerFlush && trianglesSinceFlush_ >= trianglesLeft_;
+    if (softwareFlush && (trianglesSinceFlush_ >= kTrianglesPerFlush || nearTheEnd)) {
         glFlush();
+        ++flushes;
         trianglesSinceFlush_ = 0;
     }
 }

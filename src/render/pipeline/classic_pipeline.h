@@ -25,8 +25,11 @@ public:
     static constexpr int64_t kInitialVertexBytes = 65536;
     static constexpr int64_t kInitialIndexBytes = 16384;
     // On a software rasteriser the scene is flushed after about this many submitted triangles, so
-    // its rasteriser threads fill pixels while the next draws are still being set up and binned.
+    // its rasteriser threads fill pixels while the next draws are still being set up and binned;
+    // and, towards the frame's end, whenever the triangles submitted since the last flush, at
+    // least kFewestTrianglesPerFlush, are as many as the frame has left.
     static constexpr int64_t kTrianglesPerFlush = 15000;
+    static constexpr int64_t kFewestTrianglesPerFlush = 1000;
     // A batch of draw records is drawn with 16-bit indices.
     static constexpr size_t kMaxBatchVertices = 65536;
 
@@ -67,10 +70,11 @@ public:
     gl::Buffer vertexBuffer;                // draw-record vertices; only grows
     gl::Buffer indexBuffer;                 // draw-record indices; only grows
     std::unique_ptr<gl::Texture> white;     // bound when a material has no texture
-    bool softwareFlush = false;             // flushes every kTrianglesPerFlush triangles; set by init
+    bool softwareFlush = false;             // flushes as kTrianglesPerFlush says; set by init
     bool indexRuns = true;                  // draws a primitive's index runs where it has them
     int32_t drawCalls = 0;                  // GL draw calls of the last render
     int64_t triangles = 0;                  // triangles those calls submitted
+    int32_t flushes = 0;                    // software-renderer flushes of the last render
 
 private:
     // What every build used in a pass is given: the camera, the world's ambient and fog, the lights.
@@ -109,6 +113,7 @@ private:
     const ClassicMeshUniforms* at_ = nullptr;  // its uniform locations
     bool frameFog_ = false;                 // the world's fog switch while it is drawn
     int64_t trianglesSinceFlush_ = 0;       // submitted since the last flush
+    int64_t trianglesLeft_ = 0;             // the frame's triangles not yet submitted, at most
     // One batch of draw records in world space (drawRecordPass); kept, so a frame allocates
     // nothing once they have grown to a scene's records.
     std::vector<DrawVertex> batchVertices_;

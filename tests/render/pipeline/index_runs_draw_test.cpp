@@ -9,7 +9,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vexa::render {
 namespace {
@@ -54,8 +56,9 @@ scene::Vertex colouredVertex(float x, float y, uint8_t r, uint8_t g, uint8_t b) 
     return v;
 }
 
-// A 60 x 40 grid over the frame (14,400 indices: four runs), every vertex its own colour.
-TEST_F(IndexRunsDrawTest, AGridInRunsDrawsTheSameFrame) {
+// A 60 x 40 grid over the frame (4,800 triangles, 14,400 indices: four runs of 1,365, 1,365,
+// 1,365 and 705 triangles), every vertex its own colour.
+std::unique_ptr<test::TestMesh> colouredGrid() {
     constexpr int kColumns = 60;
     constexpr int kRows = 40;
     std::vector<scene::Vertex> vertices;
@@ -65,13 +68,32 @@ TEST_F(IndexRunsDrawTest, AGridInRunsDrawsTheSameFrame) {
                                               uint8_t(c * 4), uint8_t(r * 6), uint8_t((c * 7 + r * 13) % 256)));
         }
     }
-    const std::vector<uint32_t> indices = test::gridIndices(kColumns, kRows);
-    const auto mesh = test::makeMesh(vertices, indices, false, true, false);
+    return test::makeMesh(vertices, test::gridIndices(kColumns, kRows), false, true, false);
+}
+
+TEST_F(IndexRunsDrawTest, AGridInRunsDrawsTheSameFrame) {
+    const auto mesh = colouredGrid();
     ASSERT_FALSE(mesh->primitive.runs.empty()) << "no index runs: not a software renderer";
     expectSameFrame(*mesh, 4, "index_runs_grid");
     const test::Image frame = draw();
     EXPECT_TRUE(
         test::pixelNear(frame, kRunsWidth - 2, kRunsHeight - 2, {236, 3, 164, 255}, 12, "index_runs_grid_corner"));
+}
+
+// Far from the 15,000 triangles that flush on their own, the grid's frame is flushed once what
+// waits is as much as what is left, 1,000 at least: after its second run (2,730 against 2,070)
+// and its third (1,365 against 705), not after the last 705. The flushes change no pixel.
+TEST_F(IndexRunsDrawTest, AFrameFlushesAsItNearsItsEndAndTheFlushesChangeNoPixel) {
+    const auto mesh = colouredGrid();
+    ASSERT_EQ(mesh->primitive.runs.size(), 4u) << "no index runs: not a software renderer";
+    world.meshInstances = {test::instanceOf(*mesh, &material)};
+    ASSERT_TRUE(pipeline->softwareFlush) << "llvmpipe is a software renderer";
+    const test::Image flushed = draw();
+    EXPECT_EQ(pipeline->flushes, 2);
+    pipeline->softwareFlush = false;
+    const test::Image unflushed = draw();
+    EXPECT_EQ(pipeline->flushes, 0);
+    EXPECT_TRUE(test::imageNear(flushed, unflushed, 0, "index_runs_flushed"));
 }
 
 // Two rectangles 69,996 vertices apart: their span splits them into two runs.
