@@ -348,10 +348,10 @@ void ClassicPipeline::setMeshState(const scene::Material& material) {
 void ClassicPipeline::drawMeshInstances(const std::vector<MeshInstance>& instances, int pass) {
     current_ = nullptr;  // other GL work may have changed the program since the last pass
     for (const MeshInstance& instance : instances) {
-        const scene::Primitive* primitive = instance.primitive;
-        if (!primitive || !instance.material || instance.pass != pass || !primitive->vertexArray) {
+        if (instance.pass != pass || !drawable(instance)) {
             continue;
         }
+        const scene::Primitive* primitive = instance.primitive;
         // A dominant joint past the instance's own bones would read another instance's matrices
         // (or past the array): the shader clamps it to the last bone the instance has.
         const int bones = skinBones(instance);
