@@ -5,6 +5,7 @@
 #include "core/base/env_switch.h"
 #include "core/base/log.h"
 #include "core/settings/settings.h"
+#include "platform/heap_warmer.h"
 #include "platform/malloc_tuning.h"
 
 #include <algorithm>
@@ -80,6 +81,21 @@ void tuneHeapForDriver() {
         return true;
     }();
     (void)tuned;
+}
+
+// The heap the driver's first shader compile fills (heap_warmer.h), warmed once per process while
+// the context is made. Not earlier: while the window system maps the driver's libraries a
+// helper's page faults hold the main thread up about as long as they take. 12 MiB covers the
+// built-in function library with the loader's context and the pipeline's programs; on the
+// software renderer it brings "ClassicPipeline ready" from about 13 to 6 ms after the GL line.
+size_t heapToWarm() {
+    constexpr size_t kDriverHeapBytes = size_t(12) << 20;
+    static bool warmed = false;
+    if (warmed) {
+        return 0;
+    }
+    warmed = true;
+    return kDriverHeapBytes;
 }
 
 bool createContext(SDL_Window* window, SDL_GLContext& context, GlVersion& version) {
@@ -214,6 +230,7 @@ bool Window::create(const WindowParams& params) {
     logInfo("window: display {}x{}, modes {}", desktop.width, desktop.height, formatModes(displayModes()));
 
     tuneHeapForDriver();
+    HeapWarmer warmer(heapToWarm());
     if (!createContext(sdlWindow, glContext, contextVersion)) {
         logError("OpenGL 3.3 core context not available: {}", SDL_GetError());
         return false;
@@ -221,6 +238,7 @@ bool Window::create(const WindowParams& params) {
     if (!startGlew()) {
         return false;
     }
+    warmer.finish();
     SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
     installDebugOutput();
     logInfo("OpenGL {} | {} | GLSL {}", glText(GL_VERSION), glText(GL_RENDERER), glText(GL_SHADING_LANGUAGE_VERSION));
