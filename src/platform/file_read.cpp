@@ -28,9 +28,9 @@ bool readAll(int fd, std::vector<unsigned char>& bytes) {
 }  // namespace
 
 bool readRegularFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes, size_t maxSize) {
-    bytes.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        bytes.clear();
         return false;
     }
     // The size comes from the open file, which costs no second walk of the path.
@@ -38,6 +38,8 @@ bool readRegularFile(const std::filesystem::path& path, std::vector<unsigned cha
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
               uintmax_t(info.st_size) <= maxSize;
     if (ok) {
+        // Resized in place: a buffer kept from an earlier read is not zeroed for the read to
+        // overwrite; only a part it grows by is.
         bytes.resize(size_t(info.st_size));
         ok = readAll(fd, bytes);
     }

@@ -19,6 +19,10 @@ TEST(FileReadTest, ReadsAWholeFileAndRefusesWhatIsNotOne) {
     std::vector<unsigned char> bytes = {1, 2, 3};
     ASSERT_TRUE(readRegularFile(dir / "big.bin", bytes, 1 << 20));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text + "end");
+    // A buffer holding a longer file's bytes comes back with the shorter file's alone.
+    test::writeFile(dir / "small.bin", "abc");
+    ASSERT_TRUE(readRegularFile(dir / "small.bin", bytes, 1 << 20));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abc");
     EXPECT_TRUE(readRegularFile(dir / "empty.bin", bytes, 1 << 20));
     EXPECT_TRUE(bytes.empty());
 
