@@ -200,7 +200,7 @@ void ClassicPipeline::render(RenderWorld& world, int width, int height) {
     triangles = 0;
     flushes = 0;
     trianglesSinceFlush_ = 0;
-    trianglesLeft_ = frameTriangles(world);
+    trianglesLeft_ = softwareFlush ? frameTriangles(world) : 0;  // only the flushes read it
     post.begin(world, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(world.clearColor[0], world.clearColor[1], world.clearColor[2], world.clearColor[3]);
