@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -60,16 +61,51 @@ uint8_t colorByte(float c) {
     return static_cast<uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-// An attribute's accessor when the primitive has it with n elements and the wanted element
+// The accessors of the attributes the game reads, -1 for an absent one. Found in one pass over
+// the primitive's attributes: a lookup by name would make a string of the name each time.
+struct AttributeAccessors {
+    int position = -1;
+    int normal = -1;
+    int texcoord = -1;
+    int color = -1;
+    int joints = -1;
+    int weights = -1;
+    int corrective = -1;
+    int wind = -1;
+};
+
+AttributeAccessors findAttributes(const tinygltf::Primitive& p) {
+    AttributeAccessors found;
+    for (const auto& [name, accessor] : p.attributes) {
+        if (name == "POSITION") {
+            found.position = accessor;
+        } else if (name == "NORMAL") {
+            found.normal = accessor;
+        } else if (name == "TEXCOORD_0") {
+            found.texcoord = accessor;
+        } else if (name == "COLOR_0") {
+            found.color = accessor;
+        } else if (name == "JOINTS_0") {
+            found.joints = accessor;
+        } else if (name == "WEIGHTS_0") {
+            found.weights = accessor;
+        } else if (name == "_COR") {
+            found.corrective = accessor;
+        } else if (name == "_WIND") {
+            found.wind = accessor;
+        }
+    }
+    return found;
+}
+
+// The attribute's accessor when the primitive has it with n elements and the wanted element
 // type; -1 when absent or of another count or type.
-int attribute(const tinygltf::Model& gm, const tinygltf::Primitive& p, const char* name, size_t n,
-              std::initializer_list<int> types) {
-    const auto it = p.attributes.find(name);
-    if (it == p.attributes.end() || accessorCount(gm, it->second) != n) {
+int attribute(const tinygltf::Model& gm, int accessor, size_t n, std::initializer_list<int> types) {
+    if (accessor < 0 || accessorCount(gm, accessor) != n) {
         return -1;
     }
-    const int components = accessorComponents(gm, it->second);
-    return std::find(types.begin(), types.end(), components) != types.end() ? it->second : -1;
+    const int components = accessorComponents(gm, accessor);
+    return std::find(types.begin(), types.end(), components) != types.end() ? accessor : -1;
 }
 
 // A weight byte as the fraction the skin sample reads, k / 255 for every byte k.
@@ -82,39 +118,55 @@ struct ByteFractions {
     }
 };
 
-// The packed bytes of one vertex's four joints and weights. Neighbouring vertices of a part
-// usually share them, so the last packing is kept and reused for the same input.
+// The packed bytes of one vertex's four joints and weights. A part's vertices carry a few dozen
+// distinct sets of joints and weights, each met many times and not always one after another, so
+// the packings made so far are kept in a small table found by a hash of the input's bits. The
+// packing is a function of those bits, so a set met again is the same packing.
 class WeightPacker {
 public:
-    void pack(const uint32_t joints[4], const float weights[4], Vertex& v) {
-        if (!valid || !sameInput(joints, weights)) {
-            std::copy(joints, joints + 4, lastJoints);
-            std::copy(weights, weights + 4, lastWeights);
-            packSkinWeights(joints, weights, jointBytes, weightBytes, dominant);
-            valid = true;
+    WeightPacker() {
+        for (Entry& entry : entries) {
+            entry.valid = false;
         }
-        std::copy(jointBytes, jointBytes + 4, v.joints);
-        std::copy(weightBytes, weightBytes + 4, v.weights);
-        v.joint = dominant;
+    }
+
+    void pack(const uint32_t joints[4], const float weights[4], Vertex& v) {
+        uint32_t input[8];
+        std::memcpy(input, joints, 4 * sizeof(uint32_t));
+        std::memcpy(input + 4, weights, 4 * sizeof(float));
+        // The words are folded side by side and mixed once: a chain of one multiply per word
+        // would hold each vertex up for its whole length.
+        const uint32_t jointWord = joints[0] ^ (joints[1] << 8) ^ (joints[2] << 16) ^ (joints[3] << 24);
+        const uint32_t weightWord = (input[4] ^ rotate(input[5], 7)) ^ (rotate(input[6], 14) ^ rotate(input[7], 21));
+        uint32_t hash = (jointWord ^ weightWord) * 0x85EBCA6Bu;
+        Entry& entry = entries[(hash ^ (hash >> 15)) & (kEntries - 1)];
+        // One test for the eight words: a test per word would be mispredicted at every change.
+        uint32_t differs = entry.valid ? 0u : 1u;
+        for (int k = 0; k < 8; ++k) {
+            differs |= input[k] ^ entry.input[k];
+        }
+        if (differs != 0) {
+            std::copy(input, input + 8, entry.input);
+            packSkinWeights(joints, weights, entry.jointBytes, entry.weightBytes, entry.dominant);
+            entry.valid = true;
+        }
+        std::copy(entry.jointBytes, entry.jointBytes + 4, v.joints);
+        std::copy(entry.weightBytes, entry.weightBytes + 4, v.weights);
+        v.joint = entry.dominant;
     }
 
 private:
-    // Equal as numbers: a weight that is not a number never matches, so it is packed anew.
-    bool sameInput(const uint32_t joints[4], const float weights[4]) const {
-        for (int k = 0; k < 4; ++k) {
-            if (joints[k] != lastJoints[k] || !(weights[k] == lastWeights[k])) {
-                return false;
-            }
-        }
-        return true;
-    }
+    static uint32_t rotate(uint32_t x, int bits) { return (x << bits) | (x >> (32 - bits)); }
 
-    bool valid = false;
-    uint32_t lastJoints[4] = {};
-    float lastWeights[4] = {};
-    uint8_t jointBytes[4] = {};
-    uint8_t weightBytes[4] = {};
-    uint32_t dominant = 0;
+    struct Entry {
+        uint32_t input[8];  // the joints, then the weights' bits
+        uint8_t jointBytes[4];
+        uint8_t weightBytes[4];
+        uint32_t dominant;
+        bool valid;
+    };
+    static constexpr size_t kEntries = 64;
+    Entry entries[kEntries];
 };
 
 // How many vertices of a primitive carry each dominant joint: an array for the joints a vertex's
@@ -197,9 +249,9 @@ private:
         size_t skinned = 0;
         for (const tinygltf::Mesh& mesh : gm.meshes) {
             for (const tinygltf::Primitive& p : mesh.primitives) {
-                const auto position = p.attributes.find("POSITION");
-                if (position != p.attributes.end() && p.attributes.count("JOINTS_0") != 0) {
-                    skinned += accessorCount(gm, position->second);
+                const AttributeAccessors found = findAttributes(p);
+                if (found.position >= 0 && found.joints >= 0) {
+                    skinned += accessorCount(gm, found.position);
                 }
             }
         }
@@ -226,19 +278,19 @@ private:
     }
 
     void readPrimitive(int m, int j, const tinygltf::Primitive& p, Mesh& mesh) {
-        const auto positionIt = p.attributes.find("POSITION");
-        if (positionIt == p.attributes.end() || p.indices < 0 || accessorComponents(gm, positionIt->second) != 3) {
+        const AttributeAccessors found = findAttributes(p);
+        const int position = found.position;
+        if (position < 0 || p.indices < 0 || accessorComponents(gm, position) != 3) {
             return;
         }
-        const int position = positionIt->second;
         const size_t n = accessorCount(gm, position);
-        const int normal = attribute(gm, p, "NORMAL", n, {3});
-        const int texcoord = attribute(gm, p, "TEXCOORD_0", n, {2});
-        const int color = attribute(gm, p, "COLOR_0", n, {3, 4});
-        const int joints = attribute(gm, p, "JOINTS_0", n, {4});
-        const int weights = attribute(gm, p, "WEIGHTS_0", n, {4});
-        const int corrective = attribute(gm, p, "_COR", n, {4});
-        const int wind = attribute(gm, p, "_WIND", n, {4});
+        const int normal = attribute(gm, found.normal, n, {3});
+        const int texcoord = attribute(gm, found.texcoord, n, {2});
+        const int color = attribute(gm, found.color, n, {3, 4});
+        const int joints = attribute(gm, found.joints, n, {4});
+        const int weights = attribute(gm, found.weights, n, {4});
+        const int corrective = attribute(gm, found.corrective, n, {4});
+        const int wind = attribute(gm, found.wind, n, {4});
         if (accessorComponents(gm, p.indices) != 1) {
             return;
         }
@@ -328,7 +380,7 @@ private:
         prim.hasColors = color >= 0;
         prim.hasTexcoords = texcoord >= 0;
         prim.skinned = joints >= 0;
-        prim.hasWind = p.attributes.count("_COR") == 0 && wind >= 0;
+        prim.hasWind = found.corrective < 0 && wind >= 0;
         if (n > 0) {
             prim.boundsMin = lo;
             prim.boundsMax = hi;

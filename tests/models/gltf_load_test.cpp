@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -234,6 +236,67 @@ TEST(GltfLoadTest, InterleavedAttributesAndSixteenBitIntegers) {
     EXPECT_EQ(v[0].joint, 1u);
     EXPECT_EQ(v[1].joint, 1u);
     EXPECT_EQ(model.meshes[0].primitives[0].mainJoint, 1);
+}
+
+TEST(GltfLoadTest, EverySkinnedVertexIsPackedAsItsOwnJointsAndWeightsSay) {
+    // The parse keeps the packings it has made and reuses one for a set met again: sets come back
+    // out of order, there are more of them than the parse keeps at once, and some differ only in
+    // bits (-0 and +0, a weight that is not a number). Each vertex must still get the packing of
+    // its own set.
+    std::vector<std::array<uint32_t, 4>> jointSets;
+    std::vector<std::array<float, 4>> weightSets;
+    for (uint32_t k = 0; k < 150; ++k) {
+        jointSets.push_back({k % 3, 4, k % 2 == 0 ? 300u : 5u, 1});  // six joint sets, many weights each
+        weightSets.push_back({0.1f + 0.005f * float(k), 0.3f, k % 3 == 0 ? -0.0f : 0.0f, float(k % 4) * 0.2f});
+    }
+    weightSets[17][3] = std::nanf("");
+    std::vector<float> positions;
+    std::vector<uint8_t> joints;
+    std::vector<float> weights;
+    std::vector<uint32_t> indices;
+    const size_t vertices = 900;
+    for (size_t i = 0; i < vertices; ++i) {
+        const size_t set = (i * 37 + (i / 150) * 11) % 150;
+        positions.insert(positions.end(), {float(i % 30), float(i / 30), 0});
+        for (int k = 0; k < 4; ++k) {
+            joints.push_back(uint8_t(std::min<uint32_t>(jointSets[set][size_t(k)], 255)));
+            weights.push_back(weightSets[set][size_t(k)]);
+        }
+        indices.push_back(uint32_t(i));
+    }
+    test::TempDir dir;
+    GltfWriter w;
+    const int pos = w.floats(positions, "VEC3", 3);
+    const int jointAccessor = w.bytes(joints, "VEC4", 4, false);
+    const int weightAccessor = w.floats(weights, "VEC4", 4);
+    const int idx = w.indices(indices);
+    w.add("meshes", {{"name", "sets"},
+                     {"primitives", {{{"attributes", {{"POSITION", pos}, {"JOINTS_0", jointAccessor},
+                                                       {"WEIGHTS_0", weightAccessor}}},
+                                      {"indices", idx}}}}});
+    w.add("nodes", {{"name", "bone"}});
+    w.add("nodes", {{"name", "mesh"}, {"mesh", 0}, {"skin", 0}});
+    w.add("skins", {{"joints", {0, 1}}});
+    Model model;
+    ModelStaging staging;
+    ASSERT_TRUE(model.parse(writeGlb(dir, "sets", w), staging));
+    const std::vector<Vertex>& v = staging.primitives[0].vertices;
+    ASSERT_EQ(v.size(), vertices);
+    for (size_t i = 0; i < vertices; ++i) {
+        uint32_t fileJoints[4];
+        for (int k = 0; k < 4; ++k) {
+            fileJoints[k] = joints[i * 4 + size_t(k)];
+        }
+        uint8_t jointBytes[4];
+        uint8_t weightBytes[4];
+        uint32_t dominant = 0;
+        packSkinWeights(fileJoints, &weights[i * 4], jointBytes, weightBytes, dominant);
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(v[i].joints[k], jointBytes[k]) << "vertex " << i;
+            ASSERT_EQ(v[i].weights[k], weightBytes[k]) << "vertex " << i;
+        }
+        ASSERT_EQ(v[i].joint, dominant) << "vertex " << i;
+    }
 }
 
 TEST(GltfLoadTest, StaticBoundsFollowTheNodesAndTheLogLineCounts) {
