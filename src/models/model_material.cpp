@@ -1,9 +1,10 @@
 #include "models/model_material.h"
 
 #include "core/base/number_text.h"
-#include "core/base/whole_file.h"
 #include "models/gltf_library.h"
 #include "models/model_json.h"
+
+#include <string_view>
 
 namespace vexa::scene {
 
@@ -12,7 +13,7 @@ namespace {
 using nlohmann::json;
 
 struct TechniqueRule {
-    const char* name;
+    std::string_view name;  // compared by length first
     bool depthWrite;
     uint8_t blend;
     uint8_t colorOp;
@@ -39,64 +40,66 @@ const TechniqueRule kTechniques[] = {
     {"KOVR_1LTAlp2", true, 1, 0, 0, false, false, false},
 };
 
-// Whether the library's value of some extras holds all of them exactly. Its value leaves out
-// nulls and empty arrays and objects, and cuts integers to 32 bits; text is its compact dump of
-// the same extras, where a "null", "[]" or "{}", or ten digits in a row not after a decimal point,
-// may mark such a loss. A look-alike inside a string only sends the text to the slower parse.
-bool valueIsWhole(const std::string& text) {
-    if (text.find("null") != std::string::npos || text.find("[]") != std::string::npos ||
-        text.find("{}") != std::string::npos) {
-        return false;
+// An array of 3 or more numbers as RGBA, in either form of the extras.
+template <typename Extras>
+std::array<float, 4> colorOf(const Extras& value, const std::array<float, 4>& fallback) {
+    const size_t n = arraySize(value);
+    if (n <= 2) {
+        return fallback;
     }
-    size_t run = 0;
-    bool fraction = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            fraction = run == 0 ? i > 0 && text[i - 1] == '.' : fraction;
-            run += 1;
-            if (run >= 10 && !fraction) {
-                return false;
-            }
-        } else {
-            run = 0;
-        }
-    }
-    return true;
+    return {jsonNumber(element(value, 0)), jsonNumber(element(value, 1)), jsonNumber(element(value, 2)),
+            n >= 4 ? jsonNumber(element(value, 3)) : 1.0f};
 }
 
-// The JSON value the text's parse would give, built from the library's value: integers as the
-// parse makes them (unsigned when not negative), keys in the same sorted order.
-json valueJson(const tinygltf::Value& value) {
-    switch (value.Type()) {
-    case tinygltf::BOOL_TYPE: return value.Get<bool>();
-    case tinygltf::INT_TYPE: {
-        const int i = value.Get<int>();
-        return i >= 0 ? json(uint64_t(i)) : json(int64_t(i));
+// The ARGB reading of jsonArgb for either form of the extras: from the library's value, a
+// non-negative integer is one that its JSON holds unsigned.
+uint32_t argbOf(const tinygltf::Value& value, uint32_t fallback) {
+    if (value.IsString()) {
+        return stoul32(value.Get<std::string>(), 16);
     }
-    case tinygltf::REAL_TYPE: return value.Get<double>();
-    case tinygltf::STRING_TYPE: return value.Get<std::string>();
-    case tinygltf::ARRAY_TYPE: {
-        json array = json::array();
-        for (const tinygltf::Value& element : value.Get<tinygltf::Value::Array>()) {
-            array.push_back(valueJson(element));
-        }
-        return array;
+    if (value.IsInt() && value.Get<int>() >= 0) {
+        return static_cast<uint32_t>(value.Get<int>());
     }
-    case tinygltf::OBJECT_TYPE: {
-        json object = json::object();
-        for (const auto& [key, member] : value.Get<tinygltf::Value::Object>()) {
-            object.emplace(key, valueJson(member));
-        }
-        return object;
-    }
-    default: return nullptr;
-    }
+    return fallback;
 }
 
-bool boolOr(const json& object, const char* key, bool fallback) {
-    const json& v = member(object, key);
-    return v.is_null() ? fallback : v.get<bool>();
+uint32_t argbOf(const json& value, uint32_t fallback) {
+    return jsonArgb(value, fallback);
+}
+
+// The material's extras in either form: the reads in this order, so that the first bad member
+// raises its error.
+template <typename Extras>
+void readMaterialExtras(const Extras& x, Material& out, std::string& textureName) {
+    // A d3dMaterial that is not an object has no members: every colour below keeps its default.
+    const auto& d = member(x, "d3dMaterial");
+    const auto diffuse = colorOf(member(d, "diffuse"), {1, 1, 1, 1});
+    const auto ambient = colorOf(member(d, "ambient"), diffuse);
+    const auto specular = colorOf(member(d, "specular"), {0, 0, 0, 0});
+    const auto emissive = colorOf(member(d, "emissive"), {0, 0, 0, 0});
+    for (int i = 0; i < 4; ++i) {
+        out.diffuse[i] = diffuse[i];
+        out.ambient[i] = ambient[i];
+        out.specular[i] = specular[i];
+        out.emissive[i] = emissive[i];
+    }
+    out.power = numberOr(d, "power", 0.0f);
+
+    out.lighting = boolOr(x, "lighting", true);
+    out.fog = boolOr(x, "fog", true);
+    out.prelit = boolOr(x, "prelit", false);
+    out.ownTexture = boolOr(x, "ownTexture", false);
+    out.textureFactor = argbOf(member(x, "textureFactor"), 0xFFFFFFFF);
+
+    std::string technique = stringOrEmpty(member(x, "renderState"));
+    if (technique.empty()) {
+        technique = "KOVR_1LT";
+    }
+    out.applyTechnique(technique, boolOr(x, "transparentByName", false));
+    if (boolOr(d, "specularEnable", false)) {
+        out.specularEnable = true;
+    }
+    textureName = stringOrEmpty(element(member(x, "textures"), 0));
 }
 
 }  // namespace
@@ -125,42 +128,8 @@ void Material::applyTechnique(const std::string& name, bool transparentByName) {
     }
 }
 
-float jsonNumber(const json& v) {
-    if (!v.is_number()) {
-        throw json::type_error::create(302, std::string("type must be number, but is ") + v.type_name(), &v);
-    }
-    return v.get<float>();
-}
-
-json extrasJson(const std::string& text) {
-    if (text.empty()) {
-        return json::object();
-    }
-    try {
-        json value = parseJsonStrict(text);
-        if (value.is_object()) {
-            return value;
-        }
-    } catch (const json::exception&) {
-        // broken extras count as none
-    }
-    return json::object();
-}
-
-json extrasJson(const tinygltf::Value& value, const std::string& text) {
-    // Only an object value is taken: any other (an element made by hand with its text only, or
-    // extras that are not an object) goes through the text, which settles it either way.
-    if (!text.empty() && value.IsObject() && valueIsWhole(text)) {
-        return valueJson(value);
-    }
-    return extrasJson(text);
-}
-
 std::array<float, 4> jsonColor(const json& value, const std::array<float, 4>& fallback) {
-    if (!value.is_array() || value.size() <= 2) {
-        return fallback;
-    }
-    return {jsonNumber(value[0]), jsonNumber(value[1]), jsonNumber(value[2]), value.size() >= 4 ? jsonNumber(value[3]) : 1.0f};
+    return colorOf(value, fallback);
 }
 
 uint32_t jsonArgb(const json& value, uint32_t fallback) {
@@ -174,47 +143,11 @@ uint32_t jsonArgb(const json& value, uint32_t fallback) {
 }
 
 void readModelMaterial(const tinygltf::Material& source, Material& out, std::string& textureName) {
-    out = Material();
-    out.name = source.name;
-    const json x = extrasJson(source.extras, source.extras_json_string);
-    static const json noMaterial = json::object();
-    const json& d3d = member(x, "d3dMaterial");
-    const json& d = d3d.is_object() ? d3d : noMaterial;
-
-    const auto diffuse = jsonColor(member(d, "diffuse"), {1, 1, 1, 1});
-    const auto ambient = jsonColor(member(d, "ambient"), diffuse);
-    const auto specular = jsonColor(member(d, "specular"), {0, 0, 0, 0});
-    const auto emissive = jsonColor(member(d, "emissive"), {0, 0, 0, 0});
-    for (int i = 0; i < 4; ++i) {
-        out.diffuse[i] = diffuse[i];
-        out.ambient[i] = ambient[i];
-        out.specular[i] = specular[i];
-        out.emissive[i] = emissive[i];
-    }
-    const json& power = member(d, "power");
-    out.power = power.is_null() ? 0.0f : jsonNumber(power);
-
-    out.lighting = boolOr(x, "lighting", true);
-    out.fog = boolOr(x, "fog", true);
-    out.prelit = boolOr(x, "prelit", false);
-    out.ownTexture = boolOr(x, "ownTexture", false);
-    out.textureFactor = jsonArgb(member(x, "textureFactor"), 0xFFFFFFFF);
-
-    const json& renderState = member(x, "renderState");
-    std::string technique = renderState.is_string() ? renderState.get<std::string>() : std::string();
-    if (technique.empty()) {
-        technique = "KOVR_1LT";
-    }
-    out.applyTechnique(technique, boolOr(x, "transparentByName", false));
-    if (boolOr(d, "specularEnable", false)) {
-        out.specularEnable = true;
-    }
-
-    textureName.clear();
-    const json& textures = member(x, "textures");
-    if (textures.is_array() && !textures.empty() && textures[0].is_string()) {
-        textureName = textures[0].get<std::string>();
-    }
+    readExtras(source.extras, source.extras_json_string, [&](const auto& x) {
+        out = Material();
+        out.name = source.name;
+        readMaterialExtras(x, out, textureName);
+    });
 }
 
 }  // namespace vexa::scene

@@ -1,5 +1,4 @@
-// Materials from the fixed-function description in glTF material extras, and the JSON reading of
-// extras the whole loader shares.
+// Materials from the fixed-function description in glTF material extras.
 #pragma once
 
 #include "models/material.h"
@@ -12,19 +11,9 @@
 
 namespace tinygltf {
 struct Material;
-class Value;
 }
 
 namespace vexa::scene {
-
-// The extras' original JSON text as an object; anything else (no text, broken text, another kind
-// of value) gives an empty object.
-nlohmann::json extrasJson(const std::string& text);
-// The same object for a glTF element's extras, given as the library holds them: its value and its
-// original text. Read from the value when it is an object that holds the extras whole (the
-// library drops nulls and empty arrays and objects and cuts integers to 32 bits), which saves
-// lexing the text a second time; from the text otherwise.
-nlohmann::json extrasJson(const tinygltf::Value& value, const std::string& text);
 
 // An array of 3 or more numbers as RGBA (alpha 1 with three); anything else gives fallback.
 // A non-number element raises the JSON library's type error.
@@ -35,9 +24,6 @@ std::array<float, 4> jsonColor(const nlohmann::json& value, const std::array<flo
 // std::invalid_argument("invalid stoul argument"), one beyond 32 bits
 // std::out_of_range("stoul argument out of range").
 uint32_t jsonArgb(const nlohmann::json& value, uint32_t fallback);
-
-// A JSON number as float; any other kind (a bool included) raises the library's type error.
-float jsonNumber(const nlohmann::json& value);
 
 // One glTF material: name and extras ("d3dMaterial", "renderState", "textures", ...).
 void readModelMaterial(const tinygltf::Material& source, Material& out, std::string& textureName);

@@ -235,6 +235,8 @@ public:
 
 private:
     void readMaterials() {
+        model.materials.reserve(gm.materials.size());
+        staging.textureNames.reserve(gm.materials.size());
         for (const tinygltf::Material& source : gm.materials) {
             auto material = std::make_unique<Material>();
             std::string texture;
@@ -263,14 +265,12 @@ private:
         const tinygltf::Mesh& source = gm.meshes[size_t(m)];
         Mesh mesh;
         mesh.name = source.name;
-        const json extras = extrasJson(source.extras, source.extras_json_string);
-        const json& legacy = member(extras, "legacy");
-        if (legacy.is_object()) {
-            const json& opaque = member(legacy, "opaque");
-            const json& byName = member(legacy, "transparentByName");
-            const bool isOpaque = opaque.is_null() ? true : opaque.get<bool>();
-            mesh.transparent = isOpaque ? (byName.is_null() ? false : byName.get<bool>()) : true;
-        }
+        mesh.transparent = readExtras(source.extras, source.extras_json_string, [](const auto& x) {
+            // A mesh not opaque is transparent whatever its name says; the name is read only then.
+            const auto& legacy = member(x, "legacy");
+            return isObject(legacy) &&
+                   (!boolOr(legacy, "opaque", true) || boolOr(legacy, "transparentByName", false));
+        });
         for (size_t j = 0; j < source.primitives.size(); ++j) {
             readPrimitive(m, static_cast<int>(j), source.primitives[j], mesh);
         }
@@ -520,27 +520,41 @@ private:
             }
             node.mesh = source.mesh;
             node.skin = source.skin;
-            json x = extrasJson(source.extras, source.extras_json_string);
-            if (!x.empty()) {
-                // The library's text is the compact dump of this same object (sorted keys, no
-                // spaces), the form the node keeps: no second dump.
-                node.extras = source.extras_json_string;
-                const json& hold = member(x, "holdOffset");
-                if (hold.is_array() && hold.size() == 16) {
-                    float m[16];
-                    for (int k = 0; k < 16; ++k) {
-                        m[k] = jsonNumber(hold[size_t(k)]);
-                    }
-                    node.holdOffset = gltfMatrix(m);
-                    node.hasHoldOffset = true;
-                }
-            }
+            readNodeExtras(source, node);
             if (node.parent == -1) {
                 model.roots.push_back(static_cast<int32_t>(i));
             }
-            if (!x.empty()) {
-                nodeExtras.emplace_back(static_cast<int32_t>(i), std::move(x));
+        }
+    }
+
+    // A node's extras: kept as text when they hold anything, and their "holdOffset" (16 numbers
+    // in glTF's order) when it is given.
+    static void readNodeExtras(const tinygltf::Node& source, Node& node) {
+        struct Extras {
+            bool any = false;
+            bool hasHoldOffset = false;
+            float holdOffset[16] = {};
+        };
+        const Extras extras = readExtras(source.extras, source.extras_json_string, [](const auto& x) {
+            Extras read;
+            read.any = hasMembers(x);
+            const auto& hold = member(x, "holdOffset");
+            if (arraySize(hold) == 16) {
+                for (size_t k = 0; k < 16; ++k) {
+                    read.holdOffset[k] = jsonNumber(element(hold, k));
+                }
+                read.hasHoldOffset = true;
             }
+            return read;
+        });
+        if (extras.any) {
+            // The library's text is the compact dump of this same object (sorted keys, no
+            // spaces), the form the node keeps: no second dump.
+            node.extras = source.extras_json_string;
+        }
+        if (extras.hasHoldOffset) {
+            node.holdOffset = gltfMatrix(extras.holdOffset);
+            node.hasHoldOffset = true;
         }
     }
 
@@ -600,17 +614,14 @@ private:
             model.buildSkinSample(skinPoints, true);
             return;
         }
-        // The root's extras as readNodes parsed them: its kept text is their dump, which would
-        // parse back to the same object.
         const int root = model.findBipedRoot();
-        for (const auto& [node, extras] : nodeExtras) {
-            if (node == root) {
-                const json& height = member(extras, "heightFromClip");
-                if (!height.is_null() && height.get<bool>()) {
-                    model.buildSkinSample(skinPoints, false);
-                }
-                return;
-            }
+        if (root < 0) {
+            return;
+        }
+        const tinygltf::Node& source = gm.nodes[size_t(root)];
+        if (readExtras(source.extras, source.extras_json_string,
+                       [](const auto& x) { return boolOr(x, "heightFromClip", false); })) {
+            model.buildSkinSample(skinPoints, false);
         }
     }
 
@@ -618,9 +629,8 @@ private:
         for (const tinygltf::Animation& source : gm.animations) {
             Animation anim;
             anim.name = source.name;
-            const json extras = extrasJson(source.extras, source.extras_json_string);
-            const json& kfps = member(extras, "keyFramesPerSecond");
-            anim.keyFramesPerSecond = kfps.is_null() ? 0.0f : jsonNumber(kfps);
+            anim.keyFramesPerSecond = readExtras(source.extras, source.extras_json_string,
+                                                 [](const auto& x) { return numberOr(x, "keyFramesPerSecond", 0.0f); });
             for (const tinygltf::AnimationChannel& c : source.channels) {
                 if (c.target_node < 0) {
                     continue;
@@ -714,7 +724,6 @@ private:
     std::string folder;                  // the model file's folder name, for the primitive keys
     std::vector<uint32_t> dominantJoints;  // per skinned vertex (skinPoints), its dominant joint
     std::vector<SkinPoint> skinPoints;    // every skinned vertex, for the skin sample
-    std::vector<std::pair<int32_t, json>> nodeExtras;  // the nodes with extras, and those extras
 };
 
 // The file's bytes go into a buffer each thread keeps from one parse to the next. A new buffer

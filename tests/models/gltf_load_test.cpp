@@ -91,6 +91,77 @@ TEST(GltfLoadTest, NodeExtrasAreKeptCompactAndSorted) {
     EXPECT_EQ(model.nodes[2].extras, "");               // an empty object keeps no text
 }
 
+struct ElementExtrasCase {
+    const char* element;  // "meshes", "nodes" or "animations": the one given the extras
+    const char* extras;
+    std::string expected;  // what the parse gives (see extrasSummary), or the error it logs
+};
+
+// What the extras of a triangle's mesh, its node and its clip gave.
+std::string extrasSummary(const Model& model) {
+    const Node& node = model.nodes[0];
+    std::string hold = "none";
+    if (node.hasHoldOffset) {
+        hold = json(node.holdOffset.m[12]).dump() + "," + json(node.holdOffset.m[14]).dump();
+    }
+    return "transparent:" + std::to_string(int(model.meshes[0].transparent)) + " hold:" + hold +
+           " text:" + node.extras + " kfps:" + json(model.animations[0].keyFramesPerSecond).dump();
+}
+
+// The extras read for a mesh, a node and a clip: numbers given as integers or as floats, members
+// missing, of the wrong kind, or beside a null (which sends the reading through the text), and
+// extras that are not an object.
+TEST(GltfLoadTest, ExtrasOfMeshesNodesAndClips) {
+    const std::string none = "transparent:0 hold:none text: kfps:0.0";
+    const std::vector<ElementExtrasCase> cases = {
+        {"meshes", R"({"legacy":{"opaque":false}})", "transparent:1 hold:none text: kfps:0.0"},
+        {"meshes", R"({"legacy":{"transparentByName":true}})", "transparent:1 hold:none text: kfps:0.0"},
+        {"meshes", R"({"legacy":{"opaque":true,"transparentByName":false}})", none},
+        {"meshes", R"({"legacy":{"opaque":false,"transparentByName":"x"}})", "transparent:1 hold:none text: kfps:0.0"},
+        {"meshes", R"({"legacy":{"opaque":null,"transparentByName":true}})", "transparent:1 hold:none text: kfps:0.0"},
+        {"meshes", R"({"legacy":5})", none},
+        {"meshes", R"({"legacy":{"opaque":1}})", "type must be boolean, but is number"},
+        {"nodes", R"({"holdOffset":[1,0,0,0,0,1,0,0,0,0,1,0,2,3,4,1]})",
+         "transparent:0 hold:2.0,-4.0 text:{\"holdOffset\":[1,0,0,0,0,1,0,0,0,0,1,0,2,3,4,1]} kfps:0.0"},
+        {"nodes", R"({"holdOffset":[1.0,0,0,0,0,1,0,0,0,0,1,0,0.5,0.25,-0.125,1],"x":[]})",
+         "transparent:0 hold:0.5,0.125 text:{\"holdOffset\":[1.0,0,0,0,0,1,0,0,0,0,1,0,0.5,0.25,-0.125,1],\"x\":[]} "
+         "kfps:0.0"},
+        {"nodes", R"({"holdOffset":[1,0,0,0,0,1,0,0,0,0,1,0,2,3,4]})",
+         "transparent:0 hold:none text:{\"holdOffset\":[1,0,0,0,0,1,0,0,0,0,1,0,2,3,4]} kfps:0.0"},
+        {"nodes", R"({"other":true})", "transparent:0 hold:none text:{\"other\":true} kfps:0.0"},
+        {"nodes", R"([1,2])", none},
+        {"nodes", R"({"holdOffset":[1,0,0,0,0,1,0,0,0,0,1,0,"2",3,4,1]})", "type must be number, but is string"},
+        {"nodes", R"({"holdOffset":[1,0,0,0,0,1,0,0,0,0,1,0,null,3,4,1]})", "type must be number, but is null"},
+        {"animations", R"({"keyFramesPerSecond":30})", "transparent:0 hold:none text: kfps:30.0"},
+        {"animations", R"({"keyFramesPerSecond":29.97})", "transparent:0 hold:none text: kfps:29.969999313354492"},
+        {"animations", R"({"keyFramesPerSecond":30,"x":null})", "transparent:0 hold:none text: kfps:30.0"},
+        {"animations", R"({"keyFramesPerSecond":4294967296})", "transparent:0 hold:none text: kfps:4294967296.0"},
+        {"animations", R"({"other":1})", none},
+        {"animations", R"("30")", none},
+        {"animations", R"({"keyFramesPerSecond":"30"})", "type must be number, but is string"},
+        {"animations", R"({"keyFramesPerSecond":true})", "type must be number, but is boolean"},
+    };
+    test::TempDir dir;
+    for (const ElementExtrasCase& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " " + c.extras);
+        GltfWriter w = triangles({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+        const int times = w.floats({0, 1}, "SCALAR", 1);
+        const int moves = w.floats({0, 0, 0, 1, 0, 0}, "VEC3", 3);
+        w.add("animations", {{"name", "clip"},
+                             {"channels", {{{"sampler", 0}, {"target", {{"node", 0}, {"path", "translation"}}}}}},
+                             {"samplers", {{{"input", times}, {"output", moves}}}}});
+        w.doc[c.element][0]["extras"] = json::parse(c.extras);
+        test::LogCapture log;
+        Model model;
+        ModelStaging staging;
+        if (model.parse(writeGlb(dir, "extras", w), staging)) {
+            EXPECT_EQ(extrasSummary(model), c.expected);
+        } else {
+            EXPECT_TRUE(log.contains(c.expected)) << log.text();
+        }
+    }
+}
+
 TEST(GltfLoadTest, Conversions) {
     const Vec3 p = gltfVec3(1, 2, 3);
     EXPECT_EQ(p.z, -3.0f);

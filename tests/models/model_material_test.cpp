@@ -1,5 +1,6 @@
 #include "models/model_material.h"
 #include "models/model_data.h"
+#include "models/model_json.h"
 
 #include "models/gltf_library.h"
 #include "support/test_support.h"
@@ -235,6 +236,61 @@ TEST(ModelMaterialTest, ExtrasFromTheLibrarysValueMatchTheText) {
     readModelMaterial(m, out, texture);
     EXPECT_EQ(out.textureFactor, 0x80FF0000u);
     EXPECT_FALSE(out.lighting);
+}
+
+// Every field of a material read, and its texture name; an error gives its message.
+std::string materialText(const tinygltf::Material& source) {
+    try {
+        Material m;
+        std::string texture;
+        readModelMaterial(source, m, texture);
+        json out = {{"name", m.name}, {"diffuse", m.diffuse}, {"ambient", m.ambient}, {"specular", m.specular},
+                    {"emissive", m.emissive}, {"power", m.power}, {"technique", m.technique},
+                    {"textureFactor", m.textureFactor}, {"lighting", m.lighting}, {"fog", m.fog},
+                    {"specularEnable", m.specularEnable}, {"depthWrite", m.depthWrite}, {"blend", m.blend},
+                    {"colorOp", m.colorOp}, {"alphaSource", m.alphaSource}, {"alphaTest", m.alphaTest},
+                    {"sphereMap", m.sphereMap}, {"prelit", m.prelit}, {"ownTexture", m.ownTexture},
+                    {"texture", texture}};
+        return out.dump();
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// A material read as the parse reads it (from the library's value where it can) is the one its
+// extras text alone gives, field for field, and so is every error.
+TEST(ModelMaterialTest, ReadFromTheLibrarysValueAsFromTheText) {
+    const char* cases[] = {
+        R"({"d3dMaterial":{"diffuse":[1,0.9,0.8]},"textures":["biped"]})",
+        R"({"d3dMaterial":{"diffuse":[0.2,0.28,0.5]},"renderState":"KOVR_1L"})",
+        R"({"d3dMaterial":{"ambient":[1,2,3,4],"specular":[0.5,0.5,0.5],"emissive":[1,1],"power":12,
+            "specularEnable":true},"lighting":false,"fog":false,"prelit":true,"ownTexture":true})",
+        R"({"d3dMaterial":{"power":4.5},"renderState":"KOVR_1LTAtx","transparentByName":true})",
+        R"({"d3dMaterial":5,"renderState":7,"textures":[3,"a"]})",
+        R"({"textureFactor":"80FF0000"})",
+        R"({"textureFactor":16711680})",
+        R"({"textureFactor":-2})",
+        R"({"textureFactor":1.5})",
+        R"({"textureFactor":2164195328})",
+        R"({"textureFactor":"zz"})",
+        R"({"d3dMaterial":{"diffuse":[1,true,1]}})",
+        R"({"d3dMaterial":{"diffuse":[1,null,1]}})",
+        R"({"d3dMaterial":{"power":"4"}})",
+        R"({"lighting":1})",
+        R"({"transparentByName":"yes"})",
+        R"({"textures":[],"renderState":"KOVR_LightRay"})",
+        R"([1,2])",
+    };
+    for (const char* extras : cases) {
+        SCOPED_TRACE(extras);
+        const tinygltf::Material loaded = loadedMaterial(extras);
+        tinygltf::Material textOnly;
+        textOnly.name = loaded.name;
+        textOnly.extras_json_string = loaded.extras_json_string;
+        EXPECT_EQ(materialText(loaded), materialText(textOnly));
+    }
+    const tinygltf::Material biped = loadedMaterial(cases[0]);
+    EXPECT_NE(wholeExtras(biped.extras, biped.extras_json_string), nullptr);  // read without a JSON
 }
 
 }  // namespace
