@@ -21,20 +21,4 @@ Mat4 gltfMatrix(const float* m) {
     return r;
 }
 
-Vec3 jsonVec3Mirrored(const nlohmann::json& object, const char* key) {
-    if (!object.is_object()) {
-        return {};
-    }
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_array() || it->size() != 3) {
-        return {};
-    }
-    for (const auto& e : *it) {
-        if (!e.is_number()) {
-            return {};
-        }
-    }
-    return gltfVec3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
-}
-
 }  // namespace vexa::scene

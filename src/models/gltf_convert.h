@@ -6,7 +6,6 @@
 #include "core/math/quat.h"
 #include "core/math/vec3.h"
 
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -78,8 +77,5 @@ inline void packSkinWeights(const uint32_t joints[4], const float weights[4], ui
     }
     dominant = joints[heaviest];
 }
-
-// object[key] when it is an array of exactly 3 numbers, through gltfVec3; else (0, 0, 0).
-Vec3 jsonVec3Mirrored(const nlohmann::json& object, const char* key);
 
 }  // namespace vexa::scene

@@ -1,6 +1,7 @@
 #include "models/model_json.h"
 
 #include "core/base/whole_file.h"
+#include "models/gltf_convert.h"
 
 #include <string_view>
 
@@ -82,6 +83,22 @@ json valueJson(const tinygltf::Value& value) {
     }
 }
 
+// The one reading of a mirrored vector for either form; an element of the wrong kind gives zero
+// in both, so the value's form never needs the JSON.
+template <typename Extras>
+Vec3 vec3Mirrored(const Extras& object, const char* key) {
+    const auto& v = member(object, key);
+    if (arraySize(v) != 3) {
+        return {};
+    }
+    for (size_t k = 0; k < 3; ++k) {
+        if (!isNumber(element(v, k))) {
+            return {};
+        }
+    }
+    return gltfVec3(jsonNumber(element(v, 0)), jsonNumber(element(v, 1)), jsonNumber(element(v, 2)));
+}
+
 }  // namespace
 
 json extrasJson(const std::string& text) {
@@ -145,6 +162,10 @@ bool isNull(const json& value) { return value.is_null(); }
 
 // The JSON made from a binary value is null too.
 bool isNull(const Value& value) { return value.Type() == tinygltf::NULL_TYPE || value.IsBinary(); }
+
+bool isNumber(const json& value) { return value.is_number(); }
+
+bool isNumber(const Value& value) { return value.IsNumber(); }
 
 bool isObject(const json& value) { return value.is_object(); }
 
@@ -215,5 +236,33 @@ float numberOr(const Value& object, const char* key, float fallback) {
     const Value& v = member(object, key);
     return isNull(v) ? fallback : jsonNumber(v);
 }
+
+int32_t intOr(const json& object, const char* key, int32_t fallback) {
+    const json& v = member(object, key);
+    if (v.is_null()) {
+        return fallback;
+    }
+    if (!v.is_number()) {
+        throw json::type_error::create(302, std::string("type must be number, but is ") + v.type_name(), &v);
+    }
+    return v.get<int32_t>();
+}
+
+// The library's integers hold 32 bits, as the JSON's do where the value holds the extras whole;
+// a fraction is cut off as the JSON's conversion cuts it.
+int32_t intOr(const Value& object, const char* key, int32_t fallback) {
+    const Value& v = member(object, key);
+    if (isNull(v)) {
+        return fallback;
+    }
+    if (!v.IsNumber()) {
+        throw ValueUnsure();
+    }
+    return v.IsInt() ? v.Get<int>() : static_cast<int32_t>(v.Get<double>());
+}
+
+Vec3 jsonVec3Mirrored(const json& object, const char* key) { return vec3Mirrored(object, key); }
+
+Vec3 jsonVec3Mirrored(const Value& object, const char* key) { return vec3Mirrored(object, key); }
 
 }  // namespace vexa::scene

@@ -6,11 +6,13 @@
 // which raises that very error.
 #pragma once
 
+#include "core/math/vec3.h"
 #include "models/gltf_library.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vexa::scene {
@@ -67,6 +69,9 @@ size_t arraySize(const tinygltf::Value& value);
 const nlohmann::json& element(const nlohmann::json& array, size_t i);
 const tinygltf::Value& element(const tinygltf::Value& array, size_t i);
 
+bool isNumber(const nlohmann::json& value);
+bool isNumber(const tinygltf::Value& value);
+
 // The text of a string; an empty text for any other kind.
 const std::string& stringOrEmpty(const nlohmann::json& value);
 const std::string& stringOrEmpty(const tinygltf::Value& value);
@@ -81,5 +86,13 @@ bool boolOr(const nlohmann::json& object, const char* key, bool fallback);
 bool boolOr(const tinygltf::Value& object, const char* key, bool fallback);
 float numberOr(const nlohmann::json& object, const char* key, float fallback);
 float numberOr(const tinygltf::Value& object, const char* key, float fallback);
+// Member key of object as a 32-bit integer (a fraction cut off); fallback when it is missing.
+// Another kind raises the JSON library's type error.
+int32_t intOr(const nlohmann::json& object, const char* key, int32_t fallback);
+int32_t intOr(const tinygltf::Value& object, const char* key, int32_t fallback);
+
+// Member key of object when it is an array of exactly 3 numbers, through gltfVec3; else (0, 0, 0).
+Vec3 jsonVec3Mirrored(const nlohmann::json& object, const char* key);
+Vec3 jsonVec3Mirrored(const tinygltf::Value& object, const char* key);
 
 }  // namespace vexa::scene

@@ -39,13 +39,6 @@ bool ignoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, i
     return true;
 }
 
-int32_t jsonInt(const json& v) {
-    if (!v.is_number()) {
-        throw json::type_error::create(302, std::string("type must be number, but is ") + v.type_name(), &v);
-    }
-    return v.get<int32_t>();
-}
-
 // As std::min and std::max per component, written out so that the loops over vertices keep it
 // inline.
 inline void grow(Vec3& lo, Vec3& hi, const Vec3& p) {
@@ -424,13 +417,15 @@ private:
     }
 
     void readCorrective(const tinygltf::Primitive& p, size_t n, PrimitiveStaging& staged, Primitive& prim) {
-        const json x = extrasJson(p.extras, p.extras_json_string);
-        const json& rc = member(x, "rh_corrective");
-        if (!rc.is_object()) {
+        // Whether the extras name the targets correctives, and whether the two make a pair.
+        const std::pair<bool, bool> named = readExtras(p.extras, p.extras_json_string, [](const auto& x) {
+            const auto& rc = member(x, "rh_corrective");
+            return std::pair<bool, bool>(isObject(rc), isObject(rc) && boolOr(rc, "pair", false));
+        });
+        if (!named.first) {
             return;
         }
-        const json& pair = member(rc, "pair");
-        prim.pairedTargets = pair.is_null() ? false : pair.get<bool>();
+        prim.pairedTargets = named.second;
         std::vector<float> positionDeltas[2];
         std::vector<float> normalDeltas[2];
         const size_t targets = std::min<size_t>(p.targets.size(), 2);
@@ -463,28 +458,31 @@ private:
             const Vec3 sum = d0 + d1;
             staged.corrective[l] = {sum.x, sum.y, sum.z, share, nd.x, nd.y, nd.z, 0.0f};
         }
-        const json& drivers = member(rc, "drivers");
-        if (!drivers.is_array()) {
-            return;
-        }
-        for (const json& d : drivers) {
-            if (!d.is_object() || prim.driverCount >= 2) {
-                break;
+        // The drivers are read only for targets that are used, as a file's broken drivers fail the
+        // load only then. The read starts afresh each time readExtras runs it.
+        readExtras(p.extras, p.extras_json_string, [&prim](const auto& x) {
+            prim.driverCount = 0;
+            const auto& drivers = member(member(x, "rh_corrective"), "drivers");
+            for (size_t k = 0; k < arraySize(drivers) && prim.driverCount < 2; ++k) {
+                const auto& d = element(drivers, k);
+                if (!isObject(d)) {
+                    break;
+                }
+                CorrectiveDriver& driver = prim.drivers[prim.driverCount];
+                driver = CorrectiveDriver();
+                driver.joint = intOr(d, "joint", -1);
+                driver.parent = intOr(d, "parent", -1);
+                driver.dir = jsonVec3Mirrored(d, "dir");
+                driver.out = jsonVec3Mirrored(d, "out");
+                const auto& deg = member(d, "deg");
+                if (arraySize(deg) == 2 && isNumber(element(deg, 0)) && isNumber(element(deg, 1))) {
+                    driver.degrees[0] = jsonNumber(element(deg, 0));
+                    driver.degrees[1] = jsonNumber(element(deg, 1));
+                }
+                prim.driverCount += 1;
             }
-            CorrectiveDriver& driver = prim.drivers[prim.driverCount];
-            const json& joint = member(d, "joint");
-            const json& parent = member(d, "parent");
-            driver.joint = joint.is_null() ? -1 : jsonInt(joint);
-            driver.parent = parent.is_null() ? -1 : jsonInt(parent);
-            driver.dir = jsonVec3Mirrored(d, "dir");
-            driver.out = jsonVec3Mirrored(d, "out");
-            const json& deg = member(d, "deg");
-            if (deg.is_array() && deg.size() == 2 && deg[0].is_number() && deg[1].is_number()) {
-                driver.degrees[0] = deg[0].get<float>();
-                driver.degrees[1] = deg[1].get<float>();
-            }
-            prim.driverCount += 1;
-        }
+            return 0;
+        });
     }
 
     void readNodes() {

@@ -1,5 +1,6 @@
 #include "models/gltf_convert.h"
 #include "models/model_data.h"
+#include "models/model_json.h"
 
 #include "gltf_writer.h"
 #include "model_shapes.h"
@@ -368,6 +369,65 @@ TEST(GltfLoadTest, EverySkinnedVertexIsPackedAsItsOwnJointsAndWeightsSay) {
         }
         ASSERT_EQ(v[i].joint, dominant) << "vertex " << i;
     }
+}
+
+TEST(GltfLoadTest, CorrectiveDriversAreReadForUsedTargetsOnly) {
+    // A triangle with the corrective extras and a target: when the target's deltas are used, the
+    // drivers are read (a broken one fails the load, as any broken member does); when they are
+    // not (the deltas do not match the vertices), the drivers are not read at all.
+    const struct {
+        const char* drivers;
+        bool usedTarget;
+        bool loads;
+        int32_t count;
+        int32_t firstJoint;
+    } cases[] = {
+        {R"([{"joint":1,"parent":0,"dir":[0,1,0],"deg":[10,50]}])", true, true, 1, 1},
+        {R"([{"joint":1.75}])", true, true, 1, 1},
+        {R"([{"joint":"1"}])", true, false, 0, 0},
+        {R"([{"joint":"1"}])", false, true, 0, 0},
+        {R"([{"joint":1},{"joint":2},{"joint":3}])", true, true, 2, 1},  // two at most
+        {R"([5,{"joint":2}])", true, true, 0, 0},                         // the list ends at a non-object
+        {R"({"joint":1})", true, true, 0, 0},                             // not a list: none
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.drivers) + (c.usedTarget ? "" : ", target not used"));
+        test::TempDir dir;
+        GltfWriter w = triangles({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+        const std::vector<float> deltas = c.usedTarget ? std::vector<float>{0, 0.1f, 0, 0, 0, 0, 0, 0, 0}
+                                                       : std::vector<float>{0, 0.1f, 0, 0, 0, 0};
+        json& prim = w.doc["meshes"][0]["primitives"][0];
+        prim["extras"] = {{"rh_corrective", {{"pair", true}, {"drivers", json::parse(c.drivers)}}}};
+        prim["targets"] = json::array({{{"POSITION", w.floats(deltas, "VEC3", 3)}}});
+        Model model;
+        ModelStaging staging;
+        ASSERT_EQ(model.parse(writeGlb(dir, "knee", w), staging), c.loads);
+        if (!c.loads) {
+            continue;
+        }
+        const Primitive& p = model.meshes[0].primitives[0];
+        EXPECT_TRUE(p.pairedTargets);
+        ASSERT_EQ(p.driverCount, c.count);
+        if (c.count > 0) {
+            EXPECT_EQ(p.drivers[0].joint, c.firstJoint);
+        }
+    }
+    // The first case's driver in full: its vectors mirrored into the game's frame.
+    test::TempDir dir;
+    GltfWriter w = triangles({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+    json& prim = w.doc["meshes"][0]["primitives"][0];
+    prim["extras"] = {{"rh_corrective", {{"drivers", json::parse(cases[0].drivers)}}}};
+    prim["targets"] = json::array({{{"POSITION", w.floats({0, 0.1f, 0, 0, 0, 0, 0, 0, 0}, "VEC3", 3)}}});
+    Model model;
+    ModelStaging staging;
+    ASSERT_TRUE(model.parse(writeGlb(dir, "knee", w), staging));
+    const CorrectiveDriver& d = model.meshes[0].primitives[0].drivers[0];
+    EXPECT_FALSE(model.meshes[0].primitives[0].pairedTargets);
+    EXPECT_EQ(d.parent, 0);
+    EXPECT_EQ(d.dir.y, 1.0f);
+    EXPECT_EQ(d.out.z, 0.0f);
+    EXPECT_EQ(d.degrees[0], 10.0f);
+    EXPECT_EQ(d.degrees[1], 50.0f);
 }
 
 TEST(GltfLoadTest, StaticBoundsFollowTheNodesAndTheLogLineCounts) {

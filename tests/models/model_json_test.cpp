@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -36,6 +37,8 @@ Read makeRead(const char* name, Fn fn) {
 std::string text(bool b) { return b ? "true" : "false"; }
 std::string text(float f) { return json(f).dump(); }
 std::string text(size_t n) { return std::to_string(n); }
+std::string text(int32_t n) { return std::to_string(n); }
+std::string text(const Vec3& v) { return text(v.x) + " " + text(v.y) + " " + text(v.z); }
 
 // fn's answer, or "error: " and the message of what it raised.
 template <typename Fn>
@@ -58,6 +61,16 @@ const Read kReads[] = {
     makeRead("array",
              [](const auto& x) { return text(arraySize(member(x, "k"))) + stringOrEmpty(element(member(x, "k"), 0)); }),
     makeRead("first number", [](const auto& x) { return text(jsonNumber(element(member(x, "k"), 0))); }),
+    makeRead("isNumber",
+             [](const auto& x) { return text(isNumber(member(x, "k"))) + text(isNumber(element(member(x, "k"), 1))); }),
+    // A number out of the integers' range has no integer: the conversion is undefined there.
+    makeRead("intOr",
+             [](const auto& x) {
+                 const auto& k = member(x, "k");
+                 return isNumber(k) && std::fabs(jsonNumber(k)) > 2e9f ? std::string("out of range")
+                                                                      : text(intOr(x, "k", -7));
+             }),
+    makeRead("jsonVec3Mirrored", [](const auto& x) { return text(jsonVec3Mirrored(x, "k")); }),
 };
 
 struct ExtrasCase {
