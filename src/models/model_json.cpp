@@ -99,6 +99,14 @@ Vec3 vec3Mirrored(const Extras& object, const char* key) {
     return gltfVec3(jsonNumber(element(v, 0)), jsonNumber(element(v, 1)), jsonNumber(element(v, 2)));
 }
 
+// Raises the JSON library's own type error for a value that is not a number, as its conversion
+// to a number would (which would otherwise take a bool as one).
+void requireNumber(const json& v) {
+    if (!v.is_number()) {
+        throw json::type_error::create(302, std::string("type must be number, but is ") + v.type_name(), &v);
+    }
+}
+
 }  // namespace
 
 json extrasJson(const std::string& text) {
@@ -196,9 +204,7 @@ const std::string& stringOrEmpty(const Value& value) {
 }
 
 float jsonNumber(const json& v) {
-    if (!v.is_number()) {
-        throw json::type_error::create(302, std::string("type must be number, but is ") + v.type_name(), &v);
-    }
+    requireNumber(v);
     return v.get<float>();
 }
 
@@ -242,9 +248,7 @@ int32_t intOr(const json& object, const char* key, int32_t fallback) {
     if (v.is_null()) {
         return fallback;
     }
-    if (!v.is_number()) {
-        throw json::type_error::create(302, std::string("type must be number, but is ") + v.type_name(), &v);
-    }
+    requireNumber(v);
     return v.get<int32_t>();
 }
 

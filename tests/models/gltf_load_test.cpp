@@ -35,6 +35,17 @@ std::filesystem::path writeGlb(const test::TempDir& dir, const std::string& name
     return path;
 }
 
+// Adds a mesh of one primitive with these attributes on a node skinned to two joints (the first
+// a node of its own), writes the file and parses it.
+bool parseSkinned(const test::TempDir& dir, const std::string& name, GltfWriter& w, const json& attributes, int indices,
+                  Model& model, ModelStaging& staging) {
+    w.add("meshes", {{"name", name}, {"primitives", {{{"attributes", attributes}, {"indices", indices}}}}});
+    w.add("nodes", {{"name", "bone"}});
+    w.add("nodes", {{"name", "mesh"}, {"mesh", 0}, {"skin", 0}});
+    w.add("skins", {{"joints", {0, 1}}});
+    return model.parse(writeGlb(dir, name, w), staging);
+}
+
 // A mesh of one primitive from raw positions and indices, on one node.
 GltfWriter triangles(const std::vector<float>& positions, const std::vector<uint32_t>& indices) {
     GltfWriter w;
@@ -277,16 +288,12 @@ TEST(GltfLoadTest, InterleavedAttributesAndSixteenBitIntegers) {
     const std::vector<uint16_t> jointValues = {300, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     const int joints = w.addAccessor(w.addView(jointValues.data(), 24), GltfWriter::kUshort, 3, "VEC4");
     const int weights = w.floats({0.25f, 0.75f, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4);
-    w.add("meshes", {{"name", "strided"},
-                     {"primitives", {{{"attributes", {{"POSITION", pos}, {"NORMAL", nrm}, {"TEXCOORD_0", uv},
-                                                       {"JOINTS_0", joints}, {"WEIGHTS_0", weights}}},
-                                      {"indices", idx}}}}});
-    w.add("nodes", {{"name", "bone"}});
-    w.add("nodes", {{"name", "mesh"}, {"mesh", 0}, {"skin", 0}});
-    w.add("skins", {{"joints", {0, 1}}});
     Model model;
     ModelStaging staging;
-    ASSERT_TRUE(model.parse(writeGlb(dir, "strided", w), staging));
+    ASSERT_TRUE(parseSkinned(dir, "strided", w,
+                             {{"POSITION", pos}, {"NORMAL", nrm}, {"TEXCOORD_0", uv}, {"JOINTS_0", joints},
+                              {"WEIGHTS_0", weights}},
+                             idx, model, staging));
     const std::vector<Vertex>& v = staging.primitives[0].vertices;
     ASSERT_EQ(v.size(), 3u);
     const float positions[3][3] = {{0, 0, -1}, {1, 0, -2}, {0, 1, -3}};
@@ -342,16 +349,10 @@ TEST(GltfLoadTest, EverySkinnedVertexIsPackedAsItsOwnJointsAndWeightsSay) {
     const int jointAccessor = w.bytes(joints, "VEC4", 4, false);
     const int weightAccessor = w.floats(weights, "VEC4", 4);
     const int idx = w.indices(indices);
-    w.add("meshes", {{"name", "sets"},
-                     {"primitives", {{{"attributes", {{"POSITION", pos}, {"JOINTS_0", jointAccessor},
-                                                       {"WEIGHTS_0", weightAccessor}}},
-                                      {"indices", idx}}}}});
-    w.add("nodes", {{"name", "bone"}});
-    w.add("nodes", {{"name", "mesh"}, {"mesh", 0}, {"skin", 0}});
-    w.add("skins", {{"joints", {0, 1}}});
     Model model;
     ModelStaging staging;
-    ASSERT_TRUE(model.parse(writeGlb(dir, "sets", w), staging));
+    ASSERT_TRUE(parseSkinned(dir, "sets", w, {{"POSITION", pos}, {"JOINTS_0", jointAccessor}, {"WEIGHTS_0", weightAccessor}},
+                             idx, model, staging));
     const std::vector<Vertex>& v = staging.primitives[0].vertices;
     ASSERT_EQ(v.size(), vertices);
     for (size_t i = 0; i < vertices; ++i) {

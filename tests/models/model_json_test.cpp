@@ -1,5 +1,7 @@
 #include "models/model_json.h"
 
+#include "loaded_material.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,17 +12,6 @@ namespace vexa::scene {
 namespace {
 
 using nlohmann::json;
-
-// The extras of a material as the glTF library reads them from a file: its value and its text.
-tinygltf::Material loaded(const std::string& extras) {
-    const std::string text = R"({"asset":{"version":"2.0"},"materials":[{"name":"m","extras":)" + extras + "}]}";
-    tinygltf::TinyGLTF loader;
-    setParseOptions(loader);
-    tinygltf::Model gm;
-    std::string err, warn;
-    EXPECT_TRUE(loader.LoadASCIIFromString(&gm, &err, &warn, text.data(), unsigned(text.size()), "")) << err;
-    return gm.materials.empty() ? tinygltf::Material() : gm.materials[0];
-}
 
 // One read of the extras, written once for either form; its answer as text.
 struct Read {
@@ -96,7 +87,7 @@ const ExtrasCase kCases[] = {
 // own read gives that answer too, or ValueUnsure where the JSON raises a type error.
 TEST(ModelJsonTest, ReadsOfTheLibrarysValueAnswerAsTheJson) {
     for (const ExtrasCase& c : kCases) {
-        const tinygltf::Material m = loaded(c.extras);
+        const tinygltf::Material m = loadedMaterial(c.extras);
         const json x = extrasJson(m.extras_json_string);
         const tinygltf::Value* whole = wholeExtras(m.extras, m.extras_json_string);
         EXPECT_EQ(whole != nullptr, c.whole) << c.extras;

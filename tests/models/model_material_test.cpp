@@ -5,6 +5,8 @@
 #include "models/gltf_library.h"
 #include "support/test_support.h"
 
+#include "loaded_material.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -187,17 +189,6 @@ TEST(ModelMaterialTest, ExtrasJson) {
     EXPECT_EQ(extrasJson("[1]"), json::object());
     EXPECT_EQ(extrasJson("{bad"), json::object());
     EXPECT_EQ(extrasJson("{\"a\":1}"), json({{"a", 1}}));
-}
-
-// The extras of a material as the glTF library reads them from a file: its value and its text.
-tinygltf::Material loadedMaterial(const std::string& extras) {
-    const std::string text = R"({"asset":{"version":"2.0"},"materials":[{"name":"m","extras":)" + extras + "}]}";
-    tinygltf::TinyGLTF loader;
-    setParseOptions(loader);
-    tinygltf::Model gm;
-    std::string err, warn;
-    EXPECT_TRUE(loader.LoadASCIIFromString(&gm, &err, &warn, text.data(), unsigned(text.size()), "")) << err;
-    return gm.materials.empty() ? tinygltf::Material() : gm.materials[0];
 }
 
 // Read from the library's value or from the text, the extras are the same JSON, also where the
