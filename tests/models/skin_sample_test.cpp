@@ -324,7 +324,9 @@ TEST(SkinSampleTest, MatchesThePlainSampleBitForBit) {
                 << "/" << b.count << " radius " << a.radius << "/" << b.radius;
         }
         ASSERT_EQ(m.skinSample.size(), plain.sample.size()) << "seed " << seed;
-        EXPECT_EQ(std::memcmp(m.skinSample.data(), plain.sample.data(), plain.sample.size() * sizeof(SkinPoint)), 0)
+        // An empty sample has no array to compare (and memcmp takes no null one).
+        EXPECT_TRUE(plain.sample.empty() ||
+                    std::memcmp(m.skinSample.data(), plain.sample.data(), plain.sample.size() * sizeof(SkinPoint)) == 0)
             << "seed " << seed;
         EXPECT_EQ(m.skinSampleAll.size(), seed % 2 == 0 ? points.size() : 0u);
     }
