@@ -4,6 +4,7 @@
 #include "models/gltf_library.h"
 #include "models/model_json.h"
 
+#include <array>
 #include <string_view>
 
 namespace vexa::scene {
@@ -40,7 +41,8 @@ const TechniqueRule kTechniques[] = {
     {"KOVR_1LTAlp2", true, 1, 0, 0, false, false, false},
 };
 
-// An array of 3 or more numbers as RGBA, in either form of the extras.
+// An array of 3 or more numbers as RGBA (alpha 1 with three), in either form of the extras;
+// anything else gives fallback. A non-number element raises the JSON library's type error.
 template <typename Extras>
 std::array<float, 4> colorOf(const Extras& value, const std::array<float, 4>& fallback) {
     const size_t n = arraySize(value);
@@ -126,10 +128,6 @@ void Material::applyTechnique(const std::string& name, bool transparentByName) {
         blend = 1;
         alphaSource = 0;
     }
-}
-
-std::array<float, 4> jsonColor(const json& value, const std::array<float, 4>& fallback) {
-    return colorOf(value, fallback);
 }
 
 uint32_t jsonArgb(const json& value, uint32_t fallback) {

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,10 +13,6 @@ struct Material;
 }
 
 namespace vexa::scene {
-
-// An array of 3 or more numbers as RGBA (alpha 1 with three); anything else gives fallback.
-// A non-number element raises the JSON library's type error.
-std::array<float, 4> jsonColor(const nlohmann::json& value, const std::array<float, 4>& fallback);
 
 // A hexadecimal string ("80FF0000", " 0x80ff0000", read by stoul32) or an unsigned integer (its
 // low 32 bits); anything else gives fallback. A string without a leading hexadecimal digit raises
