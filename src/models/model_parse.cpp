@@ -117,12 +117,6 @@ struct ByteFractions {
 // packing is a function of those bits, so a set met again is the same packing.
 class WeightPacker {
 public:
-    WeightPacker() {
-        for (Entry& entry : entries) {
-            entry.valid = false;
-        }
-    }
-
     void pack(const uint32_t joints[4], const float weights[4], Vertex& v) {
         uint32_t input[8];
         std::memcpy(input, joints, 4 * sizeof(uint32_t));
@@ -159,7 +153,8 @@ private:
         bool valid;
     };
     static constexpr size_t kEntries = 64;
-    Entry entries[kEntries];
+    // Zeroed, so that pack's comparison never reads an unset word of an entry not yet valid.
+    Entry entries[kEntries] = {};
 };
 
 // How many vertices of a primitive carry each dominant joint: an array for the joints a vertex's
